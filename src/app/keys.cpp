@@ -1,0 +1,37 @@
+#include "app/keys.h"
+
+namespace tuvo {
+namespace {
+
+constexpr std::array<std::string_view, kKeyCount> kNames = {
+    "Off", "Go", "Replay", "Repeaet", "Clue", "Word", "Code", "Letter", "Sayit", "On",
+    "A",   "B",  "C",      "D",       "E",    "F",    "G",    "H",      "I",     "J",
+    "K",   "L",  "M",      "N",       "O",    "P",    "Q",    "R",      "S",     "T",
+    "U",   "V",  "W",      "X",       "Y",    "Z",    "Comma", "Hash",  "Erase", "Enter",
+};
+
+}  // namespace
+
+std::array<Key, kKeyCount> AllKeys() {
+  std::array<Key, kKeyCount> keys{};
+  for (int i = 0; i < kKeyCount; ++i) keys[i] = static_cast<Key>(i);
+  return keys;
+}
+
+std::string_view KeyName(Key key) { return kNames[static_cast<int>(key)]; }
+
+std::optional<Key> KeyFromName(std::string_view name) {
+  for (int i = 0; i < kKeyCount; ++i) {
+    if (kNames[i] == name) return static_cast<Key>(i);
+  }
+  return std::nullopt;
+}
+
+char KeyLetter(Key key) {
+  const int i = static_cast<int>(key);
+  const int a = static_cast<int>(Key::A);
+  if (i >= a && i <= static_cast<int>(Key::Z)) return static_cast<char>('A' + (i - a));
+  return 0;
+}
+
+}  // namespace tuvo

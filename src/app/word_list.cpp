@@ -1,0 +1,48 @@
+#include "app/word_list.h"
+
+namespace tuvo {
+
+const std::array<std::string_view, kWordListSize>& Words() {
+  static constexpr std::array<std::string_view, kWordListSize> kWords = {
+      // Level A
+      "ABOUT", "AFTER", "APPLE", "BABY", "BALL", "BRING",
+      "BROWN", "DINNER", "DOOR", "FIVE", "GREEN", "HAPPY",
+      "HOUSE", "HOW", "LAST", "LEFT", "MOTHER", "MUCH",
+      "NINE", "NOW", "OPEN", "PARK", "RACE", "SEVEN",
+      "SHOP", "STAR", "STORY", "SUNDAY", "SWEET", "THAT",
+      "THEY", "TIE", "TODAY", "TOWN", "WINTER", "YELLOW",
+      // Level B
+      "BIRTHDAY", "CHAIR", "CLOSED", "COWBOY", "DANCE", "DEAD",
+      "EVERY", "FIREMAN", "FULL", "HIGH", "LIKE", "LITTLE",
+      "MATCH", "MUMMY", "NEEDLE", "OCTOBER", "PITCH", "PLAYER",
+      "POUND", "QUEEN", "RAILWAY", "RULER", "SAID", "SECOND",
+      "SPRING", "STORE", "TEACHER", "TEAM", "THINK", "WASH",
+      "WHAT", "WHEN", "WHO", "WINDOW", "WORD", "WORK",
+      // Level C
+      "AGAIN", "BLOOD", "BROKEN", "CASTLE", "CHICKEN", "DECEMBER",
+      "DOCTOR", "ELECTRIC", "FIELDER", "FRIEND", "HEAVY", "ISLAND",
+      "KITCHEN", "KNEE", "KNIFE", "KNIVES", "LIGHT", "LORRY",
+      "MANAGER", "MOTOR", "NEAR", "OFFICE", "PRINCE", "RACING",
+      "ROCKET", "SATURDAY", "SHOULD", "STATION", "STRIKER", "SWIMMING",
+      "THIRD", "THURSDAY", "TOILET", "TRAINER", "TUESDAY", "WATCH",
+      // Level D
+      "ALTHOUGH", "AUTUMN", "AWFUL", "BECAUSE", "BOUGHT", "BUILDER",
+      "BUTCHER", "CHAMPION", "YOUNG", "COMPLETE", "COUNTRY", "CREATURE",
+      "DAUGHTER", "EAGLE", "ELEPHANT", "ENOUGH", "EQUAL", "FAMOUS",
+      "FEBRUARY", "MOUNTAIN", "HEALTH", "VOLCANO", "LEARN", "LIBRARY",
+      "MACHINE", "MINUTE", "NATURE", "PALACE", "PLEASANT", "REFEREE",
+      "ROUGH", "SCISSORS", "SQUAD", "WEALTHY", "REFEREE", "ROUGH",
+      // In no level
+      "YOUNG",
+  };
+  return kWords;
+}
+
+int LevelOffset(std::string_view level) {
+  if (level == "B") return 36;
+  if (level == "C") return 72;
+  if (level == "D") return 108;
+  return 0;
+}
+
+}  // namespace tuvo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/toy.h"
+#include "sim_host.h"
+#include "voice/clips.h"
+
+namespace tuvo {
+
+// A loaded toy on a virtual-time host.
+class ToyTest : public ::testing::Test {
+ protected:
+  ToyTest() {
+    host.Attach(&toy);
+    toy.Load();
+  }
+
+  // The random number that makes the integer part of n x r equal to i.
+  static double Pick(int i, int n) { return (i + 0.5) / n; }
+
+  // Switches on (chime 2), clears the timeline.
+  void SwitchOn() {
+    host.Click(Key::On);
+    host.ClearTimeline();
+  }
+
+  // Types a text with the letter and apostrophe keys.
+  void Type(const std::string& text) {
+    for (char c : text) host.Click(c == '\'' ? Key::Comma : static_cast<Key>(static_cast<int>(Key::A) + (c - 'A')));
+  }
+
+  // The timeline as readable lines: "12.300 play sounds\on2.wav", "0.000 show \"\"".
+  std::vector<std::string> Transcript() const {
+    std::vector<std::string> lines;
+    for (const auto& e : host.Timeline()) {
+      char when[32];
+      std::snprintf(when, sizeof when, "%.3f ", static_cast<double>(e.atMs) / 1000.0);
+      switch (e.kind) {
+        case SimHost::Kind::Clip: lines.push_back(when + std::string("play ") + e.text); break;
+        case SimHost::Kind::Paint: lines.push_back(when + std::string("show \"") + e.text + "\""); break;
+        case SimHost::Kind::Off: lines.push_back(when + std::string("off")); break;
+      }
+    }
+    return lines;
+  }
+
+  // Virtual time (ms) of the first clip with this path at or after `fromMs`, or -1.
+  std::int64_t ClipTime(const std::string& path, std::int64_t fromMs = 0) const {
+    for (const auto& e : host.Timeline()) {
+      if (e.kind == SimHost::Kind::Clip && e.text == path && e.atMs >= fromMs) return e.atMs;
+    }
+    return -1;
+  }
+
+  int CountClips(const std::string& path) const {
+    int n = 0;
+    for (const auto& clip : host.Clips()) n += clip == path;
+    return n;
+  }
+
+  SimHost host;
+  Toy toy{host};
+};
+
+inline Key LetterKeyOf(char c) { return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A')); }
+
+}  // namespace tuvo

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "app/toy.h"
+#include "app/word_list.h"
+#include "sim_host.h"
+
+namespace tuvo {
+namespace {
+
+TEST(WordList, ShapeOfTheList) {
+  const auto& words = Words();
+  ASSERT_EQ(words.size(), 145u);
+  EXPECT_EQ(words.front(), "ABOUT");
+  EXPECT_EQ(words[35], "YELLOW");
+  EXPECT_EQ(words[36], "BIRTHDAY");
+  EXPECT_EQ(words[72], "AGAIN");
+  EXPECT_EQ(words[107], "WATCH");
+  EXPECT_EQ(words[108], "ALTHOUGH");
+  EXPECT_EQ(words[143], "ROUGH");
+  EXPECT_EQ(words[144], "YOUNG");
+
+  std::set<std::string_view> distinct;
+  for (std::string_view w : words) {
+    EXPECT_GE(w.size(), 3u) << w;
+    EXPECT_LE(w.size(), 8u) << w;
+    for (char c : w) EXPECT_TRUE(c >= 'A' && c <= 'Z') << w;
+    distinct.insert(w);
+  }
+  EXPECT_EQ(distinct.size(), 142u);
+
+  // The three repeats, and nothing else repeats.
+  EXPECT_EQ(words[142], words[137]);
+  EXPECT_EQ(words[143], words[138]);
+  EXPECT_EQ(words[144], words[116]);
+  std::map<std::string_view, int> counts;
+  for (std::string_view w : words) ++counts[w];
+  for (const auto& [w, n] : counts) {
+    const bool repeated = w == "REFEREE" || w == "ROUGH" || w == "YOUNG";
+    EXPECT_EQ(n, repeated ? 2 : 1) << w;
+  }
+}
+
+TEST(WordList, LevelOffsets) {
+  EXPECT_EQ(LevelOffset("A"), 0);
+  EXPECT_EQ(LevelOffset("B"), 36);
+  EXPECT_EQ(LevelOffset("C"), 72);
+  EXPECT_EQ(LevelOffset("D"), 108);
+  EXPECT_EQ(LevelOffset(""), 0);
+  EXPECT_EQ(LevelOffset("E"), 0);
+  EXPECT_EQ(LevelOffset("d"), 0);
+}
+
+TEST(ToyLoad, LoadValues) {
+  SimHost host;
+  Toy toy(host);
+  toy.Load();
+  EXPECT_EQ(toy.SwitchedOn, 0);
+  EXPECT_EQ(toy.ChimeIndex, 1);
+  EXPECT_EQ(toy.AwaitingAnswer, 0);
+  EXPECT_EQ(toy.Level, "A");
+  EXPECT_EQ(toy.Mode, "");
+  EXPECT_EQ(toy.CurrentWord, "");
+  EXPECT_EQ(toy.DisplayText(), "");
+  EXPECT_EQ(toy.LoopIndex, 0);
+  EXPECT_EQ(toy.SayItRunning, 0);
+  EXPECT_EQ(toy.Dragging, 0);
+  for (int i = 0; i < kWordListSize; ++i) EXPECT_EQ(toy.WordList[i], Words()[i]);
+  EXPECT_TRUE(host.Timeline().empty());
+}
+
+}  // namespace
+}  // namespace tuvo

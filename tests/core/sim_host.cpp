@@ -45,6 +45,7 @@ void SimHost::Run() {
 
 void SimHost::Deliver(Key key) {
   if (toy_ == nullptr) throw std::logic_error("SimHost: no toy attached");
+  randomsSinceClick_ = 0;
   ++depth_;
   toy_->Click(key);
   --depth_;
@@ -94,6 +95,8 @@ void SimHost::RepaintDisplay(const std::string& text) {
 
 double SimHost::Random() {
   ++randoms_;
+  // A draw loop that never ends would hang the test; no click needs this many draws.
+  if (++randomsSinceClick_ > kMaxRandomsPerClick) throw std::logic_error("runaway random draws");
   if (!script_.empty()) {
     const double r = script_.front();
     script_.pop_front();

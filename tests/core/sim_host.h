@@ -84,6 +84,8 @@ class SimHost : public Host {
   bool switchedOff_ = false;
   int pumps_ = 0;
   int randoms_ = 0;
+  int randomsSinceClick_ = 0;
+  static constexpr int kMaxRandomsPerClick = 100000;
   int depth_ = 0;
 };
 

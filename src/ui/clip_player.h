@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QSoundEffect;
+
+namespace tuvo::ui {
+
+// Plays the toy's voice clips. A clip is named as the toy names it
+// ("sounds\words\APPLE.wav"); the name is matched against the files under the
+// search folders with '/' for '\' and without regard to letter case, the first
+// folder that has it winning. One sound effect per file, kept loaded; starting
+// a clip stops the one playing. A clip that cannot be found or decoded plays
+// the alert tone instead. Nothing here ever waits for a sound.
+class ClipPlayer : public QObject {
+  Q_OBJECT
+ public:
+  // `soundFolders` are the folders that hold "sounds", in search order
+  // (each must be the "sounds" folder itself).
+  explicit ClipPlayer(QStringList soundFolders, QObject* parent = nullptr);
+  ~ClipPlayer() override;
+
+  // <exe dir>/sounds, the installed data folder, <working dir>/sounds.
+  static QStringList DefaultSoundFolders();
+
+  // The file a clip name stands for, or an empty string.
+  QString resolve(const QString& toyPath);
+
+  // Loads every clip file in small batches from the event loop, so that the
+  // windows stay responsive; returns at once.
+  void startPreloading(int batchSize = 12);
+  // True once every file found has been handed to its sound effect.
+  bool preloaded() const { return m_preloadDone; }
+  int effectCount() const { return static_cast<int>(m_effects.size()); }
+
+  // Starts the clip, cutting off the one playing.
+  void play(const QString& toyPath);
+  // Stops whatever plays; nothing plays afterwards until the next play().
+  void stop();
+
+  // The name of the last clip that had to be replaced by the alert tone.
+  QString lastFallback() const { return m_lastFallback; }
+
+ private:
+  void buildIndex();
+  QSoundEffect* effectFor(const QString& file);
+  void preloadBatch(int batchSize);
+  QSoundEffect* alertEffect();
+  void playAlert();
+  void start(QSoundEffect* effect);
+
+  QStringList m_folders;
+  bool m_indexed = false;
+  QHash<QString, QString> m_index;          // lower-case relative path -> file
+  QStringList m_preloadQueue;
+  bool m_preloadDone = false;
+  QHash<QString, QSoundEffect*> m_effects;  // file -> its effect
+  QSoundEffect* m_alert = nullptr;
+  QPointer<QSoundEffect> m_current;
+  QString m_lastFallback;
+};
+
+}  // namespace tuvo::ui

@@ -1,0 +1,103 @@
+#include "ui/face_layout.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+#include <array>
+#include <cmath>
+
+namespace tuvo::ui {
+namespace {
+
+// The zone grid in twips: ten columns, four rows.
+constexpr std::array<int, 10> kColumnLeft{600, 1080, 1560, 1920, 2400, 2880, 3360, 3720, 4200, 4680};
+constexpr std::array<int, 10> kColumnWidth{495, 375, 375, 495, 495, 375, 375, 495, 495, 495};
+constexpr std::array<int, 4> kRowTop{4200, 4680, 5040, 5520};
+constexpr std::array<int, 4> kRowHeight{495, 375, 375, 375};
+
+QRegion RoundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight) {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(r), ellipseWidth / 2.0, ellipseHeight / 2.0);
+  // A polygon region covers the pixels left of and above its right and
+  // bottom edges, so the rectangle's right and bottom stay exclusive.
+  return QRegion(path.toFillPolygon().toPolygon(), Qt::OddEvenFill);
+}
+
+QString LoadShippedDisplayFamily() {
+  const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/tuvo/DSEG14Classic-Regular.ttf"));
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  return families.isEmpty() ? QStringLiteral("DSEG14 Classic") : families.first();
+}
+
+}  // namespace
+
+QRect ZoneRect(Key key) {
+  const int index = static_cast<int>(key);
+  const int row = index / 10;
+  const int column = index % 10;
+  int width = kColumnWidth[column];
+  int height = kRowHeight[row];
+  switch (key) {
+    case Key::Y: width = 375; break;
+    case Key::T: height = 495; break;
+    case Key::U:
+    case Key::V: height = 255; break;
+    default: break;
+  }
+  return QRect(kColumnLeft[column] / kTwipsPerPixel, kRowTop[row] / kTwipsPerPixel,
+               width / kTwipsPerPixel, height / kTwipsPerPixel);
+}
+
+QFont DisplayFont() {
+  static const QString family = [] {
+    const QString installed = QStringLiteral("LED Real");
+    if (QFontDatabase::families().contains(installed)) return installed;
+    return LoadShippedDisplayFamily();
+  }();
+  QFont font(family);
+  font.setPixelSize(kDisplayFontPixels);
+  font.setWeight(QFont::Normal);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
+
+void DrawDisplayCells(QPainter& painter, QPoint origin, const QString& text,
+                      const QColor& colour) {
+  const QFont font = DisplayFont();
+  painter.save();
+  painter.setFont(font);
+  painter.setPen(colour);
+  const QFontMetrics metrics(font);
+  // Every glyph of the segment face has the same box; centre it in the cell.
+  const int baseline = origin.y() + (kDisplayRect.height() + metrics.ascent() - metrics.descent()) / 2;
+  const int glyphWidth = metrics.horizontalAdvance(QLatin1Char('~'));
+  const int inset = (kCellPitch - glyphWidth) / 2;
+  const int count = std::min<int>(text.size(), kDisplayCells);
+  for (int i = 0; i < count; ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char(' ')) continue;
+    painter.drawText(QPoint(origin.x() + kCellLeft + i * kCellPitch + inset, baseline), QString(c));
+  }
+  painter.restore();
+}
+
+int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+QRect CaseRect() {
+  // The window's scale: kScaleUnitX twips across, 15 twips down per unit.
+  const float scaleWidth = static_cast<float>(kWindowSize.width() * kTwipsPerPixel) / kScaleUnitX;
+  const float scaleHeight = static_cast<float>(kWindowSize.height());
+  const int right = RoundHalfEven(scaleWidth - 2);
+  const int bottom = RoundHalfEven(scaleHeight - 5);
+  return QRect(QPoint(9, 0), QPoint(right - 1, bottom - 1));
+}
+
+QRect HandleOpeningRect() { return QRect(QPoint(60, 18), QPoint(330 - 1, 100 - 1)); }
+
+QRegion OutlineRegion() {
+  return RoundRectRegion(CaseRect(), 130, 110).subtracted(RoundRectRegion(HandleOpeningRect(), 70, 70));
+}
+
+}  // namespace tuvo::ui

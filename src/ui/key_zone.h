@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include "app/keys.h"
+
+namespace tuvo::ui {
+
+// An invisible button over one painted key. A left press and release inside
+// it is a click; the second click of a double click is a click too. It paints
+// nothing and takes no keyboard focus; screen readers see a button with the
+// key's spoken name.
+class KeyZone : public QAbstractButton {
+  Q_OBJECT
+ public:
+  KeyZone(Key key, QWidget* parent);
+
+  Key key() const { return m_key; }
+
+  // What a screen reader says for the key ("Letter A", "Apostrophe").
+  static QString spokenName(Key key);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  Key m_key;
+};
+
+}  // namespace tuvo::ui

@@ -1,0 +1,103 @@
+#include "ui/program.h"
+
+#include <QTimer>
+
+#include "app/toy.h"
+#include "ui/clip_player.h"
+#include "ui/dialogs.h"
+#include "ui/qt_host.h"
+#include "ui/toy_window.h"
+
+namespace tuvo::ui {
+
+Program::Program(QStringList soundFolders, QObject* parent)
+    : QObject(parent), m_soundFolders(std::move(soundFolders)) {}
+
+Program::~Program() {
+  delete m_toyWindow.data();
+  delete m_splash.data();
+  delete m_farewell.data();
+  m_toy.reset();
+  m_host.reset();
+}
+
+void Program::start() {
+  InstallFontSubstitutes();
+
+  // The splash goes up before anything heavy is made.
+  m_splash = new SplashWindow;
+  connect(m_splash, &SplashWindow::dismissed, this, &Program::showToy);
+  m_splash->showCentred();
+
+  // The toy loads hidden behind it.
+  m_player = std::make_unique<ClipPlayer>(m_soundFolders);
+  m_toyWindow = new ToyWindow;
+  QtHost::Hooks hooks;
+  hooks.paintDisplay = [this](const QString& text) {
+    if (m_toyWindow) m_toyWindow->paintDisplayNow(text);
+  };
+  hooks.switchOff = [this] { switchOff(); };
+  m_host = std::make_unique<QtHost>(*m_player, std::move(hooks));
+  m_toy = std::make_unique<Toy>(*m_host);
+  m_toyWindow->setToy(m_toy.get());
+  m_toy->Load();
+  m_toyWindow->applyOutline();
+  connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
+  connect(m_toyWindow, &ToyWindow::closeRequested, this, [this] {
+    // A close by the window system ends the program, once no handler runs.
+    m_ending = true;
+    if (m_host) m_host->shutDown();
+    if (m_toyWindow && m_toyWindow->clickDepth() == 0) end();
+  });
+
+  // The clips load in small batches once the splash is on screen.
+  QTimer::singleShot(0, this, [this] { m_player->startPreloading(); });
+}
+
+void Program::showToy() {
+  if (m_toyWindow && !m_switchedOff) m_toyWindow->showToy();
+  if (m_splash) {
+    m_splash->hide();
+    m_splash->deleteLater();
+  }
+}
+
+// Runs inside OFF's handler: nothing that the handler still uses is destroyed
+// here; the toy and its window go once the outermost click has returned.
+void Program::switchOff() {
+  if (m_switchedOff) return;
+  m_switchedOff = true;
+  m_farewell = new FarewellWindow;
+  connect(m_farewell, &FarewellWindow::finished, this, &Program::end);
+  m_farewell->showCentred();
+  if (m_toyWindow) m_toyWindow->hide();
+}
+
+void Program::releaseToyWhenIdle() {
+  if (m_ending) {
+    end();
+    return;
+  }
+  if (!m_switchedOff || !m_toyWindow) return;
+  m_toyWindow->setToy(nullptr);
+  m_toyWindow->deleteLater();
+  QTimer::singleShot(0, this, [this] {
+    m_toy.reset();
+    m_host.reset();
+  });
+}
+
+void Program::end() {
+  if (m_ended) return;
+  m_ended = true;
+  m_ending = true;
+  if (m_host) m_host->shutDown();
+  if (m_player) m_player->stop();
+  for (QWidget* window : {static_cast<QWidget*>(m_splash.data()), static_cast<QWidget*>(m_toyWindow.data()),
+                          static_cast<QWidget*>(m_farewell.data())}) {
+    if (window) window->hide();
+  }
+  emit finished(0);
+}
+
+}  // namespace tuvo::ui

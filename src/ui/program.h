@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+namespace tuvo {
+class Toy;
+}
+
+namespace tuvo::ui {
+
+class ClipPlayer;
+class FarewellWindow;
+class QtHost;
+class SplashWindow;
+class ToyWindow;
+
+// The program's life: the splash first, the toy loading hidden behind it, the
+// toy on the splash's word, the farewell after OFF, the end after that.
+class Program : public QObject {
+  Q_OBJECT
+ public:
+  // `soundFolders`: where the clips are looked for, in order.
+  explicit Program(QStringList soundFolders, QObject* parent = nullptr);
+  ~Program() override;
+
+  // Shows the splash, then loads the toy hidden and starts loading the clips
+  // in the background.
+  void start();
+
+  SplashWindow* splash() const { return m_splash; }
+  ToyWindow* toyWindow() const { return m_toyWindow; }
+  FarewellWindow* farewell() const { return m_farewell; }
+  Toy* toy() const { return m_toy.get(); }
+  ClipPlayer* player() const { return m_player.get(); }
+
+ signals:
+  // The program is done; `exitCode` is what it ends with.
+  void finished(int exitCode);
+
+ private:
+  void showToy();
+  void switchOff();
+  void releaseToyWhenIdle();
+  void end();
+
+  QStringList m_soundFolders;
+  std::unique_ptr<ClipPlayer> m_player;
+  std::unique_ptr<QtHost> m_host;
+  std::unique_ptr<Toy> m_toy;
+  QPointer<SplashWindow> m_splash;
+  QPointer<ToyWindow> m_toyWindow;
+  QPointer<FarewellWindow> m_farewell;
+  bool m_switchedOff = false;
+  bool m_ending = false;
+  bool m_ended = false;
+};
+
+}  // namespace tuvo::ui

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <functional>
+#include <random>
+
+#include "app/host.h"
+
+namespace tuvo::ui {
+
+class ClipPlayer;
+
+// The program's Host: clips through the clip player, waits in the Qt event
+// loop with user input held back, paints through the toy window.
+class QtHost : public Host {
+ public:
+  struct Hooks {
+    // Sets the display's text and paints it before returning.
+    std::function<void(const QString&)> paintDisplay;
+    // Shows the farewell window and closes the toy window; must not destroy
+    // anything a running handler still uses.
+    std::function<void()> switchOff;
+  };
+
+  QtHost(ClipPlayer& player, Hooks hooks);
+
+  void StartClip(const std::string& path) override;
+  void Wait(double seconds) override;
+  void PumpEvents() override;
+  void RepaintDisplay(const std::string& text) override;
+  void SeedRandom() override;
+  double Random() override;
+  double Now() override;
+  void SwitchOff() override;
+
+  // From here on no clip starts, nothing is painted and every wait returns
+  // at once, so that a handler still on the stack unwinds quickly.
+  void shutDown();
+  bool isShutDown() const { return m_shutDown; }
+
+ private:
+  ClipPlayer& m_player;
+  Hooks m_hooks;
+  bool m_shutDown = false;
+  QElapsedTimer m_clock;
+  std::mt19937_64 m_random;
+};
+
+}  // namespace tuvo::ui

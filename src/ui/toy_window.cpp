@@ -1,0 +1,141 @@
+#include "ui/toy_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+
+#include "app/toy.h"
+#include "ui/artwork.h"
+#include "ui/display_widget.h"
+#include "ui/face_layout.h"
+#include "ui/key_zone.h"
+#include "ui/trace.h"
+
+namespace tuvo::ui {
+
+ToyWindow::ToyWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("TUVO"));
+  setWindowIcon(FlagIcon());
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFixedSize(kWindowSize);
+  setCursor(HandCursor(devicePixelRatioF()));
+
+  // The zones are made in table order, so a later zone lies on top of an
+  // earlier one: on the pixel row or column that two zones share, the one
+  // further down the table takes the click (row 2's letters over row 1's
+  // keys, Enter over T, the right-hand column over the left-hand one).
+  for (Key key : AllKeys()) {
+    auto* zone = new KeyZone(key, this);
+    connect(zone, &QAbstractButton::clicked, this, [this, key] { clickZone(key); });
+    m_zones[static_cast<int>(key)] = zone;
+  }
+  m_display = new DisplayWidget(this);
+}
+
+ToyWindow::~ToyWindow() = default;
+
+void ToyWindow::applyOutline() { setMask(OutlineRegion()); }
+
+void ToyWindow::paintDisplayNow(const QString& text) {
+  if (text != m_display->text()) qCDebug(lcDisplay).noquote() << "show" << ('"' + text + '"');
+  m_display->setText(text);
+  m_display->repaint();
+}
+
+void ToyWindow::showToy() {
+  if (!m_shownOnce) {
+    m_shownOnce = true;
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+      QRect frame(QPoint(0, 0), size());
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void ToyWindow::clickZone(Key key) {
+  const std::string_view name = KeyName(key);
+  qCDebug(lcKeys).noquote() << "click" << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  ++m_clickDepth;
+  emit zoneClicked(key);
+  if (m_toy) {
+    m_toy->Click(key);
+    if (!m_toy->Closed()) m_display->setVisible(m_toy->DisplayVisible());
+  }
+  --m_clickDepth;
+  if (m_clickDepth == 0) emit clicksFinished();
+}
+
+void ToyWindow::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  if (m_face.isNull() || !qFuzzyCompare(m_face.devicePixelRatio(), ratio)) m_face = RenderFace(ratio);
+  QPainter painter(this);
+  // Clear to transparent first: where the system cannot cut the window to
+  // its outline, the cut-away parts must at least be see-through.
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(rect(), Qt::transparent);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setClipRegion(OutlineRegion());
+  painter.drawImage(QPoint(0, 0), m_face);
+}
+
+// A left press on the bare face arms the drag; the first move starts it, with
+// the window system's own move where it offers one.
+void ToyWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  m_dragArmed = true;
+  m_dragging = false;
+  m_grabOffset = event->globalPosition() - QPointF(pos());
+  if (m_toy) {
+    m_toy->DragStartX = static_cast<std::int32_t>(std::lround(event->position().x()));
+    m_toy->DragStartY = static_cast<std::int32_t>(std::lround(event->position().y()));
+    m_toy->Dragging = -1;
+  }
+  event->accept();
+}
+
+void ToyWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (!m_dragArmed) return;
+  if (!m_dragging) {
+    m_dragging = true;
+    if (QWindow* window = windowHandle(); window && window->startSystemMove()) {
+      // The window system moves the window and ends the move itself.
+      endDrag();
+      return;
+    }
+  }
+  // Keep the grab point under the pointer.
+  move((event->globalPosition() - m_grabOffset).toPoint());
+  event->accept();
+}
+
+void ToyWindow::mouseReleaseEvent(QMouseEvent* event) {
+  endDrag();
+  event->accept();
+}
+
+void ToyWindow::endDrag() {
+  m_dragArmed = false;
+  m_dragging = false;
+  if (m_toy && !m_toy->Closed()) m_toy->Dragging = 0;
+}
+
+void ToyWindow::closeEvent(QCloseEvent* event) {
+  // The program decides when the window goes; a handler may be running.
+  event->ignore();
+  emit closeRequested();
+}
+
+}  // namespace tuvo::ui

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QWidget>
+#include <array>
+
+#include "app/keys.h"
+
+namespace tuvo {
+class Toy;
+}
+
+namespace tuvo::ui {
+
+class DisplayWidget;
+class KeyZone;
+
+// The toy window: the face picture cut to the case's outline, forty key zones
+// and the display line. It turns zone clicks into the toy's clicks and lets
+// the face be dragged; it holds no state of the game.
+class ToyWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ToyWindow(QWidget* parent = nullptr);
+  ~ToyWindow() override;
+
+  // The toy that zone clicks go to (not owned); null sends them nowhere.
+  void setToy(Toy* toy) { m_toy = toy; }
+
+  // Cuts the window to the case less the handle opening.
+  void applyOutline();
+
+  DisplayWidget* display() const { return m_display; }
+  KeyZone* zone(Key key) const { return m_zones[static_cast<int>(key)]; }
+
+  // Sets the display's text and paints it before returning.
+  void paintDisplayNow(const QString& text);
+
+  // Shows the window, centred on its screen the first time.
+  void showToy();
+
+  // How many zone clicks are on the stack (more than one inside Say It).
+  int clickDepth() const { return m_clickDepth; }
+  bool dragging() const { return m_dragging; }
+
+ signals:
+  // A zone was clicked; emitted before the toy handles it.
+  void zoneClicked(tuvo::Key key);
+  // The outermost zone click has returned.
+  void clicksFinished();
+  // The window system asked the window to close.
+  void closeRequested();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void clickZone(Key key);
+  void endDrag();
+
+  Toy* m_toy = nullptr;
+  std::array<KeyZone*, kKeyCount> m_zones{};
+  DisplayWidget* m_display = nullptr;
+  QImage m_face;
+  int m_clickDepth = 0;
+  bool m_shownOnce = false;
+  // Drag: armed by a left press on the bare face, started by the first move.
+  bool m_dragArmed = false;
+  bool m_dragging = false;
+  QPointF m_grabOffset;  // pointer minus window position, at the press
+};
+
+}  // namespace tuvo::ui

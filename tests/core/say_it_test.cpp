@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "toy_fixture.h"
+
+namespace tuvo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class SayItTest : public ToyTest {
+ protected:
+  // ON, SAY IT, then GO at t = 0 of the timeline.
+  void Start(std::optional<Key> level = std::nullopt) {
+    SwitchOn();
+    host.Click(Key::Sayit);
+    if (level) host.Click(*level);
+    host.ClearTimeline();
+    start_ = host.NowSeconds();
+    host.ClickAt(start_, Key::Go);
+  }
+  // Virtual time of a moment in word `n` (1-based) of the sequence: each word takes 4.5 s.
+  double InWord(int n, double offset) const { return start_ + (n - 1) * 4.5 + offset; }
+  int SayItClips() const { return CountClips("sounds\\say it.wav"); }
+
+  double start_ = 0;
+};
+
+TEST_F(SayItTest, TenWordsShownAndSpokenThenASpellRound) {
+  Start();
+  host.ScriptRandom({Pick(22, 36)});
+  const std::string toyFirstWord = "RACE";
+  host.Run();
+  EXPECT_EQ(SayItClips(), 10);
+  EXPECT_EQ(host.PumpCount(), 20);
+  const Lines t = Transcript();
+  // The first word, step by step.
+  ASSERT_GE(t.size(), 6u);
+  EXPECT_EQ(t[0], "0.000 show \"\"");
+  EXPECT_EQ(t[1], "0.000 show \"" + toyFirstWord + "\"");
+  EXPECT_EQ(t[2], "0.000 play sounds\\say it.wav");
+  EXPECT_EQ(t[3], "2.000 play sounds\\words\\" + toyFirstWord + ".wav");
+  EXPECT_EQ(t[4], "4.000 show \"\"");
+  EXPECT_EQ(t[5], "4.500 show \"\"");
+  // The spell round starts 45 s after GO, with the first-word intro.
+  EXPECT_EQ(ClipTime("sounds\\spell.wav"), static_cast<std::int64_t>((start_ + 45) * 1000));
+  EXPECT_EQ(toy.Mode, "spell");
+  EXPECT_EQ(toy.AwaitingAnswer, 1);
+  EXPECT_EQ(toy.WordCount, 0);
+  EXPECT_EQ(toy.SayItRunning, -1);
+  EXPECT_FALSE(toy.SayItInProgress());
+}
+
+TEST_F(SayItTest, EveryWordComesFromTheChosenLevel) {
+  const std::pair<Key, std::pair<int, int>> levels[] = {
+      {Key::A, {0, 35}}, {Key::B, {36, 71}}, {Key::C, {72, 107}}, {Key::D, {108, 143}}};
+  for (const auto& [key, range] : levels) {
+    SimHost h;
+    Toy t(h);
+    h.Attach(&t);
+    t.Load();
+    // The extremes of the draw, then whatever comes.
+    h.ScriptRandom({0.0, 0.999999, 0.5, 0.0, 0.999999});
+    h.Clicks({Key::On, Key::Sayit, key});
+    h.Click(Key::Go);
+    for (const auto& e : h.Timeline()) {
+      if (e.kind != SimHost::Kind::Clip || e.text.rfind("sounds\\words\\", 0) != 0) continue;
+      const std::string word = e.text.substr(13, e.text.size() - 17);
+      const auto& all = Words();
+      bool inLevel = false;
+      for (int i = range.first; i <= range.second; ++i) inLevel |= all[i] == word;
+      EXPECT_TRUE(inLevel) << word << " at level " << KeyName(key);
+    }
+    EXPECT_GE(t.WordIndex, range.first);
+    EXPECT_LE(t.WordIndex, range.second);
+  }
+}
+
+TEST_F(SayItTest, OnDuringTheSayItPauseOfTheFourthWordStopsIt) {
+  Start();
+  host.ClickAt(InWord(4, 1.0), Key::On);
+  host.Run();
+  EXPECT_EQ(SayItClips(), 4);
+  EXPECT_EQ(CountClips("sounds\\spell.wav"), 0);  // no spell round
+  EXPECT_EQ(toy.ShownText(), "SPELL  A");
+  EXPECT_EQ(toy.Mode, "spell");
+  // ON's chime comes when the pause ends; the fourth word is never spoken.
+  const Lines clips = host.Clips();
+  EXPECT_EQ(clips.back(), "sounds\\on1.wav");
+  EXPECT_EQ(clips[clips.size() - 2], "sounds\\say it.wav");
+  EXPECT_EQ(ClipTime("sounds\\on1.wav"), static_cast<std::int64_t>(InWord(4, 2.0) * 1000));
+}
+
+TEST_F(SayItTest, StoppersAndBystanders) {
+  struct Case {
+    Key key;
+    int sayIts;        // "say it" clips heard in all
+    bool spellRound;   // a spell round starts at the end
+    std::string mode;  // mode at the end
+  };
+  const Case cases[] = {
+      {Key::Sayit, 2, false, "sayit"},
+      {Key::Word, 2, false, "word"},
+      {Key::Code, 10, true, "spell"},
+      {Key::Letter, 10, true, "spell"},
+      {Key::Go, 10, true, "spell"},  // a second sequence never starts inside the first
+      {Key::B, 10, true, "spell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(KeyName(c.key)));
+    SimHost h;
+    Toy t(h);
+    h.Attach(&t);
+    t.Load();
+    h.Clicks({Key::On, Key::Sayit});
+    const double go = h.NowSeconds();
+    h.ClickAt(go, Key::Go);
+    h.ClickAt(go + 4.5 + 0.5, c.key);  // during the second word's "say it"
+    h.Run();
+    int sayIts = 0;
+    for (const auto& clip : h.Clips()) sayIts += clip == "sounds\\say it.wav";
+    EXPECT_EQ(sayIts, c.sayIts);
+    EXPECT_EQ(t.Mode, c.mode);
+    bool spell = false;
+    for (const auto& clip : h.Clips()) spell |= clip == "sounds\\spell.wav";
+    EXPECT_EQ(spell, c.spellRound);
+  }
+}
+
+TEST_F(SayItTest, CodeDuringTheSequenceKeepsWritingWords) {
+  Start();
+  host.ClickAt(InWord(2, 0.5), Key::Code);
+  host.Run();
+  bool sawWordInCode = false;
+  for (const auto& e : host.Timeline()) {
+    if (e.kind == SimHost::Kind::Paint && e.atMs > InWord(3, 0) * 1000 && !e.text.empty()) sawWordInCode = true;
+  }
+  EXPECT_TRUE(sawWordInCode);
+  EXPECT_EQ(toy.Mode, "spell");
+}
+
+TEST_F(SayItTest, WordDuringTheSequenceLeavesTheMysteryGameAlone) {
+  Start();
+  host.ClickAt(InWord(3, 3.0), Key::Word);  // during the third word's own clip
+  host.Run();
+  EXPECT_EQ(toy.Mode, "word");
+  EXPECT_EQ(toy.ChancesLeft, 7);
+  const std::string board = toy.ShownText();
+  EXPECT_EQ(board, std::string(toy.CurrentWord.size(), '_'));
+}
+
+TEST_F(SayItTest, OffDuringTheSequenceClosesAtTheNextEventPoint) {
+  Start();
+  host.ClickAt(InWord(2, 1.0), Key::Off);
+  host.Run();  // SimHost throws if anything reaches it after the switch-off
+  EXPECT_TRUE(host.SwitchedOff());
+  EXPECT_EQ(Transcript().back(), "6.500 off");  // the second word's "say it" pause ends at 6.5 s
+  EXPECT_EQ(SayItClips(), 2);
+}
+
+TEST_F(SayItTest, ALetterClickedDuringAWordIsHeardAtTheNextEventPoint) {
+  Start();
+  host.ClickAt(InWord(1, 0.5), Key::K);
+  host.Run();
+  EXPECT_EQ(ClipTime("sounds\\k.wav"), static_cast<std::int64_t>(InWord(1, 2.0) * 1000));
+}
+
+}  // namespace
+}  // namespace tuvo

@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# Renders the toy's voice: every clip of the catalogue becomes a WAV file.
+#
+#   render.sh [-j JOBS] OUT_DIR [LIST]
+#
+# LIST (or standard input) holds one clip a line, as tuvo-clips prints them:
+# the clip's path as the toy names it ("sounds\words\APPLE.wav"), a tab, and
+# what the clip says. A clip that says "[chime N]" (N = 1, 2 or 3) is a tone.
+# The clips land in OUT_DIR/sounds and OUT_DIR/sounds/words, backslashes
+# turned into folders. OUT_DIR/sounds is replaced as a whole, and only once
+# every clip has rendered, so a word dropped from the list loses its file
+# and a failed run leaves the previous clips alone.
+#
+# Every clip: 16-bit mono PCM at 22050 Hz, leading silence trimmed, trailing
+# silence trimmed and then exactly TAIL seconds of silence added (the player
+# cuts the end of a clip short), peak-normalised. A spoken clip whose sound
+# would not fit its slot (slots.tsv beside this script) is spoken faster
+# until it does; nothing is ever cut.
+#
+# TUVO_VOICE_SLOTS names another slot table; TUVO_VOICE_VERBOSE=1 prints each
+# clip's length, its slot and the speed it was spoken at.
+set -euo pipefail
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+SLOTS=${TUVO_VOICE_SLOTS:-$HERE/slots.tsv}
+
+RATE=22050          # samples per second
+VOICE=en-gb         # British English
+SPEED=145           # words per minute: clear and unhurried
+MAX_SPEED=450       # espeak-ng's fastest
+PITCH=52            # 0-100, espeak-ng's default is 50
+RANGE=+35%          # a livelier intonation than the flat default
+SPEECH_PEAK=-3      # dBFS
+CHIME_PEAK=-9       # dBFS: a sine's peak is near its loudness, speech's is not
+TRIM_AT=-55d        # below this a clip's edge counts as silence
+TAIL=0.3            # seconds of silence after the sound
+TAIL_MS=300
+HEADROOM=97         # percent: aim a little under what a slot allows
+
+me=${0##*/}
+die() { printf '%s: %s\n' "$me" "$*" >&2; exit 1; }
+
+need() {
+  command -v "$1" >/dev/null 2>&1 ||
+    die "'$1' is not installed, so the voice clips cannot be rendered." \
+        "Install the '$2' package (sudo apt-get install $2, or 'make setup')."
+}
+
+# to_ms VAR SECONDS: seconds as written ("0.5", "1") to whole milliseconds in
+# VAR. Lengths are compared in bash's integers: a process per comparison
+# would cost more than rendering the clip.
+to_ms() {
+  local int=${2%%.*} frac=000
+  [[ $2 == *.* ]] && frac=${2#*.}000
+  printf -v "$1" '%d' "$((10#${int:-0} * 1000 + 10#${frac:0:3}))"
+}
+
+# The slot table: patterns and milliseconds, and the share of a slot (in
+# thousandths) that a clip may fill.
+SLOT_PATTERNS=()
+SLOT_MS=()
+FILL=
+load_slots() {
+  [[ -r $SLOTS ]] || die "cannot read the slot table $SLOTS"
+  local pattern seconds rest ms
+  while IFS=$'\t' read -r pattern seconds rest || [[ -n $pattern ]]; do
+    pattern=${pattern%$'\r'}
+    seconds=${seconds%$'\r'}
+    [[ -z $pattern || $pattern == \#* ]] && continue
+    [[ $seconds =~ ^[0-9]+(\.[0-9]+)?$ ]] || die "$SLOTS: bad seconds '$seconds' for '$pattern'"
+    if [[ $pattern == fill ]]; then
+      to_ms FILL "$seconds"
+    else
+      to_ms ms "$seconds"
+      SLOT_PATTERNS+=("$pattern")
+      SLOT_MS+=("$ms")
+    fi
+  done <"$SLOTS"
+  [[ -n $FILL ]] || die "$SLOTS has no 'fill' row"
+  ((${#SLOT_PATTERNS[@]} > 0)) || die "$SLOTS has no slots"
+}
+
+# slot_of PATH: sets SLOT to the slot, in milliseconds, of a clip path
+# written with "/"; fails when no row matches.
+slot_of() {
+  local path=$1 i
+  shopt -s nocasematch
+  for i in "${!SLOT_PATTERNS[@]}"; do
+    # Unquoted on the right: the row is a glob pattern.
+    if [[ $path == ${SLOT_PATTERNS[i]} ]]; then
+      shopt -u nocasematch
+      SLOT=${SLOT_MS[i]}
+      return 0
+    fi
+  done
+  shopt -u nocasematch
+  return 1
+}
+
+calc() { awk "BEGIN { print $1 }" </dev/null; }
+
+xml_escape() {
+  local s=${1//&/&amp;}
+  s=${s//</&lt;}
+  s=${s//>/&gt;}
+  printf '%s' "$s"
+}
+
+# speak TEXT WPM OUT: the raw take of espeak-ng.
+speak() {
+  espeak-ng -v "$VOICE" -s "$2" -p "$PITCH" -m -w "$3" \
+    "<speak><prosody range=\"$RANGE\">$(xml_escape "$1")</prosody></speak>" >/dev/null
+}
+
+# chime N OUT: a short bell-like arpeggio, rising and growing from chime 1 to 3.
+chime() {
+  local notes step
+  case $1 in
+    1) notes="784 1046.5" step=0.16 ;;               # G5 C6
+    2) notes="1046.5 1318.5 1568" step=0.14 ;;       # C6 E6 G6
+    3) notes="1046.5 1318.5 1568 2093" step=0.11 ;;  # C6 E6 G6 C7
+    *) die "there is no chime $1" ;;
+  esac
+  local out=$2 inputs=() at=0 f i=0
+  for f in $notes; do
+    # A struck note: the fundamental with two quiet overtones (the octave and
+    # a bell's inharmonic 2.76), dying away over about half a second.
+    sox -D -c 3 -r "$RATE" -n -c 1 -b 16 "$WORK/note$i.wav" \
+      synth 0.8 sine "$f" sine "$(calc "$f * 2")" sine "$(calc "$f * 2.76")" \
+      remix 1v0.8,2v0.12,3v0.08 fade l 0.004 0.8 0.79 pad "$at"
+    inputs+=("$WORK/note$i.wav")
+    at=$(calc "$at + $step")
+    i=$((i + 1))
+  done
+  sox -D -m "${inputs[@]}" -b 16 "$out"
+}
+
+# finish IN OUT PEAK: normalise, trim silence at both ends (with a few
+# milliseconds of fade so that no cut clicks), add the tail. Sets SOUND_MS to
+# the length of what is left between the silences.
+finish() {
+  sox -D "$1" -r "$RATE" -c 1 -b 16 -e signed-integer "$2" \
+    norm "$3" \
+    silence 1 0.002 "$TRIM_AT" reverse silence 1 0.002 "$TRIM_AT" fade h 0.01 \
+    reverse fade h 0.002 \
+    pad 0 "$TAIL"
+  local samples
+  samples=$(soxi -s "$2")
+  SOUND_MS=$((samples * 1000 / RATE - TAIL_MS))
+}
+
+# render_one STAGE LINE: renders one catalogue line into STAGE, using the
+# worker's scratch folder WORK.
+render_one() {
+  local stage=$1 line=${2%$'\r'}
+  [[ $line == *$'\t'* ]] || die "not 'path<TAB>speech': $line"
+  local path=${line%%$'\t'*} speech=${line#*$'\t'}
+  local rel=${path//\\//}
+  [[ -n $speech ]] || die "$path: nothing to say"
+
+  local wpm=
+  slot_of "$rel" || die "$path: no slot in $SLOTS"
+  local slot=$SLOT allowed=$((SLOT * FILL / 1000))
+  local aim=$((allowed * HEADROOM / 100))
+
+  # A failed clip fails the whole run and its stage is thrown away, so the
+  # clip may be written in place at once.
+  local raw=$WORK/raw.wav clip=$stage/$rel
+
+  if [[ $speech =~ ^\[chime\ ([0-9]+)\]$ ]]; then
+    chime "${BASH_REMATCH[1]}" "$raw"
+    finish "$raw" "$clip" "$CHIME_PEAK"
+  else
+    wpm=$SPEED
+    local tries=0
+    speak "$speech" "$wpm" "$raw"
+    finish "$raw" "$clip" "$SPEECH_PEAK"
+    # Too long for its slot: say it faster, aiming a little under.
+    while ((SOUND_MS > aim && tries < 4 && wpm < MAX_SPEED)); do
+      wpm=$((wpm * SOUND_MS * 103 / (aim * 100) + 1))
+      ((wpm <= MAX_SPEED)) || wpm=$MAX_SPEED
+      speak "$speech" "$wpm" "$raw"
+      finish "$raw" "$clip" "$SPEECH_PEAK"
+      tries=$((tries + 1))
+    done
+    # Still too long at espeak-ng's fastest: change the tempo, keep the pitch.
+    if ((SOUND_MS > aim)); then
+      local factor=$((SOUND_MS * 1020 / aim))
+      sox -D "$clip" "$raw" tempo -s "$((factor / 1000)).$(printf '%03d' $((factor % 1000)))"
+      finish "$raw" "$clip" "$SPEECH_PEAK"
+    fi
+  fi
+
+  ((SOUND_MS > 0)) || die "$path: the rendered clip is silent"
+  [[ -z ${TUVO_VOICE_VERBOSE-} ]] ||
+    printf '%s\t%d ms of %d ms\t%s\n' "$rel" "$SOUND_MS" "$slot" "${wpm:-chime}" >&2
+  ((SOUND_MS <= allowed)) ||
+    die "$path: ${SOUND_MS} ms of sound does not fit its slot (at most ${allowed} ms)"
+}
+
+main() {
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  while getopts "j:" opt; do
+    case $opt in
+      j) jobs=$OPTARG ;;
+      *) die "usage: $me [-j JOBS] OUT_DIR [LIST]" ;;
+    esac
+  done
+  shift $((OPTIND - 1))
+  (($# == 1 || $# == 2)) || die "usage: $me [-j JOBS] OUT_DIR [LIST]"
+  local out=$1 list=${2:--}
+
+  need espeak-ng espeak-ng
+  need sox sox
+  need soxi sox
+  espeak-ng -v "$VOICE" -q "a" 2>/dev/null ||
+    die "espeak-ng has no '$VOICE' voice; install the espeak-ng-data package."
+  load_slots
+
+  mkdir -p "$out"
+  STAGE=$(mktemp -d "$out/.sounds.XXXXXX")
+  trap 'rm -rf "$STAGE"' EXIT
+  local stage=$STAGE
+  mkdir -p "$stage/.work"
+
+  # The clip list, without blank lines and carriage returns.
+  local lines=$stage/.work/list
+  if [[ $list == - ]]; then cat; else cat -- "$list"; fi | tr -d '\r' | grep -v '^[[:space:]]*$' >"$lines" ||
+    die "the clip list is empty"
+
+  # The player ignores letter case, so two paths that differ only in case
+  # would name one file.
+  local clash
+  clash=$(cut -f1 "$lines" | tr '\\' / | tr '[:upper:]' '[:lower:]' | sort | uniq -d | head -n 3)
+  [[ -z $clash ]] || die "clip paths that name the same file: $clash"
+  local bad
+  bad=$(grep -v $'\t' "$lines" | head -n 1) || true
+  [[ -z $bad ]] || die "not 'path<TAB>speech': $bad"
+  bad=$(cut -f1 "$lines" | tr '\\' / | grep -Ev '^sounds/([^/.][^/]*/)?[^/]+\.wav$' | head -n 1) || true
+  [[ -z $bad ]] || die "a clip path outside sounds/ and its folders: $bad"
+
+  # The folders first, so that parallel renders need not race to make them.
+  local dir
+  cut -f1 "$lines" | tr '\\' / | sed 's|/[^/]*$||' | sort -u | while read -r dir; do
+    mkdir -p "$stage/$dir"
+  done
+
+  export TUVO_VOICE_SLOTS=$SLOTS
+  if ! xargs -d '\n' -n 8 -P "$jobs" -a "$lines" bash "${BASH_SOURCE[0]}" --clips "$stage"; then
+    die "some clips failed to render (see above)"
+  fi
+
+  local want have
+  want=$(wc -l <"$lines")
+  have=$(find "$stage/sounds" -type f -name '*.wav' | wc -l)
+  ((want == have)) || die "expected $want clips, rendered $have"
+
+  rm -rf "$stage/.work" "$out/sounds"
+  mv "$stage/sounds" "$out/sounds"
+  printf '%s: %d clips in %s\n' "$me" "$have" "$out/sounds"
+}
+
+if [[ ${1-} == --clips ]]; then
+  # Internal: render_one for each line given, in a worker started by main.
+  load_slots
+  stage=$2
+  shift 2
+  WORK=$stage/.work/$BASHPID
+  mkdir -p "$WORK"
+  for line; do render_one "$stage" "$line"; done
+else
+  main "$@"
+fi

@@ -49,7 +49,11 @@ std::vector<CatalogueEntry> ClipCatalogue() {
   }
   entries.push_back({ApostropheClip(), "apostrophe"});
   for (int n = 1; n <= 3; ++n) entries.push_back({ChimeClip(n), "[chime " + std::to_string(n) + "]"});
-  for (std::string_view phrase : kPhrases) entries.push_back({PhraseClip(phrase), std::string(phrase)});
+  for (std::string_view phrase : kPhrases) {
+    // A comma gives the voice a breath where the phrase has one.
+    const std::string speech = phrase == kWrongTryAgain ? "wrong, try again" : std::string(phrase);
+    entries.push_back({PhraseClip(phrase), speech});
+  }
 
   std::set<std::string_view> seen;
   for (std::string_view word : Words()) {

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -67,7 +69,14 @@ QSoundEffect* ClipPlayer::effectFor(const QString& file) {
   return effect;
 }
 
+bool ClipPlayer::audible() {
+  // Without an output device every effect would only complain; stay silent.
+  if (m_audible < 0) m_audible = QMediaDevices::audioOutputs().isEmpty() ? 0 : 1;
+  return m_audible == 1;
+}
+
 void ClipPlayer::startPreloading(int batchSize) {
+  if (!audible()) return;
   alertEffect();
   buildIndex();
   m_preloadQueue = m_index.values();
@@ -102,9 +111,10 @@ void ClipPlayer::playAlert() { start(alertEffect()); }
 
 void ClipPlayer::play(const QString& toyPath) {
   const QString file = resolve(toyPath);
+  if (file.isEmpty()) m_lastFallback = toyPath;
+  if (!audible()) return;
   QSoundEffect* effect = file.isEmpty() ? nullptr : effectFor(file);
   if (!effect || effect->status() == QSoundEffect::Error) {
-    m_lastFallback = toyPath;
     playAlert();
     return;
   }

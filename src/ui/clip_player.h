@@ -42,7 +42,11 @@ class ClipPlayer : public QObject {
   // Stops whatever plays; nothing plays afterwards until the next play().
   void stop();
 
-  // The name of the last clip that had to be replaced by the alert tone.
+  // False when the system has no audio output: then nothing is loaded or
+  // played, and the toy goes on in silence.
+  bool audible();
+
+  // The name of the last clip that no file was found for.
   QString lastFallback() const { return m_lastFallback; }
 
  private:
@@ -62,6 +66,7 @@ class ClipPlayer : public QObject {
   QSoundEffect* m_alert = nullptr;
   QPointer<QSoundEffect> m_current;
   QString m_lastFallback;
+  int m_audible = -1;  // unknown until first asked
 };
 
 }  // namespace tuvo::ui

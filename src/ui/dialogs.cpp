@@ -120,7 +120,7 @@ SplashWindow::SplashWindow(QWidget* parent)
   const int versionRight = version->geometry().right();
   version->setFixedWidth(std::max(version->width(), version->sizeHint().width()));
   version->move(versionRight - version->width() + 1, version->y());
-  Label(frame, "lblCopyright", Twips(5040, 2160, 1935, 255), tr("Released 2024 by the TUVO team"),
+  Label(frame, "lblCopyright", Twips(5040, 2160, 1935, 255), tr("\u00A9 2024 the TUVO team"),
         Face("Arial", 8.25, false), right);
   m_button = Button(frame, Twips(2880, 2280, 1455, 735), tr("Lets Go!"), Face("Verdana", 8.25, true));
   Picture(frame, "imgLogo", Twips(240, 555, 1815, 2625));

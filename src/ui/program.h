@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <memory>
 
+#include "ui/dialogs.h"
+#include "ui/toy_window.h"
+
 namespace tuvo {
 class Toy;
 }
@@ -12,10 +15,7 @@ class Toy;
 namespace tuvo::ui {
 
 class ClipPlayer;
-class FarewellWindow;
 class QtHost;
-class SplashWindow;
-class ToyWindow;
 
 // The program's life: the splash first, the toy loading hidden behind it, the
 // toy on the splash's word, the farewell after OFF, the end after that.

@@ -1,5 +1,6 @@
 #include "ui/qt_host.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
@@ -43,9 +44,12 @@ void QtHost::Wait(double seconds) {
   for (;;) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const qint64 left = total - timer.nsecsElapsed();
-    if (left <= 0 || m_shutDown) return;
+    if (left <= 0 || m_shutDown) break;
     std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left, kWaitSliceNs)));
   }
+  // Input held back above is not announced again by the window system; wake
+  // the event loop so that it is delivered as soon as the handler returns.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
 
 void QtHost::PumpEvents() {

@@ -1,0 +1,584 @@
+// Widget tests of the toy's windows on Qt's offscreen platform.
+#include <QAccessible>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <set>
+
+#include "app/toy.h"
+#include "ui/artwork.h"
+#include "ui/clip_player.h"
+#include "ui/dialogs.h"
+#include "ui/display_widget.h"
+#include "ui/face_layout.h"
+#include "ui/key_zone.h"
+#include "ui/program.h"
+#include "ui/qt_host.h"
+#include "ui/toy_window.h"
+#include "ui/trace.h"
+
+using tuvo::Key;
+using namespace tuvo::ui;
+
+namespace {
+
+// A host that records what the toy does and never waits.
+class RecordingHost : public tuvo::Host {
+ public:
+  explicit RecordingHost(ToyWindow* window) : m_window(window) {}
+  void StartClip(const std::string& path) override { clips.push_back(path); }
+  void Wait(double) override {}
+  void PumpEvents() override {}
+  void RepaintDisplay(const std::string& text) override {
+    m_window->paintDisplayNow(QString::fromStdString(text));
+  }
+  void SeedRandom() override {}
+  double Random() override { return 0.25; }
+  double Now() override { return 0; }
+  void SwitchOff() override { switchedOff = true; }
+
+  std::vector<std::string> clips;
+  bool switchedOff = false;
+
+ private:
+  ToyWindow* m_window;
+};
+
+// A toy window with a real toy behind it, shown and ready for clicks.
+struct Rig {
+  Rig() : host(&window), toy(host) {
+    window.setToy(&toy);
+    toy.Load();
+    window.applyOutline();
+    window.showToy();
+  }
+  // A click as the window system delivers it: to whatever lies at `pos`.
+  void click(QPoint pos) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, pos); }
+  void click(Key key) { click(ZoneRect(key).center()); }
+
+  ToyWindow window;
+  RecordingHost host;
+  tuvo::Toy toy;
+};
+
+QString Name(Key key) {
+  const auto name = tuvo::KeyName(key);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+bool IsLit(QRgb pixel) { return qGreen(pixel) > 120 && qRed(pixel) < 100 && qAlpha(pixel) > 0; }
+
+}  // namespace
+
+namespace {
+QtMessageHandler g_defaultHandler = nullptr;
+// The offscreen platform cannot shape or raise windows and there is no sound
+// server here; say nothing about either.
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support")) ||
+      message.contains(QLatin1String("PulseAudio")) || message.contains(QLatin1String("audio device")))
+    return;
+  g_defaultHandler(type, context, message);
+}
+}  // namespace
+
+class UiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { g_defaultHandler = qInstallMessageHandler(QuietHandler); }
+  void zonesCarryTheirNamesAndRectangles_data();
+  void zonesCarryTheirNamesAndRectangles();
+  void everyZoneIsAnAccessibleButton();
+  void clickAtPixelReachesOneZone_data();
+  void clickAtPixelReachesOneZone();
+  void doubleClickTypesTwoLetters();
+  void replayAndHashAreClickedButDoNothing();
+  void pressesThatDragAndPressesThatDoNot_data();
+  void pressesThatDragAndPressesThatDoNot();
+  void outlineKeepsAndCuts_data();
+  void outlineKeepsAndCuts();
+  void outlineIsTheWindowMask();
+  void caseEdgeHasTheCaseColour_data();
+  void caseEdgeHasTheCaseColour();
+  void displayDrawsEightCellsOverThePaintedOnes();
+  void displayShowsSmallMarksWhole();
+  void displayTakesPressesWithoutEffect();
+  void windowsComeAndGoInOrder_data();
+  void windowsComeAndGoInOrder();
+  void farewellClosedByTheSystemEndsTheProgram();
+  void traceLinesAreExact();
+  void traceIsOffByDefault();
+  void clipNamesFindFilesWhateverTheirCase();
+  void randomNumbersAreInRangeAndDifferPerStart();
+};
+
+void UiTest::zonesCarryTheirNamesAndRectangles_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("rect");
+  QTest::newRow("Off") << "Off" << QRect(40, 280, 33, 33);
+  QTest::newRow("Go") << "Go" << QRect(72, 280, 25, 33);
+  QTest::newRow("Repeaet") << "Repeaet" << QRect(128, 280, 33, 33);
+  QTest::newRow("On") << "On" << QRect(312, 280, 33, 33);
+  QTest::newRow("A") << "A" << QRect(40, 312, 33, 25);
+  QTest::newRow("J") << "J" << QRect(312, 312, 33, 25);
+  QTest::newRow("T is taller") << "T" << QRect(312, 336, 33, 33);
+  QTest::newRow("U is shorter") << "U" << QRect(40, 368, 33, 17);
+  QTest::newRow("V is shorter") << "V" << QRect(72, 368, 25, 17);
+  QTest::newRow("Y is narrower") << "Y" << QRect(160, 368, 25, 25);
+  QTest::newRow("Comma") << "Comma" << QRect(224, 368, 25, 25);
+  QTest::newRow("Hash") << "Hash" << QRect(248, 368, 33, 25);
+  QTest::newRow("Enter") << "Enter" << QRect(312, 368, 33, 25);
+}
+
+void UiTest::zonesCarryTheirNamesAndRectangles() {
+  QFETCH(QString, name);
+  QFETCH(QRect, rect);
+  ToyWindow window;
+  auto* zone = window.findChild<KeyZone*>(name);
+  QVERIFY(zone);
+  QCOMPARE(zone->geometry(), rect);
+  QCOMPARE(window.findChildren<KeyZone*>().size(), 40);
+}
+
+void UiTest::everyZoneIsAnAccessibleButton() {
+  ToyWindow window;
+  std::set<QString> spoken;
+  for (Key key : tuvo::AllKeys()) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window.zone(key));
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Button);
+    const QString name = face->text(QAccessible::Name);
+    QVERIFY2(!name.isEmpty(), qPrintable(Name(key)));
+    spoken.insert(name);
+  }
+  QCOMPARE(spoken.size(), std::size_t(40));  // no two keys sound alike
+  QCOMPARE(window.zone(Key::A)->accessibleName(), QStringLiteral("Letter A"));
+  QCOMPARE(window.zone(Key::Comma)->accessibleName(), QStringLiteral("Apostrophe"));
+  QCOMPARE(window.zone(Key::Repeaet)->accessibleName(), QStringLiteral("Repeat"));
+}
+
+void UiTest::clickAtPixelReachesOneZone_data() {
+  QTest::addColumn<QPoint>("pixel");
+  QTest::addColumn<QString>("zone");  // empty: no zone
+  QTest::newRow("Off, centre") << QPoint(56, 296) << "Off";
+  QTest::newRow("On, centre") << QPoint(328, 296) << "On";
+  QTest::newRow("Off, top-left pixel") << QPoint(40, 280) << "Off";
+  QTest::newRow("Off|Go column: the later zone") << QPoint(72, 290) << "Go";
+  QTest::newRow("Off|A row: the later zone") << QPoint(50, 312) << "A";
+  QTest::newRow("T|Enter row 368: the later zone") << QPoint(330, 368) << "Enter";
+  QTest::newRow("T just above Enter") << QPoint(330, 367) << "T";
+  QTest::newRow("U, last row of its zone") << QPoint(56, 384) << "U";
+  QTest::newRow("U, painted row 385") << QPoint(56, 385) << "";
+  QTest::newRow("U, painted row 392") << QPoint(56, 392) << "";
+  QTest::newRow("V, painted row 388") << QPoint(84, 388) << "";
+  QTest::newRow("W, row 388") << QPoint(116, 388) << "W";
+  QTest::newRow("right of the narrow Y zone") << QPoint(187, 380) << "";
+  QTest::newRow("gap between columns 2 and 3") << QPoint(100, 324) << "";
+  QTest::newRow("display") << QPoint(260, 170) << "";
+  QTest::newRow("logo") << QPoint(190, 440) << "";
+}
+
+void UiTest::clickAtPixelReachesOneZone() {
+  QFETCH(QPoint, pixel);
+  QFETCH(QString, zone);
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
+  rig.click(pixel);
+  if (zone.isEmpty()) {
+    QCOMPARE(spy.count(), 0);
+  } else {
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(Name(spy.at(0).at(0).value<Key>()), zone);
+  }
+}
+
+void UiTest::doubleClickTypesTwoLetters() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  rig.click(Key::On);
+  rig.click(Key::Code);  // secret code: letters type onto an empty line
+  QCOMPARE(rig.toy.DisplayText(), std::string());
+  QTest::mouseDClick(rig.window.windowHandle(), Qt::LeftButton, {}, ZoneRect(Key::L).center());
+  QCOMPARE(rig.toy.DisplayText(), std::string("LL"));
+  QCOMPARE(rig.window.display()->text(), QStringLiteral("LL"));
+  const std::vector<std::string> tail(rig.host.clips.end() - 2, rig.host.clips.end());
+  QCOMPARE(tail, (std::vector<std::string>{"sounds\\l.wav", "sounds\\l.wav"}));
+}
+
+void UiTest::replayAndHashAreClickedButDoNothing() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  rig.click(Key::On);
+  const auto clips = rig.host.clips;
+  const QPoint before = rig.window.pos();
+  QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
+  rig.click(Key::Replay);
+  rig.click(Key::Hash);
+  QCOMPARE(spy.count(), 2);
+  QCOMPARE(rig.host.clips, clips);
+  QCOMPARE(rig.toy.DisplayText(), std::string("SPELL  A"));
+  QCOMPARE(rig.window.pos(), before);
+}
+
+void UiTest::pressesThatDragAndPressesThatDoNot_data() {
+  QTest::addColumn<QPoint>("press");
+  QTest::addColumn<int>("button");
+  QTest::addColumn<bool>("moves");
+  QTest::newRow("bare face, left") << QPoint(190, 440) << int(Qt::LeftButton) << true;
+  QTest::newRow("painted U below its zone") << QPoint(56, 388) << int(Qt::LeftButton) << true;
+  QTest::newRow("painted V below its zone") << QPoint(84, 390) << int(Qt::LeftButton) << true;
+  QTest::newRow("bare face, right button") << QPoint(190, 440) << int(Qt::RightButton) << false;
+  QTest::newRow("key zone") << QPoint(56, 324) << int(Qt::LeftButton) << false;
+  QTest::newRow("key zone, right button") << QPoint(56, 324) << int(Qt::RightButton) << false;
+  QTest::newRow("display") << QPoint(260, 170) << int(Qt::LeftButton) << false;
+}
+
+void UiTest::pressesThatDragAndPressesThatDoNot() {
+  QFETCH(QPoint, press);
+  QFETCH(int, button);
+  QFETCH(bool, moves);
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  QWindow* handle = rig.window.windowHandle();
+  const QPoint start = rig.window.pos();
+  QTest::mousePress(handle, Qt::MouseButton(button), {}, press);
+  QTest::mouseMove(handle, press + QPoint(30, 20));
+  QCOMPARE(rig.window.pos(), moves ? start + QPoint(30, 20) : start);
+  QCOMPARE(rig.toy.Dragging, std::int16_t(moves ? -1 : 0));
+  // Any release ends the drag; moves after it move nothing.
+  QTest::mouseRelease(handle, Qt::MouseButton(button), {}, press);
+  QCOMPARE(rig.toy.Dragging, std::int16_t(0));
+  const QPoint after = rig.window.pos();
+  QTest::mouseMove(handle, press + QPoint(5, 5));
+  QCOMPARE(rig.window.pos(), after);
+}
+
+void UiTest::outlineKeepsAndCuts_data() {
+  QTest::addColumn<QPoint>("pixel");
+  QTest::addColumn<bool>("kept");
+  QTest::newRow("left edge, middle") << QPoint(9, 265) << true;
+  QTest::newRow("left of the case") << QPoint(8, 265) << false;
+  QTest::newRow("right edge, middle") << QPoint(377, 265) << true;
+  QTest::newRow("right of the case") << QPoint(378, 265) << false;
+  QTest::newRow("picture column 379") << QPoint(379, 265) << false;
+  QTest::newRow("top row") << QPoint(190, 0) << true;
+  QTest::newRow("bottom row") << QPoint(190, 529) << true;
+  QTest::newRow("below the case") << QPoint(190, 530) << false;
+  QTest::newRow("top-left corner") << QPoint(9, 0) << false;
+  QTest::newRow("inside top-left rounding") << QPoint(14, 8) << false;
+  QTest::newRow("top-left, past the rounding") << QPoint(40, 20) << true;
+  QTest::newRow("top-right corner") << QPoint(377, 0) << false;
+  QTest::newRow("bottom-left corner") << QPoint(9, 529) << false;
+  QTest::newRow("bottom-right corner") << QPoint(377, 529) << false;
+  QTest::newRow("bottom-right, past the rounding") << QPoint(350, 505) << true;
+  QTest::newRow("handle opening, centre") << QPoint(195, 59) << false;
+  QTest::newRow("handle opening, left end") << QPoint(60, 59) << false;
+  QTest::newRow("rim left of the opening") << QPoint(59, 59) << true;
+  QTest::newRow("handle opening, right end") << QPoint(329, 59) << false;
+  QTest::newRow("rim right of the opening") << QPoint(330, 59) << true;
+  QTest::newRow("opening, top row") << QPoint(195, 18) << false;
+  QTest::newRow("rim above the opening") << QPoint(195, 17) << true;
+  QTest::newRow("opening, bottom row") << QPoint(195, 99) << false;
+  QTest::newRow("rim below the opening") << QPoint(195, 100) << true;
+  QTest::newRow("opening's rounded corner") << QPoint(61, 19) << true;
+  QTest::newRow("display") << QPoint(260, 170) << true;
+  QTest::newRow("a key") << QPoint(56, 324) << true;
+}
+
+void UiTest::outlineKeepsAndCuts() {
+  QFETCH(QPoint, pixel);
+  QFETCH(bool, kept);
+  QCOMPARE(OutlineRegion().contains(pixel), kept);
+}
+
+void UiTest::outlineIsTheWindowMask() {
+  QCOMPARE(CaseRect(), QRect(QPoint(9, 0), QPoint(377, 529)));
+  QCOMPARE(RoundHalfEven(2.5), 2);
+  QCOMPARE(RoundHalfEven(3.5), 4);
+  ToyWindow window;
+  window.applyOutline();
+  QCOMPARE(window.mask(), OutlineRegion());
+  QCOMPARE(window.size(), QSize(381, 535));
+  QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+  QCOMPARE(window.windowTitle(), QStringLiteral("TUVO"));
+  QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+  QVERIFY(window.testAttribute(Qt::WA_TranslucentBackground));
+}
+
+void UiTest::caseEdgeHasTheCaseColour_data() {
+  QTest::addColumn<qreal>("ratio");
+  QTest::newRow("1x") << 1.0;
+  QTest::newRow("2x") << 2.0;
+}
+
+// The mask is one bit deep: every device pixel of the case's outermost ring
+// must be the case colour, or a fringe of another colour shows.
+void UiTest::caseEdgeHasTheCaseColour() {
+  QFETCH(qreal, ratio);
+  const QImage face = RenderFace(ratio);
+  QCOMPARE(face.size(), QSize(qRound(379 * ratio), qRound(550 * ratio)));
+  const QRegion outline = OutlineRegion();
+  QPainterPath casePath;
+  casePath.addRoundedRect(QRectF(CaseRect()), 65, 55);
+  const QRegion caseOnly(casePath.toFillPolygon().toPolygon());
+  int checked = 0;
+  for (int y = 0; y < 535; ++y) {
+    for (int x = 0; x < 381; ++x) {
+      if (!outline.contains(QPoint(x, y))) continue;
+      bool edge = false;
+      for (QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+        if (!caseOnly.contains(QPoint(x, y) + d)) edge = true;
+      }
+      if (!edge) continue;
+      ++checked;
+      for (int dy = 0; dy < int(ratio); ++dy) {
+        for (int dx = 0; dx < int(ratio); ++dx) {
+          const QColor c = face.pixelColor(int(x * ratio) + dx, int(y * ratio) + dy);
+          const int off = std::abs(c.red() - kCaseColour.red()) + std::abs(c.green() - kCaseColour.green()) +
+                          std::abs(c.blue() - kCaseColour.blue());
+          QVERIFY2(off <= 6, qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(c.name())));
+        }
+      }
+    }
+  }
+  QVERIFY(checked > 1000);
+}
+
+// Lit cells sit exactly over the painted unlit ones, one character per cell,
+// and a blank is a whole dark cell.
+void UiTest::displayDrawsEightCellsOverThePaintedOnes() {
+  ToyWindow window;
+  DisplayWidget* display = window.display();
+  QCOMPARE(display->objectName(), QStringLiteral("Display"));
+  QCOMPARE(display->geometry(), QRect(208, 160, 150, 22));
+
+  auto litColumns = [&](const QString& text) {
+    display->setText(text);
+    const QImage image = display->grab().toImage();
+    std::vector<bool> lit(image.width(), false);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (IsLit(image.pixel(x, y))) lit[x] = true;
+    return lit;
+  };
+  auto cellOf = [](int x) { return (x - kCellLeft) / kCellPitch; };
+
+  const std::vector<bool> all = litColumns(QStringLiteral("~~~~~~~~"));
+  std::set<int> cells;
+  for (int x = 0; x < int(all.size()); ++x) {
+    if (!all[x]) continue;
+    QVERIFY(x >= kCellLeft && x < kCellLeft + kDisplayCells * kCellPitch);
+    cells.insert(cellOf(x));
+  }
+  QCOMPARE(cells.size(), std::size_t(8));
+
+  // A blank in the middle leaves its whole cell dark, and the letters after
+  // it stay in their own cells.
+  const std::vector<bool> gap = litColumns(QStringLiteral("AB DEFGH"));
+  for (int x = 0; x < int(gap.size()); ++x) {
+    if (gap[x]) QVERIFY(cellOf(x) != 2);
+  }
+  QVERIFY(gap[kCellLeft + 7 * kCellPitch + kCellPitch / 2] || gap[kCellLeft + 7 * kCellPitch + kCellPitch / 2 - 1]);
+
+  // The lit segments of "~" (every segment) cover the same pixels as the
+  // unlit ones painted on the face.
+  const QImage face = RenderFace(1.0);
+  display->setText(QStringLiteral("~~~~~~~~"));
+  const QImage litImage = display->grab().toImage();
+  int litCount = 0, matched = 0;
+  for (int y = 0; y < litImage.height(); ++y) {
+    for (int x = 0; x < litImage.width(); ++x) {
+      if (qAlpha(litImage.pixel(x, y)) < 200 || !IsLit(litImage.pixel(x, y))) continue;
+      ++litCount;
+      const QColor under = face.pixelColor(kDisplayRect.x() + x, kDisplayRect.y() + y);
+      if (under.green() > under.red() + 12) ++matched;  // a dim green segment
+    }
+  }
+  QVERIFY(litCount > 200);
+  QVERIFY2(matched * 100 >= litCount * 97, qPrintable(QStringLiteral("%1 of %2").arg(matched).arg(litCount)));
+}
+
+void UiTest::displayShowsSmallMarksWhole() {
+  ToyWindow window;
+  DisplayWidget* display = window.display();
+  for (const QString mark : {QStringLiteral("_"), QStringLiteral("'"), QStringLiteral("+"), QStringLiteral("-")}) {
+    display->setText(mark);
+    const QImage image = display->grab().toImage();
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (IsLit(image.pixel(x, y))) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    QVERIFY2(bottom >= 0, qPrintable(mark));
+    // Nothing touches the label's edges, so nothing of the mark is cut off.
+    QVERIFY2(top > 0 && bottom < image.height() - 1, qPrintable(mark));
+  }
+}
+
+void UiTest::displayTakesPressesWithoutEffect() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
+  QTest::mouseDClick(rig.window.windowHandle(), Qt::LeftButton, {}, QPoint(260, 170));
+  QCOMPARE(spy.count(), 0);
+  QVERIFY(!rig.window.dragging());
+}
+
+void UiTest::windowsComeAndGoInOrder_data() {
+  QTest::addColumn<QString>("dismissBy");
+  for (const char* way : {"button", "Shift", "Escape", "Left", "A", "Space", "Return", "close"})
+    QTest::newRow(way) << QString::fromLatin1(way);
+}
+
+void UiTest::windowsComeAndGoInOrder() {
+  QFETCH(QString, dismissBy);
+  Program program(QStringList{});
+  QSignalSpy finished(&program, &Program::finished);
+  program.start();
+
+  // At start only the splash is up; the toy is loaded, hidden and off.
+  QPointer<SplashWindow> splash = program.splash();
+  QPointer<ToyWindow> toy = program.toyWindow();
+  QVERIFY(splash && splash->isVisible());
+  QCOMPARE(splash->objectName(), QStringLiteral("frmSplash"));
+  QCOMPARE(splash->size(), QSize(487, 303));
+  QVERIFY(toy && !toy->isVisible());
+  QCOMPARE(program.toy()->SwitchedOn, std::int16_t(0));
+  QCOMPARE(program.toy()->Level, std::string("A"));
+  QCOMPARE(toy->mask(), OutlineRegion());
+  QCOMPARE(splash->button()->text(), QStringLiteral("Lets Go!"));
+  QVERIFY(QTest::qWaitForWindowActive(splash));
+  QVERIFY(splash->button()->hasFocus());
+
+  static const QMap<QString, Qt::Key> keys{{"Shift", Qt::Key_Shift}, {"Escape", Qt::Key_Escape},
+                                           {"Left", Qt::Key_Left},   {"A", Qt::Key_A},
+                                           {"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}};
+  if (dismissBy == "button") {
+    QTest::mouseClick(splash->button(), Qt::LeftButton);
+  } else if (dismissBy == "close") {
+    splash->close();
+  } else {
+    QTest::keyClick(splash->button(), keys.value(dismissBy));
+  }
+  QVERIFY(toy->isVisible());
+  QTRY_VERIFY(!splash);
+  QVERIFY(QTest::qWaitForWindowExposed(toy));
+  QCOMPARE(toy->display()->text(), QString());
+
+  // ON, then OFF: the farewell comes up and the toy goes, once its click is over.
+  QTest::mouseClick(toy->windowHandle(), Qt::LeftButton, {}, ZoneRect(Key::On).center());
+  QCOMPARE(toy->display()->text(), QStringLiteral("SPELL  A"));
+  QTest::mouseClick(toy->windowHandle(), Qt::LeftButton, {}, ZoneRect(Key::Off).center());
+  QPointer<FarewellWindow> farewell = program.farewell();
+  QVERIFY(farewell && farewell->isVisible());
+  QCOMPARE(farewell->objectName(), QStringLiteral("Form2"));
+  QCOMPARE(farewell->windowTitle(), QStringLiteral("Final Words"));
+  QCOMPARE(farewell->size(), QSize(345, 296));
+  QTRY_VERIFY(!toy);
+  QTRY_VERIFY(!program.toy());
+  QCOMPARE(finished.count(), 0);
+
+  QTest::mouseClick(farewell->button(), Qt::LeftButton);
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(finished.at(0).at(0).toInt(), 0);
+  QVERIFY(!farewell->isVisible());
+}
+
+void UiTest::farewellClosedByTheSystemEndsTheProgram() {
+  Program program(QStringList{});
+  QSignalSpy finished(&program, &Program::finished);
+  program.start();
+  QTest::mouseClick(program.splash()->button(), Qt::LeftButton);
+  QVERIFY(QTest::qWaitForWindowExposed(program.toyWindow()));
+  QTest::mouseClick(program.toyWindow()->windowHandle(), Qt::LeftButton, {}, ZoneRect(Key::Off).center());
+  QVERIFY(program.farewell());
+  program.farewell()->close();
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(finished.at(0).at(0).toInt(), 0);
+}
+
+namespace {
+QStringList g_trace;
+void CaptureTrace(QtMsgType, const QMessageLogContext& context, const QString& message) {
+  if (QByteArray(context.category).startsWith("tuvo.")) g_trace << QString::fromLatin1(context.category) + ": " + message;
+}
+}  // namespace
+
+void UiTest::traceLinesAreExact() {
+  QLoggingCategory::setFilterRules(QStringLiteral("tuvo.*=true"));
+  g_trace.clear();
+  qInstallMessageHandler(CaptureTrace);
+  {
+    Program program(QStringList{});
+    program.start();
+    QTest::mouseClick(program.splash()->button(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(program.toyWindow()));
+    QTest::mouseClick(program.toyWindow()->windowHandle(), Qt::LeftButton, {}, ZoneRect(Key::On).center());
+    QTest::mouseClick(program.toyWindow()->windowHandle(), Qt::LeftButton, {}, ZoneRect(Key::B).center());
+  }
+  qInstallMessageHandler(QuietHandler);
+  QLoggingCategory::setFilterRules(QString());
+  QCOMPARE(g_trace, (QStringList{
+                        QStringLiteral("tuvo.keys: click On"),
+                        QStringLiteral("tuvo.voice: play sounds\\on2.wav"),
+                        QStringLiteral("tuvo.display: show \"SPELL  A\""),
+                        QStringLiteral("tuvo.keys: click B"),
+                        QStringLiteral("tuvo.voice: play sounds\\b.wav"),
+                        QStringLiteral("tuvo.display: show \"SPELL  B\""),
+                    }));
+}
+
+void UiTest::traceIsOffByDefault() {
+  QVERIFY(!lcKeys().isDebugEnabled());
+  QVERIFY(!lcVoice().isDebugEnabled());
+  QVERIFY(!lcDisplay().isDebugEnabled());
+}
+
+void UiTest::clipNamesFindFilesWhateverTheirCase() {
+  QTemporaryDir first, second;
+  auto touch = [](const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  };
+  touch(first.filePath("words/apple.wav"));
+  touch(first.filePath("A.WAV"));
+  touch(second.filePath("a.wav"));
+  touch(second.filePath("on2.wav"));
+  touch(second.filePath("'.wav"));
+  ClipPlayer player({first.path(), second.path(), first.filePath("missing")});
+  QCOMPARE(player.resolve(QStringLiteral("sounds\\words\\APPLE.wav")), first.filePath("words/apple.wav"));
+  QCOMPARE(player.resolve(QStringLiteral("sounds\\a.wav")), first.filePath("A.WAV"));  // first folder wins
+  QCOMPARE(player.resolve(QStringLiteral("sounds\\A.wav")), first.filePath("A.WAV"));
+  QCOMPARE(player.resolve(QStringLiteral("sounds\\on2.wav")), second.filePath("on2.wav"));
+  QCOMPARE(player.resolve(QStringLiteral("sounds\\'.wav")), second.filePath("'.wav"));
+  QCOMPARE(player.resolve(QStringLiteral("sounds\\words\\PEAR.wav")), QString());
+  player.play(QStringLiteral("sounds\\words\\PEAR.wav"));  // the alert tone, or silence
+  QCOMPARE(player.lastFallback(), QStringLiteral("sounds\\words\\PEAR.wav"));
+}
+
+void UiTest::randomNumbersAreInRangeAndDifferPerStart() {
+  ClipPlayer player({});
+  QtHost one(player, {}), two(player, {});
+  one.SeedRandom();
+  two.SeedRandom();
+  bool differ = false;
+  for (int i = 0; i < 1000; ++i) {
+    const double a = one.Random(), b = two.Random();
+    QVERIFY(a >= 0 && a < 1);
+    if (a != b) differ = true;
+  }
+  QVERIFY(differ);
+}
+
+QTEST_MAIN(UiTest)
+#include "ui_test.moc"

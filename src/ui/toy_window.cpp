@@ -77,7 +77,11 @@ void ToyWindow::clickZone(Key key) {
 
 void ToyWindow::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
-  if (m_face.isNull() || !qFuzzyCompare(m_face.devicePixelRatio(), ratio)) m_face = RenderFace(ratio);
+  if (m_face.isNull() || !qFuzzyCompare(m_face.devicePixelRatio(), ratio)) {
+    // First paint, or the window moved to a screen of another density.
+    m_face = RenderFace(ratio);
+    setCursor(HandCursor(ratio));
+  }
   QPainter painter(this);
   // Clear to transparent first: where the system cannot cut the window to
   // its outline, the cut-away parts must at least be see-through.

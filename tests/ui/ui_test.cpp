@@ -112,6 +112,7 @@ class UiTest : public QObject {
   void windowsComeAndGoInOrder_data();
   void windowsComeAndGoInOrder();
   void farewellClosedByTheSystemEndsTheProgram();
+  void toyClosedByTheSystemEndsTheProgram();
   void traceLinesAreExact();
   void traceIsOffByDefault();
   void clipNamesFindFilesWhateverTheirCase();
@@ -504,6 +505,18 @@ void UiTest::farewellClosedByTheSystemEndsTheProgram() {
   program.farewell()->close();
   QCOMPARE(finished.count(), 1);
   QCOMPARE(finished.at(0).at(0).toInt(), 0);
+}
+
+void UiTest::toyClosedByTheSystemEndsTheProgram() {
+  Program program(QStringList{});
+  QSignalSpy finished(&program, &Program::finished);
+  program.start();
+  QTest::keyClick(program.splash()->button(), Qt::Key_Space);
+  QVERIFY(QTest::qWaitForWindowExposed(program.toyWindow()));
+  program.toyWindow()->close();
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(finished.at(0).at(0).toInt(), 0);
+  QVERIFY(!program.toyWindow()->isVisible());
 }
 
 namespace {

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Dragging: a left-button drag on the bare face moves the window with the
+# pointer, pixel for pixel; other buttons, presses on keys and presses in the
+# handle's opening move nothing.
+source "$(dirname "$0")/lib.sh"
+
+e2e_start_x
+e2e_start_toy
+e2e_open_toy
+
+# Presses button at a point of the toy window, moves the pointer by dx dy in
+# steps of at most 5 pixels, releases; prints the window's move.
+drag() {
+  local button=$1 x=$2 y=$3 dx=$4 dy=$5 x0 y0 moved_x=0 moved_y=0 sx sy
+  e2e_geometry "$E2E_TOY_WINDOW"
+  x0=$E2E_GEOM_X
+  y0=$E2E_GEOM_Y
+  xdotool mousemove $((x0 + x)) $((y0 + y)) mousedown "$button"
+  while ((moved_x != dx || moved_y != dy)); do
+    sx=$((dx - moved_x))
+    sy=$((dy - moved_y))
+    ((sx > 5)) && sx=5
+    ((sx < -5)) && sx=-5
+    ((sy > 5)) && sy=5
+    ((sy < -5)) && sy=-5
+    xdotool mousemove_relative -- "$sx" "$sy"
+    moved_x=$((moved_x + sx))
+    moved_y=$((moved_y + sy))
+  done
+  xdotool mouseup "$button"
+  # The window follows the pointer's events; let them all arrive.
+  local settled=0 last= now i
+  for ((i = 0; i < 40 && settled < 3; i++)); do
+    sleep 0.05
+    e2e_geometry "$E2E_TOY_WINDOW"
+    now="$E2E_GEOM_X $E2E_GEOM_Y"
+    if [[ $now == "$last" ]]; then settled=$((settled + 1)); else settled=0; fi
+    last=$now
+  done
+  echo $((E2E_GEOM_X - x0)) $((E2E_GEOM_Y - y0))
+}
+
+# button  x    y    dx   dy   expected move   what is pressed
+cases="
+1        190  505   30    0   30 0            the base
+1         20  300    0   30   0 30            the panel left of the keys
+1        190  505  -30  -30   -30 -30         the base, up and to the left
+1        190  235   30   30   30 30           the panel above the keys
+3        190  505   30    0   0 0             the base, right button
+2        190  505    0   30   0 0             the base, middle button
+1         56  324   30    0   0 0             the key A
+1        190   60   30    0   0 0             the handle's opening (not the window's)
+"
+while read -r button x y dx dy ex ey what; do
+  [[ -n $button ]] || continue
+  read -r mx my < <(drag "$button" "$x" "$y" "$dx" "$dy")
+  ((mx == ex && my == ey)) ||
+    e2e_fail "a drag of ($dx, $dy) with button $button from $what moved the window by ($mx, $my), not ($ex, $ey)"
+  e2e_log "ok: button $button from $what by ($dx, $dy) moves ($mx, $my)"
+done <<<"$cases"
+
+e2e_toy_running || e2e_fail "the program ended during the drags"
+e2e_no_crash_marks

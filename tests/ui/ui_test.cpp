@@ -409,7 +409,7 @@ void UiTest::displayDrawsEightCellsOverThePaintedOnes() {
 void UiTest::displayShowsSmallMarksWhole() {
   ToyWindow window;
   DisplayWidget* display = window.display();
-  for (const QString mark : {QStringLiteral("_"), QStringLiteral("'"), QStringLiteral("+"), QStringLiteral("-")}) {
+  for (const QString& mark : {QStringLiteral("_"), QStringLiteral("'"), QStringLiteral("+"), QStringLiteral("-")}) {
     display->setText(mark);
     const QImage image = display->grab().toImage();
     int top = image.height(), bottom = -1;

@@ -185,7 +185,7 @@ FarewellWindow::FarewellWindow(QWidget* parent)
   Label(frame, "Label5", Twips(960, 1200, 2415, 255), tr("code, pictures and voice"), font, left);
   Label(frame, "Label6", Twips(960, 1440, 2415, 255), tr("and every player who tried it"), font, left);
   Label(frame, "Label7", Twips(120, 1800, 735, 255), tr("Words:"), font, right);
-  Label(frame, "Label9", Twips(960, 1800, 1815, 255), tr("145 to spell"), font, left);
+  Label(frame, "Label9", Twips(960, 1800, 1815, 255), tr("142 to spell"), font, left);
   Label(frame, "Label8", Twips(960, 2040, 2175, 255), tr("in four levels, A to D"), font, left);
   Label(frame, "Label10", Twips(360, 2520, 3015, 255), tr("Come back soon and keep on spelling!"), font, left);
   Label(frame, "S", Twips(120, 2880, 4695, 255), tr("TUVO is a simulation made for fun."), notice, centre);

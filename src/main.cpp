@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 #include "ui/artwork.h"
 #include "ui/clip_player.h"
@@ -9,12 +12,22 @@
 
 namespace {
 
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// True unless the program would end up on an X display that cannot be
+// reached; Qt aborts with a core dump there.
 bool HasDisplay() {
-  auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
-  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
+  if (!(platform && *platform) && IsSet("WAYLAND_DISPLAY")) return true;
+  if (!IsSet("DISPLAY")) return false;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool reached = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return reached;
 }
 
 }  // namespace
@@ -22,7 +35,7 @@ bool HasDisplay() {
 int main(int argc, char* argv[]) {
   // Without a display Qt would abort with a long message; say it in one line.
   if (!HasDisplay()) {
-    std::fputs("tuvo: no display found; set DISPLAY or run under a desktop session\n", stderr);
+    std::fputs("tuvo: no display found; set DISPLAY to a running X server or start a desktop session\n", stderr);
     return 1;
   }
   QApplication app(argc, argv);

@@ -45,6 +45,11 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tuvo" >"$work/nodisplay.o
 status=$?
 [[ $status -eq 1 ]] || fail "without a display the exit status is $status, not 1"
 grep -q '^tuvo: no display found' "$work/nodisplay.out" || fail "no one-line message without a display"
+# A display that names no running server is no display either.
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:59999 "$tuvo" >"$work/stale.out" 2>&1
+status=$?
+[[ $status -eq 1 ]] || fail "with an unreachable display the exit status is $status, not 1"
+[[ $(wc -l <"$work/stale.out") -eq 1 ]] || fail "an unreachable display gives more than one line: $(cat "$work/stale.out")"
 
 # 2. A private X server on a display number it picks itself.
 mkfifo "$work/displayfd"

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Close and quit requests in the middle of the toy's sequences: the program
+# ends cleanly (no crash, an exit code rather than a signal), and nothing is
+# said or shown after the request. OFF clicked during Say It brings the
+# farewell and stops the sequence.
+source "$(dirname "$0")/lib.sh"
+
+e2e_start_x
+e2e_start_pulse
+
+# Starts the toy, switches it on and starts a sequence: "pause" is GO's
+# second-long pause between the intro and the word, "sayit" the Say It
+# sequence after its first "say it". Leaves E2E_MARK at the sequence's start.
+start_sequence() {
+  e2e_start_toy
+  e2e_open_toy
+  E2E_MARK=$(e2e_mark)
+  e2e_click On
+  e2e_wait_trace "$E2E_MARK" 'tuvo.display: show "SPELL  A"' >/dev/null
+  case $1 in
+    pause)
+      e2e_click Go
+      e2e_wait_trace "$E2E_MARK" 'tuvo.voice: play sounds\spell.wav' >/dev/null
+      ;;
+    sayit)
+      e2e_click Sayit
+      e2e_wait_trace "$E2E_MARK" 'tuvo.display: show "SAY IT A"' >/dev/null
+      e2e_click Go
+      e2e_wait_trace "$E2E_MARK" 'tuvo.voice: play sounds\say it.wav' >/dev/null
+      ;;
+  esac
+}
+
+# Fails if the toy spoke or showed anything after the trace line numbered `at`.
+expect_quiet_after() {
+  local at=$1 what=$2 said
+  if e2e_toy_running; then sleep 1.5; fi  # longer than the pause the request interrupted
+  said=$(e2e_toy_lines "$at" | grep -v -F 'tuvo.keys:' || true)
+  [[ -z $said ]] || e2e_fail "$what: the toy went on after the request: $said"
+}
+
+# ---- The window system closes the toy window, mid-pause and mid-Say It.
+for sequence in pause sayit; do
+  start_sequence "$sequence"
+  at=$(e2e_mark)
+  "$TUVO_PROBE" close "$E2E_TOY_WINDOW"
+  e2e_expect_clean_exit 20
+  expect_quiet_after "$at" "a close during $sequence"
+  e2e_log "ok: a window-system close during $sequence ends the program cleanly"
+done
+
+# ---- A quit request (SIGTERM, as a session ending sends) mid-pause and
+# mid-Say It: a clean end, not death by the signal.
+for sequence in pause sayit; do
+  start_sequence "$sequence"
+  at=$(e2e_mark)
+  kill -TERM "$E2E_TOY_PID"
+  e2e_wait_exit 20 || e2e_fail "SIGTERM during $sequence: the program did not end"
+  ((E2E_TOY_STATUS < 128)) || e2e_fail "SIGTERM during $sequence: the program died of the signal ($((E2E_TOY_STATUS - 128)))"
+  e2e_no_crash_marks
+  expect_quiet_after "$at" "SIGTERM during $sequence"
+  e2e_log "ok: SIGTERM during $sequence ends the program with exit code $E2E_TOY_STATUS"
+done
+
+# ---- OFF during Say It: handled at the sequence's next pump, it brings the
+# farewell; the sequence says and shows nothing more.
+start_sequence sayit
+e2e_click Off
+farewell=$(e2e_wait_window 'Final Words' 20)
+at=$(grep -n -F 'tuvo.keys: click Off' "$E2E_TRACE" | cut -d: -f1)
+expect_quiet_after "$at" "OFF during Say It"
+e2e_toy_running || e2e_fail "the program ended before its farewell's button was pressed"
+# The farewell closed by the window system ends the program too.
+"$TUVO_PROBE" close "$farewell"
+e2e_expect_clean_exit 20
+e2e_log "ok: OFF during Say It brings the farewell; closing it ends the program"

@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# make bench: measures the real program on a private X server and a private
+# sound server (the end-to-end harness), the program's pause, and the core;
+# prints one table and writes the same figures to BUILD/bench.json.
+#
+#   bench/run.sh [BUILD]        BUILD defaults to build
+#
+# Targets are printed beside the figures; nothing fails on them. The run
+# fails only when a measurement cannot be made.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+build=$(cd "${1:-build}" && pwd)
+export TUVO_BIN=$build/bin/tuvo
+export TUVO_PROBE=$build/bin/tuvo-e2e-probe
+for bin in "$TUVO_BIN" "$TUVO_PROBE" "$build/bin/tuvo_pause_bench" "$build/bin/tuvo_core_throughput"; do
+  [[ -x $bin ]] || { echo "bench: $bin is missing; build first (make build)" >&2; exit 1; }
+done
+json_out=$build/bench.json
+
+source "$root/tests/e2e/lib.sh"
+E2E_NAME=bench
+say() { printf '[bench] %s\n' "$*" >&2; }
+
+# Statistics of numbers on standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "nan"; exit } m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f\n", m }'; }
+maximum() { sort -g | tail -n 1 | awk '{ printf "%.3f\n", $1 }'; }
+calc() { awk "BEGIN { printf \"%.3f\", $* }"; }
+
+# utime + stime of a process, in seconds.
+cpu_seconds() {
+  local ticks
+  ticks=$(getconf CLK_TCK)
+  # Fields after the command's closing parenthesis: utime is the 12th, stime the 13th.
+  sed -E 's/^.*\) //' "/proc/$1/stat" | awk -v hz="$ticks" '{ printf "%.4f", ($12 + $13) / hz }'
+}
+
+e2e_start_x
+e2e_start_pulse
+e2e_start_record
+
+# ---------------------------------------------------------------- 1. start-up
+# From the program's exec to its splash mapped and painted on the X server,
+# five starts, the median.
+say "start to splash painted (5 starts)"
+splash_painted=()
+splash_mapped=()
+for run in 1 2 3 4 5; do
+  "$TUVO_PROBE" map ' ' 30 >"$E2E_DIR/map.$run" 2>"$E2E_DIR/map.$run.err" &
+  watcher=$!
+  sleep 0.3  # the watcher listens before the program starts
+  e2e_start_toy
+  wait "$watcher" || e2e_fail "the splash was not seen: $(cat "$E2E_DIR/map.$run.err")"
+  started=$(cat "$E2E_DIR/start.stamp")
+  read -r mapped painted <"$E2E_DIR/map.$run"
+  splash_mapped+=("$(calc "($mapped - $started) * 1000")")
+  splash_painted+=("$(calc "($painted - $started) * 1000")")
+  _e2e_stop "$E2E_TOY_PID"
+  wait "$E2E_TOY_PID" 2>/dev/null || true
+  E2E_TOY_PID=
+done
+splash_ms=$(printf '%s\n' "${splash_painted[@]}" | median)
+splash_mapped_ms=$(printf '%s\n' "${splash_mapped[@]}" | median)
+say "  painted: ${splash_painted[*]} ms"
+
+# ---------------------------------------------------------------- 2. the session
+e2e_start_toy
+e2e_open_toy
+e2e_geometry "$E2E_TOY_WINDOW"
+mark=$(e2e_mark)
+e2e_click On
+e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+sleep 1.5
+
+# Click to sound: the probe clicks (its time is when the release reached the X
+# server) and the recording says when the first sample of the letter's clip
+# arrived at the sink's monitor.
+say "click to first sound sample (12 letter keys)"
+latencies=()
+handler_ms=()
+for zone in B F K M P R S W X Z G H; do
+  read -r left top width height <<<"${E2E_ZONE[$zone]}"
+  mark=$(e2e_mark)
+  clicked=$("$TUVO_PROBE" click $((E2E_GEOM_X + left + width / 2)) $((E2E_GEOM_Y + top + height / 2)) 0.03)
+  line=$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\')
+  e2e_wait_recorded "$(calc "$clicked + 0.9")"
+  onset=$("$TUVO_PROBE" onset "$E2E_RAW" "$E2E_STAMPS" "$clicked" 600 0.8)
+  [[ $onset != none ]] || e2e_fail "no sound after the click on $zone"
+  latencies+=("$(calc "($onset - $clicked) * 1000")")
+  handler_ms+=("$(calc "($(e2e_stamp "$line") - $clicked) * 1000")")
+done
+click_sound_ms=$(printf '%s\n' "${latencies[@]}" | median)
+click_sound_max=$(printf '%s\n' "${latencies[@]}" | maximum)
+say "  ${latencies[*]} ms"
+
+# CPU while the toy spells out an eight-letter word: level D, GO until the
+# word has eight letters (ON clears the word), then two wrong answers.
+say "CPU while spelling out an eight-letter word"
+mark=$(e2e_mark)
+e2e_click D
+e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  D"' >/dev/null
+word=
+for attempt in $(seq 1 40); do
+  mark=$(e2e_mark)
+  e2e_click Go
+  e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
+  word=$(e2e_last_word)
+  ((${#word} == 8)) && break
+  mark=$(e2e_mark)
+  e2e_click On
+  e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  D"' >/dev/null
+  word=
+done
+[[ -n $word ]] || e2e_fail "no eight-letter word in 40 draws at level D"
+mark=$(e2e_mark)
+e2e_click Enter
+e2e_wait_trace "$mark" "tuvo.voice: play sounds\\words\\$word.wav" 30 >/dev/null
+sleep 0.5
+mark=$(e2e_mark)
+cpu0=$(cpu_seconds "$E2E_TOY_PID")
+t0=$(e2e_now)
+e2e_click Enter
+# Keep the machine quiet while the toy speaks: one look at the trace at the end.
+sleep 11
+e2e_wait_trace_re "$mark" 'tuvo\.voice: play sounds\\(spell|now spell|next spell)\.wav' 20 >/dev/null
+cpu1=$(cpu_seconds "$E2E_TOY_PID")
+t1=$(e2e_now)
+cpu_percent=$(calc "100 * ($cpu1 - $cpu0) / ($t1 - $t0)")
+spellout_s=$(calc "$t1 - $t0")
+say "  $word: $cpu_percent % of a core over $spellout_s s"
+
+# The steps of that spell-out, from the clip starts in the trace (whole
+# milliseconds): each gap less the pause the toy asked for. Besides the
+# pause's own overshoot a step holds the work around it: starting the clip
+# and repainting the display.
+expected_gaps="1.3 1.5 1.0 0.5"
+for ((i = 1; i < ${#word}; i++)); do expected_gaps+=" 0.5"; done
+expected_gaps+=" 1.4 2.0"
+mapfile -t starts < <(e2e_since "$mark" | grep -F 'tuvo.voice: play' | awk '{ print $1 }')
+read -r -a gaps <<<"$expected_gaps"
+((${#starts[@]} >= ${#gaps[@]} + 1)) || e2e_fail "the spell-out's trace has ${#starts[@]} clips, want $((${#gaps[@]} + 1))"
+trace_overshoots=()
+for i in "${!gaps[@]}"; do
+  trace_overshoots+=("$(calc "(${starts[i + 1]} - ${starts[i]} - ${gaps[i]}) * 1000")")
+done
+trace_over_median=$(printf '%s\n' "${trace_overshoots[@]}" | median)
+trace_over_max=$(printf '%s\n' "${trace_overshoots[@]}" | maximum)
+
+# Peak resident memory of the whole session so far.
+peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_TOY_PID/status")
+peak_mib=$(calc "$peak_kib / 1024")
+
+e2e_click Off
+e2e_click_at "$(e2e_wait_window 'Final Words' 20)" "${E2E_FAREWELL_BUTTON[@]}"
+e2e_expect_clean_exit 20
+
+# ---------------------------------------------------------------- 3. the pause itself
+say "QtHost::Wait over pauses of 0.1 to 4 s"
+"$build/bin/tuvo_pause_bench" >"$E2E_DIR/pause.txt" || e2e_fail "tuvo_pause_bench failed"
+pause_median=$(awk '/^pause/ { print $6 }' "$E2E_DIR/pause.txt" | median)
+pause_max=$(awk '/^pause/ { print $6 }' "$E2E_DIR/pause.txt" | maximum)
+pause_count=$(grep -c '^pause' "$E2E_DIR/pause.txt")
+wait_cpu=$(awk '/^cpu_percent/ { printf "%.3f", $2 }' "$E2E_DIR/pause.txt")
+
+# ---------------------------------------------------------------- 4. the core
+say "a million random clicks through the core"
+read -r _ storm_clicks _ storm_seconds _ storm_rate _ < <("$build/bin/tuvo_core_throughput" 1000000) ||
+  e2e_fail "the click storm failed"
+
+# ---------------------------------------------------------------- report
+machine="$(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), $(. /etc/os-release && echo "$PRETTY_NAME")"
+
+table() {
+  printf '%-46s %12s  %-10s %s\n' "measure" "figure" "unit" "target"
+  printf '%-46s %12s  %-10s %s\n' "CPU while spelling out $word" "$cpu_percent" "% core" "<= 1"
+  printf '%-46s %12s  %-10s %s\n' "pause overshoot, median (QtHost::Wait, n=$pause_count)" "$pause_median" "ms" "<= 2"
+  printf '%-46s %12s  %-10s %s\n' "pause overshoot, maximum (QtHost::Wait)" "$pause_max" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "step overshoot, median (spell-out trace)" "$trace_over_median" "ms" "(1 ms steps)"
+  printf '%-46s %12s  %-10s %s\n' "step overshoot, maximum (spell-out trace)" "$trace_over_max" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "CPU during QtHost::Wait" "$wait_cpu" "% core" ""
+  printf '%-46s %12s  %-10s %s\n' "click to first sound sample, median (n=${#latencies[@]})" "$click_sound_ms" "ms" "<= 25"
+  printf '%-46s %12s  %-10s %s\n' "click to first sound sample, maximum" "$click_sound_max" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "start to splash painted, median of 5" "$splash_ms" "ms" "<= 150"
+  printf '%-46s %12s  %-10s %s\n' "start to splash mapped, median of 5" "$splash_mapped_ms" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "peak resident memory (VmHWM)" "$peak_mib" "MiB" "<= 60"
+  printf '%-46s %12s  %-10s %s\n' "core throughput (random clicks, SimHost)" "$storm_rate" "clicks/s" ""
+}
+{
+  echo "TUVO benchmarks on $machine"
+  table
+} | tee "$E2E_DIR/table.txt"
+
+# The same figures as JSON.
+list() { local IFS=,; echo "[$*]"; }
+cat >"$json_out" <<EOF
+{
+  "machine": "$machine",
+  "date": "$(date -u +%Y-%m-%dT%H:%M:%SZ)",
+  "cpu_while_speaking": { "value": $cpu_percent, "unit": "percent of one core", "target_max": 1,
+                          "word": "$word", "window_s": $spellout_s },
+  "pause_overshoot_wait": { "median": $pause_median, "max": $pause_max, "unit": "ms", "target_median_max": 2,
+                            "samples": $pause_count, "cpu_percent": $wait_cpu },
+  "step_overshoot_trace": { "median": $trace_over_median, "max": $trace_over_max, "unit": "ms",
+                             "resolution_ms": 1, "samples": $(list "${trace_overshoots[@]}") },
+  "click_to_sound": { "median": $click_sound_ms, "max": $click_sound_max, "unit": "ms", "target_median_max": 25,
+                      "samples": $(list "${latencies[@]}"), "click_to_handler_ms": $(list "${handler_ms[@]}") },
+  "start_to_splash_painted": { "median": $splash_ms, "unit": "ms", "target_max": 150,
+                               "samples": $(list "${splash_painted[@]}"), "mapped_median": $splash_mapped_ms },
+  "peak_memory": { "value": $peak_mib, "unit": "MiB", "target_max": 60 },
+  "core_throughput": { "value": $storm_rate, "unit": "clicks per second", "clicks": $storm_clicks,
+                       "seconds": $storm_seconds }
+}
+EOF
+say "written $json_out"

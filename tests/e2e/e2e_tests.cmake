@@ -18,12 +18,21 @@ set(tuvo_e2e_scenarios
   fault_font      # no fonts on the system at all
   fault_no_audio  # no sound server
   fault_no_display  # no X server
-  fault_close     # close and quit requests in the middle of sequences
 )
 foreach(scenario IN LISTS tuvo_e2e_scenarios)
   add_test(NAME e2e.${scenario} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${scenario}.sh)
   set_tests_properties(e2e.${scenario} PROPERTIES
     LABELS e2e
     TIMEOUT 180
+    ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
+endforeach()
+
+# Close and quit requests in the middle of sequences, one test each.
+foreach(scenario close-pause close-sayit term-pause term-sayit off-sayit)
+  add_test(NAME e2e.fault_close.${scenario}
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fault_close.sh ${scenario})
+  set_tests_properties(e2e.fault_close.${scenario} PROPERTIES
+    LABELS e2e
+    TIMEOUT 120
     ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
 endforeach()

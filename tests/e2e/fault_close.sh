@@ -3,7 +3,15 @@
 # ends cleanly (no crash, an exit code rather than a signal), and nothing is
 # said or shown after the request. OFF clicked during Say It brings the
 # farewell and stops the sequence.
+#
+#   fault_close.sh close-pause | close-sayit | term-pause | term-sayit | off-sayit
+#
+# A window manager's close arrives as WM_DELETE_WINDOW, which Qt's X11 layer
+# counts as user input: a wait that holds user input back holds it back too.
 source "$(dirname "$0")/lib.sh"
+
+scenario=${1:?which scenario: close-pause, close-sayit, term-pause, term-sayit or off-sayit}
+E2E_NAME="fault_close $scenario"
 
 e2e_start_x
 e2e_start_pulse
@@ -39,38 +47,46 @@ expect_quiet_after() {
   [[ -z $said ]] || e2e_fail "$what: the toy went on after the request: $said"
 }
 
-# ---- The window system closes the toy window, mid-pause and mid-Say It.
-for sequence in pause sayit; do
-  start_sequence "$sequence"
-  at=$(e2e_mark)
-  "$TUVO_PROBE" close "$E2E_TOY_WINDOW"
-  e2e_expect_clean_exit 20
-  expect_quiet_after "$at" "a close during $sequence"
-  e2e_log "ok: a window-system close during $sequence ends the program cleanly"
-done
-
-# ---- A quit request (SIGTERM, as a session ending sends) mid-pause and
-# mid-Say It: a clean end, not death by the signal.
-for sequence in pause sayit; do
-  start_sequence "$sequence"
-  at=$(e2e_mark)
-  kill -TERM "$E2E_TOY_PID"
-  e2e_wait_exit 20 || e2e_fail "SIGTERM during $sequence: the program did not end"
-  ((E2E_TOY_STATUS < 128)) || e2e_fail "SIGTERM during $sequence: the program died of the signal ($((E2E_TOY_STATUS - 128)))"
-  e2e_no_crash_marks
-  expect_quiet_after "$at" "SIGTERM during $sequence"
-  e2e_log "ok: SIGTERM during $sequence ends the program with exit code $E2E_TOY_STATUS"
-done
-
-# ---- OFF during Say It: handled at the sequence's next pump, it brings the
-# farewell; the sequence says and shows nothing more.
-start_sequence sayit
-e2e_click Off
-farewell=$(e2e_wait_window 'Final Words' 20)
-at=$(grep -n -F 'tuvo.keys: click Off' "$E2E_TRACE" | cut -d: -f1)
-expect_quiet_after "$at" "OFF during Say It"
-e2e_toy_running || e2e_fail "the program ended before its farewell's button was pressed"
-# The farewell closed by the window system ends the program too.
-"$TUVO_PROBE" close "$farewell"
-e2e_expect_clean_exit 20
-e2e_log "ok: OFF during Say It brings the farewell; closing it ends the program"
+case $scenario in
+  close-pause | close-sayit)
+    # The window system closes the toy window.
+    sequence=${scenario#close-}
+    start_sequence "$sequence"
+    at=$(e2e_mark)
+    "$TUVO_PROBE" close "$E2E_TOY_WINDOW"
+    e2e_expect_clean_exit 20
+    expect_quiet_after "$at" "a close during $sequence"
+    e2e_log "ok: a window-system close during $sequence ends the program cleanly"
+    ;;
+  term-pause | term-sayit)
+    # A quit request, as a session ending sends: a clean end, not death by
+    # the signal.
+    sequence=${scenario#term-}
+    start_sequence "$sequence"
+    at=$(e2e_mark)
+    kill -TERM "$E2E_TOY_PID"
+    e2e_wait_exit 20 || e2e_fail "SIGTERM during $sequence: the program did not end"
+    ((E2E_TOY_STATUS < 128)) ||
+      e2e_fail "SIGTERM during $sequence: the program died of the signal ($((E2E_TOY_STATUS - 128)))"
+    e2e_no_crash_marks
+    expect_quiet_after "$at" "SIGTERM during $sequence"
+    e2e_log "ok: SIGTERM during $sequence ends the program with exit code $E2E_TOY_STATUS"
+    ;;
+  off-sayit)
+    # OFF, handled at the sequence's next pump, brings the farewell; the
+    # sequence says and shows nothing more. The farewell closed by the window
+    # system ends the program.
+    start_sequence sayit
+    e2e_click Off
+    farewell=$(e2e_wait_window 'Final Words' 20)
+    at=$(grep -n -F 'tuvo.keys: click Off' "$E2E_TRACE" | cut -d: -f1)
+    expect_quiet_after "$at" "OFF during Say It"
+    e2e_toy_running || e2e_fail "the program ended before its farewell was closed"
+    "$TUVO_PROBE" close "$farewell"
+    e2e_expect_clean_exit 20
+    e2e_log "ok: OFF during Say It brings the farewell; closing it ends the program"
+    ;;
+  *)
+    e2e_fail "no scenario called $scenario"
+    ;;
+esac

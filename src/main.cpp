@@ -9,6 +9,7 @@
 #include "ui/artwork.h"
 #include "ui/clip_player.h"
 #include "ui/program.h"
+#include "ui/quit_signals.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
 
   tuvo::ui::Program program(tuvo::ui::ClipPlayer::DefaultSoundFolders());
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });
+  tuvo::ui::InstallQuitSignals(&program, [&program] { program.quit(); });
   program.start();
   return QApplication::exec();
 }

@@ -42,23 +42,27 @@ QImage RenderFace(qreal devicePixelRatio) {
 }
 
 QImage RenderFaceScaled(QSize size, qreal devicePixelRatio) {
-  // Cut to the case's outline, as the toy itself is on screen.
-  const QImage full = RenderFace(2.0);
-  QImage face(full.size(), QImage::Format_ARGB32_Premultiplied);
+  // Drawn straight at the small size, cut to the case's outline as the toy
+  // itself is on screen: no full-size picture to scale down, so the splash
+  // that shows it comes up sooner.
+  const QSize pixels(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
+                     static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
+  QImage face(pixels, QImage::Format_ARGB32_Premultiplied);
   face.fill(Qt::transparent);
-  face.setDevicePixelRatio(2.0);
   {
     QPainter painter(&face);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(static_cast<qreal>(pixels.width()) / kFaceSize.width(),
+                  static_cast<qreal>(pixels.height()) / kFaceSize.height());
     QPainterPath outline;
     outline.addRegion(OutlineRegion());
     painter.setClipPath(outline);
-    painter.drawImage(QPoint(0, 0), full);
+    FaceSvg().render(&painter, QRectF(QPointF(0, 0), QSizeF(kFaceSize)));
+    DrawDisplayCells(painter, kDisplayRect.topLeft(), QString(kDisplayCells, QLatin1Char('~')), kDisplayDim);
   }
-  QImage scaled = face.scaled(QSize(size.width(), size.height()) * devicePixelRatio, Qt::IgnoreAspectRatio,
-                              Qt::SmoothTransformation);
-  scaled.setDevicePixelRatio(devicePixelRatio);
-  return scaled;
+  face.setDevicePixelRatio(devicePixelRatio);
+  return face;
 }
 
 QIcon FlagIcon() {

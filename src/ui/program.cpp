@@ -37,21 +37,35 @@ void Program::start() {
     if (m_toyWindow) m_toyWindow->paintDisplayNow(text);
   };
   hooks.switchOff = [this] { switchOff(); };
+  hooks.holdInput = [this] {
+    if (m_toyWindow) m_toyWindow->holdInput();
+  };
+  hooks.unholdInput = [this] {
+    if (m_toyWindow) m_toyWindow->unholdInput();
+  };
+  hooks.releaseHeldInput = [this] {
+    if (m_toyWindow) m_toyWindow->releaseHeldInput();
+  };
+  hooks.hasHeldInput = [this] { return m_toyWindow && m_toyWindow->hasHeldInput(); };
   m_host = std::make_unique<QtHost>(*m_player, std::move(hooks));
   m_toy = std::make_unique<Toy>(*m_host);
   m_toyWindow->setToy(m_toy.get());
   m_toy->Load();
   m_toyWindow->applyOutline();
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
-  connect(m_toyWindow, &ToyWindow::closeRequested, this, [this] {
-    // A close by the window system ends the program, once no handler runs.
-    m_ending = true;
-    if (m_host) m_host->shutDown();
-    if (m_toyWindow && m_toyWindow->clickDepth() == 0) end();
-  });
+  connect(m_toyWindow, &ToyWindow::closeRequested, this, &Program::quit);
 
   // The clips load in small batches once the splash is on screen.
   QTimer::singleShot(0, this, [this] { m_player->startPreloading(); });
+}
+
+void Program::quit() {
+  // The toy stops talking at once: every wait returns and nothing more is
+  // played or painted; the program ends when no handler is on the stack.
+  m_ending = true;
+  if (m_host) m_host->shutDown();
+  if (m_player) m_player->stop();
+  if (!m_toyWindow || m_toyWindow->clickDepth() == 0) end();
 }
 
 void Program::showToy() {

@@ -30,6 +30,10 @@ class Program : public QObject {
   // in the background.
   void start();
 
+  // Ends the program as a window-system close of the toy does: at once, or
+  // as soon as the key handler that is running has unwound.
+  void quit();
+
   SplashWindow* splash() const { return m_splash; }
   ToyWindow* toyWindow() const { return m_toyWindow; }
   FarewellWindow* farewell() const { return m_farewell; }

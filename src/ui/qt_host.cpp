@@ -1,10 +1,10 @@
 #include "ui/qt_host.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTime>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -15,9 +15,8 @@
 namespace tuvo::ui {
 namespace {
 
-// The longest sleep between two looks at the window system during a wait:
-// short enough for smooth repaints, long enough to cost next to no CPU.
-constexpr qint64 kWaitSliceNs = 5'000'000;
+// Below this much of a wait, sleep instead of arming a timer.
+constexpr qint64 kSleepUnderNs = 2'000'000;
 
 }  // namespace
 
@@ -32,29 +31,48 @@ void QtHost::StartClip(const std::string& path) {
   m_player.play(name);
 }
 
-// Sleeps in short slices, handling every event but user input between them:
-// the window repaints and answers the window system while clicks and keys stay
-// queued, in order, for after the handler. The end is measured on a monotonic
-// clock and never overshot by more than the last slice's scheduling delay.
+// Sleeps in the Qt event loop: the window repaints and answers the window
+// system (a close request included), while the toy's input is held back in
+// order for after the handler. The loop blocks until a precise timer fires,
+// so a wait costs next to no CPU; the last fraction of a millisecond is slept
+// off so that the wait ends on time.
 void QtHost::Wait(double seconds) {
   if (m_shutDown || !(seconds > 0)) return;
   QElapsedTimer timer;
   timer.start();
   const qint64 total = static_cast<qint64>(seconds * 1e9);
+  if (m_hooks.holdInput) m_hooks.holdInput();
+  QEventLoop loop;
+  m_waitLoop = &loop;
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
   for (;;) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const qint64 left = total - timer.nsecsElapsed();
     if (left <= 0 || m_shutDown) break;
-    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left, kWaitSliceNs)));
+    if (left < kSleepUnderNs) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+      break;
+    }
+    // Wake a little early and sleep the rest: timers only count whole milliseconds.
+    wake.start(static_cast<int>((left - kSleepUnderNs / 2) / 1'000'000));
+    loop.exec();
   }
-  // Input held back above is not announced again by the window system; wake
-  // the event loop so that it is delivered as soon as the handler returns.
-  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+  wake.stop();
+  m_waitLoop = nullptr;
+  if (m_hooks.unholdInput) m_hooks.unholdInput();
 }
 
+// Lets every waiting event run, clicks held during the sequence's waits
+// first, in the order they were made.
 void QtHost::PumpEvents() {
   if (m_shutDown) return;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  do {
+    if (m_hooks.releaseHeldInput) m_hooks.releaseHeldInput();
+    if (m_shutDown) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  } while (!m_shutDown && m_hooks.hasHeldInput && m_hooks.hasHeldInput());
 }
 
 void QtHost::RepaintDisplay(const std::string& text) {
@@ -84,6 +102,9 @@ void QtHost::SwitchOff() {
   if (m_hooks.switchOff) m_hooks.switchOff();
 }
 
-void QtHost::shutDown() { m_shutDown = true; }
+void QtHost::shutDown() {
+  m_shutDown = true;
+  if (m_waitLoop) m_waitLoop->quit();
+}
 
 }  // namespace tuvo::ui

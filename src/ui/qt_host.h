@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <random>
 
 #include "app/host.h"
+
+class QEventLoop;
 
 namespace tuvo::ui {
 
@@ -21,6 +24,13 @@ class QtHost : public Host {
     // Shows the farewell window and closes the toy window; must not destroy
     // anything a running handler still uses.
     std::function<void()> switchOff;
+    // Start and end holding the toy's input back (calls nest).
+    std::function<void()> holdInput;
+    std::function<void()> unholdInput;
+    // Delivers held input, in order, each handler to its end.
+    std::function<void()> releaseHeldInput;
+    // True while held input waits to be delivered.
+    std::function<bool()> hasHeldInput;
   };
 
   QtHost(ClipPlayer& player, Hooks hooks);
@@ -43,6 +53,7 @@ class QtHost : public Host {
   ClipPlayer& m_player;
   Hooks m_hooks;
   bool m_shutDown = false;
+  QPointer<QEventLoop> m_waitLoop;  // the loop of the running wait, if any
   QElapsedTimer m_clock;
   std::mt19937_64 m_random;
 };

@@ -1,10 +1,12 @@
 #include "ui/toy_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -16,6 +18,24 @@
 #include "ui/trace.h"
 
 namespace tuvo::ui {
+namespace {
+
+bool IsInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 ToyWindow::ToyWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("Form1"));
@@ -35,6 +55,9 @@ ToyWindow::ToyWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     m_zones[static_cast<int>(key)] = zone;
   }
   m_display = new DisplayWidget(this);
+  // Sees input before the widgets do, so that it can be held back while the
+  // toy speaks.
+  QCoreApplication::instance()->installEventFilter(this);
 }
 
 ToyWindow::~ToyWindow() = default;
@@ -72,7 +95,36 @@ void ToyWindow::clickZone(Key key) {
     if (!m_toy->Closed()) m_display->setVisible(m_toy->DisplayVisible());
   }
   --m_clickDepth;
-  if (m_clickDepth == 0) emit clicksFinished();
+  if (m_clickDepth == 0) {
+    emit clicksFinished();
+    // Clicks made while the handler spoke come now, in the order made.
+    if (m_releasing == 0) releaseHeldInput();
+  }
+}
+
+bool ToyWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event == m_replaying || !IsInput(event->type())) return false;
+  // Input also waits behind input that is already waiting, to keep its order.
+  if (m_holdDepth == 0 && m_held.empty()) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  m_held.push_back({widget, std::unique_ptr<QEvent>(event->clone())});
+  if (m_holdDepth == 0) QTimer::singleShot(0, this, [this] { releaseHeldInput(); });
+  return true;
+}
+
+void ToyWindow::releaseHeldInput() {
+  ++m_releasing;
+  while (!m_held.empty() && m_holdDepth == 0) {
+    HeldEvent held = std::move(m_held.front());
+    m_held.pop_front();
+    if (!held.receiver) continue;
+    QEvent* const outer = m_replaying;
+    m_replaying = held.event.get();
+    QCoreApplication::sendEvent(held.receiver, held.event.get());
+    m_replaying = outer;
+  }
+  --m_releasing;
 }
 
 void ToyWindow::paintEvent(QPaintEvent*) {

@@ -2,8 +2,11 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 #include <array>
+#include <deque>
+#include <memory>
 
 #include "app/keys.h"
 
@@ -42,6 +45,16 @@ class ToyWindow : public QWidget {
 
   // How many zone clicks are on the stack (more than one inside Say It).
   int clickDepth() const { return m_clickDepth; }
+
+  // While input is held (calls nest), mouse and key input for this window
+  // waits in the window's own queue, in order, instead of reaching its
+  // widgets; everything else (paints, the window system's requests) goes on.
+  void holdInput() { ++m_holdDepth; }
+  void unholdInput() { --m_holdDepth; }
+  // Delivers the held input in order, each event's handler to its end; input
+  // held meanwhile joins the end of the queue and is delivered too.
+  void releaseHeldInput();
+  bool hasHeldInput() const { return !m_held.empty(); }
   bool dragging() const { return m_dragging; }
 
  signals:
@@ -58,6 +71,7 @@ class ToyWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void clickZone(Key key);
@@ -68,6 +82,15 @@ class ToyWindow : public QWidget {
   DisplayWidget* m_display = nullptr;
   QImage m_face;
   int m_clickDepth = 0;
+  // Held input: the widget it was meant for and a copy of the event.
+  struct HeldEvent {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+  };
+  std::deque<HeldEvent> m_held;
+  int m_holdDepth = 0;
+  int m_releasing = 0;
+  QEvent* m_replaying = nullptr;  // the held event being delivered now
   bool m_shownOnce = false;
   // Drag: armed by a left press on the bare face, started by the first move.
   bool m_dragArmed = false;

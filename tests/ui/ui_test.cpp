@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <set>
 
@@ -98,6 +99,7 @@ class UiTest : public QObject {
   void clickAtPixelReachesOneZone_data();
   void clickAtPixelReachesOneZone();
   void doubleClickTypesTwoLetters();
+  void inputDuringAWaitIsHeldAndComesInOrder();
   void replayAndHashAreClickedButDoNothing();
   void pressesThatDragAndPressesThatDoNot_data();
   void pressesThatDragAndPressesThatDoNot();
@@ -211,6 +213,36 @@ void UiTest::doubleClickTypesTwoLetters() {
   QCOMPARE(rig.window.display()->text(), QStringLiteral("LL"));
   const std::vector<std::string> tail(rig.host.clips.end() - 2, rig.host.clips.end());
   QCOMPARE(tail, (std::vector<std::string>{"sounds\\l.wav", "sounds\\l.wav"}));
+}
+
+void UiTest::inputDuringAWaitIsHeldAndComesInOrder() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  rig.click(Key::On);
+  rig.click(Key::Code);
+  const auto clipsBefore = rig.host.clips.size();
+
+  // A real wait, with clicks made during it.
+  ClipPlayer player(QStringList{});
+  QtHost::Hooks hooks;
+  hooks.holdInput = [&] { rig.window.holdInput(); };
+  hooks.unholdInput = [&] { rig.window.unholdInput(); };
+  QtHost host(player, hooks);
+  QTimer::singleShot(5, &rig.window, [&] {
+    rig.click(Key::A);
+    QTest::mouseDClick(rig.window.windowHandle(), Qt::LeftButton, {}, ZoneRect(Key::L).center());
+  });
+  QTimer::singleShot(15, &rig.window, [&] { rig.click(Key::B); });
+  host.Wait(0.05);
+  QCOMPARE(rig.toy.DisplayText(), std::string());
+  QCOMPARE(rig.host.clips.size(), clipsBefore);
+  QVERIFY(rig.window.hasHeldInput());
+
+  // A click made while held clicks still wait joins the end of the queue,
+  // and the queue empties as soon as the event loop runs.
+  rig.click(Key::E);
+  QCOMPARE(rig.toy.DisplayText(), std::string("ALLBE"));
+  QVERIFY(!rig.window.hasHeldInput());
 }
 
 void UiTest::replayAndHashAreClickedButDoNothing() {

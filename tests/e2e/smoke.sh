@@ -4,12 +4,12 @@
 #
 #   smoke.sh <path to tuvo>
 #
-# Exit 0: passed; 1: failed; 77: skipped (no Xvfb or xdotool here).
+# Exit 0: passed; 1: failed (also when Xvfb or xdotool is missing: the setup installs them).
 set -uo pipefail
 
 tuvo=${1:?usage: smoke.sh <path to tuvo>}
 for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "smoke: $tool not installed, skipping"; exit 77; }
+  command -v "$tool" >/dev/null || { echo "smoke: $tool is not installed (run make setup)"; exit 1; }
 done
 
 work=$(mktemp -d)

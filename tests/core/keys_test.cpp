@@ -68,10 +68,9 @@ TEST_F(KeysTest, LevelKeysChooseTheLevelOnlyBeforeAWordIsDrawn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(KeyName(c.mode)) + " then " + c.display);
-    SimHost h;
-    Toy t(h);
-    h.Attach(&t);
-    t.Load();
+    LoadedToy fresh;
+    SimHost& h = fresh.host;
+    Toy& t = fresh.toy;
     h.Click(Key::On);
     h.Click(c.mode);
     for (Key k : c.keys) h.Click(k);

@@ -46,10 +46,9 @@ TEST_F(MysteryWordTest, TheDrawRoundsHalvesToEven) {
   const Case cases[] = {{0.5 / 144, "ABOUT"}, {1.5 / 144, "APPLE"}, {2.5 / 144, "APPLE"},
                         {143.5 / 144, "YOUNG"}, {0.9999999, "YOUNG"}};
   for (const Case& c : cases) {
-    SimHost h;
-    Toy t(h);
-    h.Attach(&t);
-    t.Load();
+    LoadedToy fresh;
+    SimHost& h = fresh.host;
+    Toy& t = fresh.toy;
     h.Click(Key::On);
     h.ScriptRandom({c.r});
     h.Click(Key::Word);
@@ -79,10 +78,9 @@ TEST_F(MysteryWordTest, TheNextChimeDependsOnTheLastGuess) {
   };
   const Case cases[] = {{'T', "sounds\\on3.wav"}, {'Z', "sounds\\on1.wav"}};
   for (const Case& c : cases) {
-    SimHost h;
-    Toy t(h);
-    h.Attach(&t);
-    t.Load();
+    LoadedToy fresh;
+    SimHost& h = fresh.host;
+    Toy& t = fresh.toy;
     h.Click(Key::On);
     h.ScriptRandom({At(kLittle)});
     h.Click(Key::Word);
@@ -176,10 +174,9 @@ TEST_F(MysteryWordTest, AClueThatEndsTheGameIsTheToysWin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SimHost h;
-    Toy t(h);
-    h.Attach(&t);
-    t.Load();
+    LoadedToy fresh;
+    SimHost& h = fresh.host;
+    Toy& t = fresh.toy;
     h.Click(Key::On);
     h.ScriptRandom({At(kLittle)});
     h.Click(Key::Word);

@@ -56,10 +56,9 @@ TEST_F(SayItTest, EveryWordComesFromTheChosenLevel) {
   const std::pair<Key, std::pair<int, int>> levels[] = {
       {Key::A, {0, 35}}, {Key::B, {36, 71}}, {Key::C, {72, 107}}, {Key::D, {108, 143}}};
   for (const auto& [key, range] : levels) {
-    SimHost h;
-    Toy t(h);
-    h.Attach(&t);
-    t.Load();
+    LoadedToy fresh;
+    SimHost& h = fresh.host;
+    Toy& t = fresh.toy;
     // The extremes of the draw, then whatever comes.
     h.ScriptRandom({0.0, 0.999999, 0.5, 0.0, 0.999999});
     h.Clicks({Key::On, Key::Sayit, key});
@@ -109,10 +108,9 @@ TEST_F(SayItTest, StoppersAndBystanders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(KeyName(c.key)));
-    SimHost h;
-    Toy t(h);
-    h.Attach(&t);
-    t.Load();
+    LoadedToy fresh;
+    SimHost& h = fresh.host;
+    Toy& t = fresh.toy;
     h.Clicks({Key::On, Key::Sayit});
     const double go = h.NowSeconds();
     h.ClickAt(go, Key::Go);

@@ -61,10 +61,9 @@ TEST_F(SpellTest, IntrosAfterTheFirstWordFollowTheDraw) {
       {Pick(0, 3), "sounds\\spell.wav"}, {Pick(1, 3), "sounds\\now spell.wav"}, {Pick(2, 3), "sounds\\next spell.wav"}};
   for (const auto& [draw, intro] : cases) {
     SCOPED_TRACE(intro);
-    SimHost h;
-    Toy t(h);
-    h.Attach(&t);
-    t.Load();
+    LoadedToy fresh;
+    SimHost& h = fresh.host;
+    Toy& t = fresh.toy;
     h.ScriptRandom({Pick(0, 36), Pick(2, 3)});
     h.Clicks({Key::On, Key::Go});
     for (char c : t.CurrentWord) h.Click(LetterKeyOf(c));
@@ -199,10 +198,9 @@ TEST_F(SpellTest, RepeatSpeaksTheWordOnlyWhileOneIsInPlay) {
 
 TEST_F(SpellTest, EnterOutsideAWordChangesNothing) {
   for (Key mode : {Key::On, Key::Sayit}) {
-    SimHost h;
-    Toy t(h);
-    h.Attach(&t);
-    t.Load();
+    LoadedToy fresh;
+    SimHost& h = fresh.host;
+    Toy& t = fresh.toy;
     h.Click(mode);
     h.ClearTimeline();
     const std::string display = t.DisplayText();
@@ -260,10 +258,9 @@ INSTANTIATE_TEST_SUITE_P(Scores, RoundTest, ::testing::Values(0, 5, 7, 10));
 
 TEST_F(SpellTest, TheScoreTextForEveryCount) {
   for (int right = 0; right <= 10; ++right) {
-    SimHost h;
-    Toy t(h);
-    h.Attach(&t);
-    t.Load();
+    LoadedToy fresh;
+    SimHost& h = fresh.host;
+    Toy& t = fresh.toy;
     h.Click(Key::On);
     t.WordCount = 10;
     t.RightCount = static_cast<std::int16_t>(right);

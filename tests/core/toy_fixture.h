@@ -11,13 +11,19 @@
 
 namespace tuvo {
 
-// A loaded toy on a virtual-time host.
-class ToyTest : public ::testing::Test {
- protected:
-  ToyTest() {
+// A loaded toy on its own virtual-time host.
+struct LoadedToy {
+  LoadedToy() {
     host.Attach(&toy);
     toy.Load();
   }
+  SimHost host;
+  Toy toy{host};
+};
+
+// A test with a loaded toy: `host` and `toy`.
+class ToyTest : public ::testing::Test, protected LoadedToy {
+ protected:
 
   // The random number that makes the integer part of n x r equal to i.
   static double Pick(int i, int n) { return (i + 0.5) / n; }

@@ -24,7 +24,6 @@ struct LoadedToy {
 // A test with a loaded toy: `host` and `toy`.
 class ToyTest : public ::testing::Test, protected LoadedToy {
  protected:
-
   // The random number that makes the integer part of n x r equal to i.
   static double Pick(int i, int n) { return (i + 0.5) / n; }
 
@@ -67,9 +66,6 @@ class ToyTest : public ::testing::Test, protected LoadedToy {
     for (const auto& clip : host.Clips()) n += clip == path;
     return n;
   }
-
-  SimHost host;
-  Toy toy{host};
 };
 
 inline Key LetterKeyOf(char c) { return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A')); }

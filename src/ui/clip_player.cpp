@@ -86,10 +86,7 @@ void ClipPlayer::startPreloading(int batchSize) {
 
 void ClipPlayer::preloadBatch(int batchSize) {
   for (int i = 0; i < batchSize && !m_preloadQueue.isEmpty(); ++i) effectFor(m_preloadQueue.takeFirst());
-  if (m_preloadQueue.isEmpty()) {
-    m_preloadDone = true;
-    return;
-  }
+  if (m_preloadQueue.isEmpty()) return;
   QTimer::singleShot(0, this, [this, batchSize] { preloadBatch(batchSize); });
 }
 

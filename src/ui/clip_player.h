@@ -33,8 +33,7 @@ class ClipPlayer : public QObject {
   // Loads every clip file in small batches from the event loop, so that the
   // windows stay responsive; returns at once.
   void startPreloading(int batchSize = 12);
-  // True once every file found has been handed to its sound effect.
-  bool preloaded() const { return m_preloadDone; }
+  // How many clip files have a sound effect so far.
   int effectCount() const { return static_cast<int>(m_effects.size()); }
 
   // Starts the clip, cutting off the one playing.
@@ -61,7 +60,6 @@ class ClipPlayer : public QObject {
   bool m_indexed = false;
   QHash<QString, QString> m_index;          // lower-case relative path -> file
   QStringList m_preloadQueue;
-  bool m_preloadDone = false;
   QHash<QString, QSoundEffect*> m_effects;  // file -> its effect
   QSoundEffect* m_alert = nullptr;
   QPointer<QSoundEffect> m_current;

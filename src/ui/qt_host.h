@@ -47,7 +47,6 @@ class QtHost : public Host {
   // From here on no clip starts, nothing is painted and every wait returns
   // at once, so that a handler still on the stack unwinds quickly.
   void shutDown();
-  bool isShutDown() const { return m_shutDown; }
 
  private:
   ClipPlayer& m_player;

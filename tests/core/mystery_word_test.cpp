@@ -80,7 +80,6 @@ TEST_F(MysteryWordTest, TheNextChimeDependsOnTheLastGuess) {
   for (const Case& c : cases) {
     LoadedToy fresh;
     SimHost& h = fresh.host;
-    Toy& t = fresh.toy;
     h.Click(Key::On);
     h.ScriptRandom({At(kLittle)});
     h.Click(Key::Word);

@@ -94,7 +94,6 @@ void SimHost::RepaintDisplay(const std::string& text) {
 }
 
 double SimHost::Random() {
-  ++randoms_;
   // A draw loop that never ends would hang the test; no click needs this many draws.
   if (++randomsSinceClick_ > kMaxRandomsPerClick) throw std::logic_error("runaway random draws");
   if (!script_.empty()) {

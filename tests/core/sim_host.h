@@ -54,7 +54,6 @@ class SimHost : public Host {
   std::vector<std::string> Paints() const;
   bool SwitchedOff() const { return switchedOff_; }
   int PumpCount() const { return pumps_; }
-  int RandomCount() const { return randoms_; }
   // Called after every delivered click, nested ones included.
   std::function<void(Key)> afterClick;
 
@@ -83,7 +82,6 @@ class SimHost : public Host {
   std::vector<Event> timeline_;
   bool switchedOff_ = false;
   int pumps_ = 0;
-  int randoms_ = 0;
   int randomsSinceClick_ = 0;
   static constexpr int kMaxRandomsPerClick = 100000;
   int depth_ = 0;

@@ -19,27 +19,32 @@ bool IsSet(const char* name) {
 }
 
 // True unless the program would end up on an X display that cannot be
-// reached; Qt aborts with a core dump there.
-bool HasDisplay() {
+// reached; Qt aborts with a core dump there. The probe's connection is left
+// in `probe` to be closed once Qt has its own: an X server whose last client
+// leaves resets itself, and would turn Qt away meanwhile.
+bool HasDisplay(xcb_connection_t*& probe) {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
   if (!(platform && *platform) && IsSet("WAYLAND_DISPLAY")) return true;
   if (!IsSet("DISPLAY")) return false;
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool reached = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return reached;
+  probe = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(probe) == 0) return true;
+  xcb_disconnect(probe);
+  probe = nullptr;
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   // Without a display Qt would abort with a long message; say it in one line.
-  if (!HasDisplay()) {
+  xcb_connection_t* probe = nullptr;
+  if (!HasDisplay(probe)) {
     std::fputs("tuvo: no display found; set DISPLAY to a running X server or start a desktop session\n", stderr);
     return 1;
   }
   QApplication app(argc, argv);
+  if (probe) xcb_disconnect(probe);
   QApplication::setApplicationName(QStringLiteral("tuvo"));
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(tuvo::ui::FlagIcon());

@@ -107,7 +107,9 @@ e2e_start_x() {
   e2e_need Xvfb xdotool
   local file=$E2E_DIR/display
   : >"$file"
-  Xvfb -displayfd 3 -nolisten tcp -br -screen 0 1280x1024x24 3>"$file" 2>"$E2E_DIR/xvfb.log" &
+  # -noreset: a server whose last client leaves resets, turning away whoever
+  # connects meanwhile; between two steps of a test nothing may be connected.
+  Xvfb -displayfd 3 -noreset -nolisten tcp -br -screen 0 1280x1024x24 3>"$file" 2>"$E2E_DIR/xvfb.log" &
   E2E_XVFB_PID=$!
   _e2e_display_ready() { [[ -s $file ]] && grep -q '^[0-9]' "$file"; }
   e2e_poll 15 _e2e_display_ready || e2e_fail "Xvfb did not start: $(tail -n 3 "$E2E_DIR/xvfb.log")"
@@ -342,28 +344,21 @@ e2e_since() { tail -n +$(($1 + 1)) "$E2E_TRACE"; }
 
 # Waits until a trace line after MARK contains TEXT (fixed string); prints the
 # first such line.
-e2e_wait_trace() {
-  local mark=$1 text=$2 seconds=${3:-20} line=
-  _e2e_trace_has() {
-    line=$(e2e_since "$mark" | grep -F -m 1 -- "$text" || true)
-    [[ -n $line ]] && return 0
-    e2e_toy_running || e2e_fail "the program ended while waiting for \"$text\" in its trace"
-    return 1
-  }
-  e2e_poll "$seconds" _e2e_trace_has || e2e_fail "no \"$text\" in the trace within ${seconds} s"
-  printf '%s\n' "$line"
-}
+e2e_wait_trace() { _e2e_wait_trace -F "\"$2\"" "$@"; }
 
 # The same for an extended regular expression.
-e2e_wait_trace_re() {
-  local mark=$1 re=$2 seconds=${3:-20} line=
-  _e2e_trace_matches() {
-    line=$(e2e_since "$mark" | grep -E -m 1 -- "$re" || true)
+e2e_wait_trace_re() { _e2e_wait_trace -E "/$2/" "$@"; }
+
+# _e2e_wait_trace GREP_MODE SHOWN MARK PATTERN [SECONDS]
+_e2e_wait_trace() {
+  local mode=$1 shown=$2 mark=$3 pattern=$4 seconds=${5:-20} line=
+  _e2e_trace_has() {
+    line=$(e2e_since "$mark" | grep "$mode" -m 1 -- "$pattern" || true)
     [[ -n $line ]] && return 0
-    e2e_toy_running || e2e_fail "the program ended while waiting for /$re/ in its trace"
+    e2e_toy_running || e2e_fail "the program ended while waiting for $shown in its trace"
     return 1
   }
-  e2e_poll "$seconds" _e2e_trace_matches || e2e_fail "no line matching /$re/ in the trace within ${seconds} s"
+  e2e_poll "$seconds" _e2e_trace_has || e2e_fail "no $shown in the trace within ${seconds} s"
   printf '%s\n' "$line"
 }
 

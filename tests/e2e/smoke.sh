@@ -53,7 +53,7 @@ status=$?
 
 # 2. A private X server on a display number it picks itself.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 15 number <"$work/displayfd" || fail "Xvfb did not start"
 export DISPLAY=":$number"

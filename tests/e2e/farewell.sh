@@ -30,9 +30,8 @@ e2e_log "ok: OFF, farewell, exit 0 from a toy never switched on"
 # are never handled, and nothing is said or shown once the toy is off.
 e2e_start_toy
 e2e_open_toy
-mark=$(e2e_mark)
-e2e_click On
-e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+e2e_switch_on
+mark=$E2E_MARK
 e2e_click Go
 e2e_wait_trace "$mark" 'tuvo.voice: play sounds\spell.wav' >/dev/null
 e2e_click Off

@@ -22,9 +22,7 @@ e2e_start_pulse
 start_sequence() {
   e2e_start_toy
   e2e_open_toy
-  E2E_MARK=$(e2e_mark)
-  e2e_click On
-  e2e_wait_trace "$E2E_MARK" 'tuvo.display: show "SPELL  A"' >/dev/null
+  e2e_switch_on
   case $1 in
     pause)
       e2e_click Go

@@ -74,9 +74,7 @@ head -c 5000 /dev/urandom >"$E2E_DIR/part/sounds/b.wav"
 
 e2e_start_toy "$E2E_DIR/part/tuvo"
 e2e_open_toy
-mark=$(e2e_mark)
-e2e_click On
-e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+e2e_switch_on
 
 # An unreadable letter clip: the alert tone.
 mark=$(e2e_mark)

@@ -290,6 +290,14 @@ e2e_open_toy() {
   e2e_wait_window_gone ' ' 10
 }
 
+# Clicks ON and waits for the spell prompt. E2E_MARK is left at the trace
+# line before the click, for waits that look on from there.
+e2e_switch_on() {
+  E2E_MARK=$(e2e_mark)
+  e2e_click On
+  e2e_wait_trace "$E2E_MARK" 'tuvo.display: show "SPELL  A"' >/dev/null
+}
+
 # ---------------------------------------------------------------- key zones
 
 # The zones of the face: left top width height, in window pixels.

@@ -9,9 +9,8 @@ e2e_start_pulse
 e2e_start_toy
 e2e_open_toy
 
-mark=$(e2e_mark)
-e2e_click On
-e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+e2e_switch_on
+mark=$E2E_MARK
 e2e_click C
 e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  C"' >/dev/null
 

@@ -15,6 +15,9 @@ class Host {
   // and returns at once. A clip already playing is cut off.
   virtual void StartClip(const std::string& path) = 0;
 
+  // Plays the alert tone in place of a clip, cutting off any clip playing.
+  virtual void Alert() = 0;
+
   // Returns once `seconds` have passed on a monotonic clock. Input that
   // arrives meanwhile stays queued, in order; nothing else of the toy runs.
   virtual void Wait(double seconds) = 0;

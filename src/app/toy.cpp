@@ -1,5 +1,7 @@
 #include "app/toy.h"
 
+#include <utility>
+
 namespace tuvo {
 
 Toy::Toy(Host& host) : host_(host) {}
@@ -10,7 +12,18 @@ void Toy::Load() {
   SwitchedOn = 0;
   ChimeIndex = 1;
   host_.SeedRandom();
-  for (int i = 0; i < kWordListSize; ++i) WordList[i] = std::string(Words()[i]);
+  WordList = Vocabulary();
+}
+
+void Toy::UseWords(Vocabulary words) {
+  if (closed_) return;
+  WordList = std::move(words);
+  if (SwitchedOn == 1) OnClick();
+  CatchUp();
+}
+
+void Toy::RefuseWords() {
+  if (!closed_) host_.Alert();
 }
 
 void Toy::Click(Key key) {

@@ -23,8 +23,15 @@ class Toy {
   Toy(const Toy&) = delete;
   Toy& operator=(const Toy&) = delete;
 
-  // The load values, the random seed and the word list, in that order.
+  // The load values, the random seed and the built-in word list, in that order.
   void Load();
+
+  // Makes `words` the list every game draws from. A toy that is on ends the
+  // game in progress and is left as ON leaves it; one that is off stays off.
+  void UseWords(Vocabulary words);
+  // The answer to a word list that cannot be used: the alert tone, and
+  // nothing else changes.
+  void RefuseWords();
 
   // One click on a zone: runs the zone's handler to its end, then brings the
   // screen up to date with the display text. After OFF it does nothing.
@@ -48,7 +55,7 @@ class Toy {
   std::int16_t SecondTry = 0;
   double PauseStart = 0;
   std::string ClipPath;
-  std::array<std::string, kWordListSize> WordList;
+  Vocabulary WordList;
   std::int16_t LoopIndex = 0;
   std::string SpokenLetter;
   std::int16_t NewWordStarted = 0;

@@ -1,5 +1,7 @@
 #include "app/word_list.h"
 
+#include <utility>
+
 namespace tuvo {
 
 const std::array<std::string_view, kWordListSize>& Words() {
@@ -38,11 +40,31 @@ const std::array<std::string_view, kWordListSize>& Words() {
   return kWords;
 }
 
-int LevelOffset(std::string_view level) {
-  if (level == "B") return 36;
-  if (level == "C") return 72;
-  if (level == "D") return 108;
-  return 0;
+Vocabulary::Vocabulary()
+    : words_(Words().begin(), Words().end()),
+      levels_{{{0, kLevelSize}, {kLevelSize, kLevelSize}, {2 * kLevelSize, kLevelSize}, {3 * kLevelSize, kLevelSize}}} {}
+
+Vocabulary::Vocabulary(std::vector<std::string> words, std::array<Stretch, kLevelCount> levels)
+    : words_(std::move(words)), levels_(levels) {}
+
+Vocabulary::Stretch Vocabulary::Level(std::string_view level) const {
+  if (level == "B") return levels_[1];
+  if (level == "C") return levels_[2];
+  if (level == "D") return levels_[3];
+  return levels_[0];
+}
+
+bool Vocabulary::HasMysteryWord() const {
+  for (const std::string& word : words_) {
+    if (LetterCount(word) >= kMysteryLetters) return true;
+  }
+  return false;
+}
+
+int LetterCount(std::string_view word) {
+  int n = 0;
+  for (char c : word) n += c >= 'A' && c <= 'Z';
+  return n;
 }
 
 }  // namespace tuvo

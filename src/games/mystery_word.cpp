@@ -5,15 +5,16 @@
 #include "voice/clips.h"
 
 namespace tuvo {
-namespace {
 
-constexpr std::size_t kShortestMysteryWord = 5;
-
-}  // namespace
-
-// WORD: a new game from any mode, with seven chances and no clues used.
+// WORD: a new game from any mode, with seven chances and no clues used. With
+// no word long enough in the list there is nothing to hide: the alert tone,
+// and nothing changes.
 void Toy::WordClick() {
   if (SwitchedOn != 1) return;
+  if (!WordList.HasMysteryWord()) {
+    host_.Alert();
+    return;
+  }
   Mode = "word";
   SayItRunning = 0;
   ChancesLeft = 7;
@@ -22,15 +23,18 @@ void Toy::WordClick() {
   Pause(0.1);
   PlayOnChime();
   CurrentWord.clear();
-  while (CurrentWord.size() < kShortestMysteryWord) {
-    // Rounded to the nearest, halves to even: every index 0 to 144, the ends half as often.
-    const double nearest = std::nearbyint(144 * host_.Random());
-    const int index = std::clamp(static_cast<int>(nearest), 0, kWordListSize - 1);
-    CurrentWord = WordList[index];
+  const int last = WordList.Size() - 1;
+  while (LetterCount(CurrentWord) < kMysteryLetters) {
+    // Rounded to the nearest, halves to even: every index 0 to the last, the ends half as often.
+    const double nearest = std::nearbyint(last * host_.Random());
+    CurrentWord = WordList.At(std::clamp(static_cast<int>(nearest), 0, last));
   }
+  // A place for each letter; an apostrophe shows from the start, as no key can guess it.
   WorkText.clear();
   const int n = static_cast<int>(CurrentWord.size());
-  for (LoopIndex = 1; LoopIndex <= n; LoopIndex = static_cast<std::int16_t>(LoopIndex + 1)) WorkText += "_";
+  for (LoopIndex = 1; LoopIndex <= n; LoopIndex = static_cast<std::int16_t>(LoopIndex + 1)) {
+    WorkText += CurrentWord[LoopIndex - 1] == '\'' ? "'" : "_";
+  }
   SetDisplay(WorkText);
 }
 

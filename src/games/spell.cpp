@@ -16,8 +16,9 @@ int Toy::DrawBelow(int n) {
 }
 
 const std::string& Toy::DrawLevelWord() {
-  WordIndex = static_cast<std::int16_t>(DrawBelow(kLevelSize) + LevelOffset(Level));
-  return WordList[WordIndex];
+  const Vocabulary::Stretch level = WordList.Level(Level);
+  WordIndex = static_cast<std::int16_t>(level.first + DrawBelow(level.size));
+  return WordList.At(WordIndex);
 }
 
 // GO: a new spell round in spell mode; the Say It sequence in Say It mode.

@@ -104,7 +104,9 @@ QSoundEffect* ClipPlayer::alertEffect() {
   return m_alert;
 }
 
-void ClipPlayer::playAlert() { start(alertEffect()); }
+void ClipPlayer::playAlert() {
+  if (audible()) start(alertEffect());
+}
 
 void ClipPlayer::play(const QString& toyPath) {
   const QString file = resolve(toyPath);

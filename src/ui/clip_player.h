@@ -38,6 +38,8 @@ class ClipPlayer : public QObject {
 
   // Starts the clip, cutting off the one playing.
   void play(const QString& toyPath);
+  // Plays the alert tone, cutting off the clip playing.
+  void playAlert();
   // Stops whatever plays; nothing plays afterwards until the next play().
   void stop();
 
@@ -53,7 +55,6 @@ class ClipPlayer : public QObject {
   QSoundEffect* effectFor(const QString& file);
   void preloadBatch(int batchSize);
   QSoundEffect* alertEffect();
-  void playAlert();
   void start(QSoundEffect* effect);
 
   QStringList m_folders;

@@ -31,6 +31,12 @@ void QtHost::StartClip(const std::string& path) {
   m_player.play(name);
 }
 
+void QtHost::Alert() {
+  if (m_shutDown) return;
+  qCDebug(lcVoice).noquote() << "alert";
+  m_player.playAlert();
+}
+
 // Sleeps in the Qt event loop: the window repaints and answers the window
 // system (a close request included), while the toy's input is held back in
 // order for after the handler. The loop blocks until a precise timer fires,

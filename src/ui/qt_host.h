@@ -36,6 +36,7 @@ class QtHost : public Host {
   QtHost(ClipPlayer& player, Hooks hooks);
 
   void StartClip(const std::string& path) override;
+  void Alert() override;
   void Wait(double seconds) override;
   void PumpEvents() override;
   void RepaintDisplay(const std::string& text) override;

@@ -73,6 +73,11 @@ void SimHost::StartClip(const std::string& path) {
   timeline_.push_back({NowMs(), Kind::Clip, path});
 }
 
+void SimHost::Alert() {
+  if (switchedOff_) throw std::logic_error("alert after switch-off");
+  timeline_.push_back({NowMs(), Kind::Alert, ""});
+}
+
 void SimHost::Wait(double seconds) {
   if (switchedOff_) throw std::logic_error("wait after switch-off");
   if (!(seconds >= 0) || seconds > 60) throw std::logic_error("unreasonable wait");

@@ -21,7 +21,7 @@ class Toy;
 // handler returns, or at a pump point, in order.
 class SimHost : public Host {
  public:
-  enum class Kind { Clip, Paint, Off };
+  enum class Kind { Clip, Alert, Paint, Off };
   struct Event {
     std::int64_t atMs;  // virtual time in milliseconds
     Kind kind;
@@ -59,6 +59,7 @@ class SimHost : public Host {
 
   // Host.
   void StartClip(const std::string& path) override;
+  void Alert() override;
   void Wait(double seconds) override;
   void PumpEvents() override;
   void RepaintDisplay(const std::string& text) override;

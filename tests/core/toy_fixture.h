@@ -47,6 +47,7 @@ class ToyTest : public ::testing::Test, protected LoadedToy {
       switch (e.kind) {
         case SimHost::Kind::Clip: lines.push_back(when + std::string("play ") + e.text); break;
         case SimHost::Kind::Paint: lines.push_back(when + std::string("show \"") + e.text + "\""); break;
+        case SimHost::Kind::Alert: lines.push_back(when + std::string("alert")); break;
         case SimHost::Kind::Off: lines.push_back(when + std::string("off")); break;
       }
     }

@@ -43,14 +43,18 @@ TEST(WordList, ShapeOfTheList) {
   }
 }
 
-TEST(WordList, LevelOffsets) {
-  EXPECT_EQ(LevelOffset("A"), 0);
-  EXPECT_EQ(LevelOffset("B"), 36);
-  EXPECT_EQ(LevelOffset("C"), 72);
-  EXPECT_EQ(LevelOffset("D"), 108);
-  EXPECT_EQ(LevelOffset(""), 0);
-  EXPECT_EQ(LevelOffset("E"), 0);
-  EXPECT_EQ(LevelOffset("d"), 0);
+TEST(WordList, TheBuiltInLevels) {
+  const Vocabulary builtIn;
+  using Stretch = Vocabulary::Stretch;
+  EXPECT_EQ(builtIn.Size(), 145);
+  EXPECT_EQ(builtIn.Level("A"), (Stretch{0, 36}));
+  EXPECT_EQ(builtIn.Level("B"), (Stretch{36, 36}));
+  EXPECT_EQ(builtIn.Level("C"), (Stretch{72, 36}));
+  EXPECT_EQ(builtIn.Level("D"), (Stretch{108, 36}));
+  EXPECT_EQ(builtIn.Level(""), (Stretch{0, 36}));
+  EXPECT_EQ(builtIn.Level("E"), (Stretch{0, 36}));
+  EXPECT_EQ(builtIn.Level("d"), (Stretch{0, 36}));
+  EXPECT_TRUE(builtIn.HasMysteryWord());
 }
 
 TEST(ToyLoad, LoadValues) {
@@ -67,7 +71,7 @@ TEST(ToyLoad, LoadValues) {
   EXPECT_EQ(toy.LoopIndex, 0);
   EXPECT_EQ(toy.SayItRunning, 0);
   EXPECT_EQ(toy.Dragging, 0);
-  for (int i = 0; i < kWordListSize; ++i) EXPECT_EQ(toy.WordList[i], Words()[i]);
+  for (int i = 0; i < kWordListSize; ++i) EXPECT_EQ(toy.WordList.At(i), Words()[i]);
   EXPECT_TRUE(host.Timeline().empty());
 }
 

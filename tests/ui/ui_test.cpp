@@ -33,6 +33,7 @@ class RecordingHost : public tuvo::Host {
  public:
   explicit RecordingHost(ToyWindow* window) : m_window(window) {}
   void StartClip(const std::string& path) override { clips.push_back(path); }
+  void Alert() override { clips.push_back("alert"); }
   void Wait(double) override {}
   void PumpEvents() override {}
   void RepaintDisplay(const std::string& text) override {

@@ -1,0 +1,266 @@
+#include "speech/word_speaker.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "speech/engine.h"
+
+#ifndef TUVO_VOICE_KEY
+#error "TUVO_VOICE_KEY names the voice and recipe"
+#endif
+
+namespace tuvo::speech {
+
+const char* const kVoiceKey = TUVO_VOICE_KEY;
+
+namespace {
+
+constexpr std::size_t kWavHeader = 44;
+
+void PutLe(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t GetLe(const char* in, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+  return value;
+}
+
+std::string WavHeader(std::size_t samples) {
+  const auto data = static_cast<std::uint32_t>(samples * 2);
+  std::string h = "RIFF";
+  PutLe(h, 36 + data, 4);
+  h += "WAVEfmt ";
+  PutLe(h, 16, 4);
+  PutLe(h, 1, 2);  // PCM
+  PutLe(h, 1, 2);  // mono
+  PutLe(h, kSampleRate, 4);
+  PutLe(h, kSampleRate * 2, 4);
+  PutLe(h, 2, 2);
+  PutLe(h, 16, 2);
+  h += "data";
+  PutLe(h, data, 4);
+  return h;
+}
+
+}  // namespace
+
+bool ReadClip(const std::filesystem::path& file, Pcm& pcm) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < kWavHeader) return false;
+  const std::size_t samples = (bytes.size() - kWavHeader) / 2;
+  if (samples == 0 || bytes.compare(0, kWavHeader, WavHeader(samples)) != 0) return false;
+  Pcm out(samples);
+  for (std::size_t i = 0; i < samples; ++i) {
+    out[i] = static_cast<std::int16_t>(GetLe(bytes.data() + kWavHeader + 2 * i, 2));
+  }
+  pcm = std::move(out);
+  return true;
+}
+
+bool WriteClip(const std::filesystem::path& file, const Pcm& pcm) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  if (error) return false;
+  // A name of this process's own, so that two programs filling one cache never share a file.
+  std::filesystem::path part = file;
+  part += ".part" + std::to_string(::getpid());
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    std::string bytes = WavHeader(pcm.size());
+    for (std::int16_t s : pcm) PutLe(bytes, static_cast<std::uint16_t>(s), 2);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::filesystem::remove(part, error);
+      return false;
+    }
+  }
+  std::filesystem::rename(part, file, error);
+  if (error) std::filesystem::remove(part, error);
+  return !error;
+}
+
+WordSpeaker::WordSpeaker(Options options, Listener listener)
+    : options_(std::move(options)), listener_(std::move(listener)), worker_([this] { Run(); }) {}
+
+WordSpeaker::~WordSpeaker() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  changed_.notify_all();
+  worker_.join();
+  // The module stays loaded: flite keeps process-wide state that must not
+  // be left pointing into an unmapped library.
+}
+
+std::filesystem::path WordSpeaker::DefaultCacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "tuvo";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".cache" / "tuvo";
+  return {};
+}
+
+std::filesystem::path WordSpeaker::CacheFile(const std::string& word) const {
+  if (options_.cacheDir.empty()) return {};
+  return options_.cacheDir / "words" / options_.key / (word + ".wav");
+}
+
+void WordSpeaker::Prepare(const std::vector<std::string>& words) {
+  {
+    const std::lock_guard lock(mutex_);
+    for (const std::string& word : words) {
+      if (done_.contains(word) || word == inHand_ || std::find(queue_.begin(), queue_.end(), word) != queue_.end()) continue;
+      queue_.push_back(word);
+    }
+  }
+  changed_.notify_all();
+}
+
+void WordSpeaker::Hurry(const std::string& word) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (done_.contains(word) || word == inHand_) return;
+    if (const auto at = std::find(queue_.begin(), queue_.end(), word); at != queue_.end()) queue_.erase(at);
+    queue_.push_front(word);
+  }
+  changed_.notify_all();
+}
+
+bool WordSpeaker::IsDone(const std::string& word) const {
+  const std::lock_guard lock(mutex_);
+  return done_.contains(word);
+}
+
+std::optional<Pcm> WordSpeaker::Take(const std::string& word) {
+  std::unique_lock lock(mutex_);
+  const auto at = done_.find(word);
+  if (at == done_.end()) {
+    lock.unlock();
+    Hurry(word);
+    return std::nullopt;
+  }
+  if (!at->second.spoken) return Pcm{};
+  if (!at->second.onDisk) return at->second.pcm;
+  lock.unlock();
+  Pcm pcm;
+  if (ReadClip(CacheFile(word), pcm)) return pcm;
+  // Gone or spoiled since: make it again.
+  lock.lock();
+  done_.erase(word);
+  lock.unlock();
+  Hurry(word);
+  return std::nullopt;
+}
+
+Pcm WordSpeaker::WaitFor(const std::string& word) {
+  for (;;) {
+    if (std::optional<Pcm> pcm = Take(word)) return *pcm;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_.contains(word) || stopping_; });
+    if (stopping_) return {};
+  }
+}
+
+void WordSpeaker::WaitIdle() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return (queue_.empty() && inHand_.empty()) || stopping_; });
+}
+
+bool WordSpeaker::EngineLoaded() const {
+  const std::lock_guard lock(mutex_);
+  return engine_ != nullptr;
+}
+
+std::string WordSpeaker::LastError() const {
+  const std::lock_guard lock(mutex_);
+  return lastError_;
+}
+
+void WordSpeaker::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    inHand_ = queue_.front();
+    queue_.pop_front();
+    const std::string word = inHand_;
+    lock.unlock();
+    Done done = Make(word);
+    const bool spoken = done.spoken;
+    lock.lock();
+    done_[word] = std::move(done);
+    lock.unlock();
+    changed_.notify_all();
+    if (listener_) listener_(word, spoken);
+    // Idle only once the listener has heard.
+    lock.lock();
+    inHand_.clear();
+    changed_.notify_all();
+  }
+}
+
+// On the worker: the word from the cache, else spoken and cached.
+WordSpeaker::Done WordSpeaker::Make(const std::string& word) {
+  const std::filesystem::path file = CacheFile(word);
+  Pcm pcm;
+  if (!file.empty() && ReadClip(file, pcm)) return {true, true, {}};
+  if (!LoadEngine()) return {};
+
+  std::string text = word;
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');  // said as a word, not spelled
+  }
+  std::int16_t* samples = nullptr;
+  std::size_t count = 0;
+  std::array<char, 256> error{};
+  if (!engine_->speak(text.c_str(), &samples, &count, error.data(), error.size())) {
+    const std::lock_guard lock(mutex_);
+    lastError_ = "cannot speak \"" + word + "\": " + error.data();
+    return {};
+  }
+  pcm.assign(samples, samples + count);
+  engine_->release(samples);
+  if (!file.empty() && WriteClip(file, pcm)) return {true, true, {}};
+  return {true, false, std::move(pcm)};
+}
+
+// On the worker: loads the engine module once; false if it cannot be used.
+bool WordSpeaker::LoadEngine() {
+  if (engineTried_) return engine_ != nullptr;
+  engineTried_ = true;
+  std::string error;
+  void* module = ::dlopen(options_.engine.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const TuvoVoiceEngine* engine = nullptr;
+  if (module == nullptr) {
+    const char* why = ::dlerror();
+    error = "cannot load the voice engine: " + std::string(why ? why : options_.engine.string());
+  } else if (auto entry = reinterpret_cast<TuvoVoiceEngineEntry>(::dlsym(module, "tuvo_voice_engine")); entry == nullptr) {
+    error = "the voice engine " + options_.engine.string() + " has no entry point";
+  } else if (engine = entry(); engine == nullptr || engine->abi != TUVO_VOICE_ENGINE_ABI ||
+                                std::strcmp(engine->key, options_.key.c_str()) != 0) {
+    error = "the voice engine " + options_.engine.string() + " is not the one this program was built with";
+    engine = nullptr;
+  }
+  const std::lock_guard lock(mutex_);
+  module_ = module;
+  engine_ = engine;
+  lastError_ = error;
+  return engine_ != nullptr;
+}
+
+}  // namespace tuvo::speech

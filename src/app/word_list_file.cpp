@@ -180,9 +180,8 @@ class Reader {
       return false;
     }
     if (bytes_.size() > kMaxWordListBytes) {
-      Problem(LineAt(bytes_, kMaxWordListBytes), "the file goes past 64 KiB here (it has " +
-                                                     WithThousands(bytes_.size()) + " bytes); a word list may have at most " +
-                                                     WithThousands(kMaxWordListBytes));
+      Problem(LineAt(bytes_, kMaxWordListBytes),
+              "the file goes past 64 KiB here; a word list may have at most " + WithThousands(kMaxWordListBytes) + " bytes");
       return false;
     }
     if (bytes_.starts_with("\xEF\xBB\xBF")) bytes_.remove_prefix(3);  // a byte order mark says nothing

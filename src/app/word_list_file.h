@@ -32,7 +32,8 @@ struct WordListReading {
 };
 
 // Reads a word list from the file's bytes; `name` is how messages name the
-// file. Touches nothing else.
+// file. Touches nothing else. Bytes past kMaxWordListBytes are not looked at,
+// so a caller may stop reading the file one byte after that.
 WordListReading ReadWordList(std::string_view bytes, std::string_view name);
 
 }  // namespace tuvo

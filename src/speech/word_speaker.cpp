@@ -123,6 +123,7 @@ std::filesystem::path WordSpeaker::CacheFile(const std::string& word) const {
 void WordSpeaker::Prepare(const std::vector<std::string>& words) {
   {
     const std::lock_guard lock(mutex_);
+    queue_.clear();
     for (const std::string& word : words) {
       if (done_.contains(word) || word == inHand_ || std::find(queue_.begin(), queue_.end(), word) != queue_.end()) continue;
       queue_.push_back(word);

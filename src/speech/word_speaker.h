@@ -47,8 +47,9 @@ class WordSpeaker {
   WordSpeaker(const WordSpeaker&) = delete;
   WordSpeaker& operator=(const WordSpeaker&) = delete;
 
-  // Queues `words` (capitals and apostrophes), in order, behind what is
-  // queued; a word already done or queued is not queued again.
+  // Makes `words` (capitals and apostrophes) the ones to make, in order:
+  // queued words not among them are dropped, and a word already done is not
+  // made again.
   void Prepare(const std::vector<std::string>& words);
   // Moves `word` to the front of the queue, queueing it if need be.
   void Hurry(const std::string& word);

@@ -103,7 +103,7 @@ TEST(WordListFile, TheLimitsThemselvesAreAllowed) {
   ASSERT_EQ(full.size(), 65536u);
   EXPECT_EQ(ReadWordList(full, "w.txt").problems, Lines{});
   EXPECT_EQ(ReadWordList(full + "\n", "w.txt").problems,
-            Lines{"w.txt:102: the file goes past 64 KiB here (it has 65,537 bytes); a word list may have at most 65,536"});
+            Lines{"w.txt:102: the file goes past 64 KiB here; a word list may have at most 65,536 bytes"});
 }
 
 struct BadFile {
@@ -121,8 +121,8 @@ TEST(WordListFile, BadFilesSayWhereAndWhat) {
       {"not UTF-8 (Latin-1)", "cat\ncaf\xE9\n", {"w.txt:2: this is not a text file (it has bytes that are not UTF-8 "
                                                  "text); save the list as plain text"}},
       {"UTF-16", std::string("\xFF\xFE" "c\0a\0t\0", 8), {"w.txt:1: the file is saved as UTF-16; save it as plain text (UTF-8)"}},
-      {"over 64 KiB", Repeated("cat\n", 17500), {"w.txt:16385: the file goes past 64 KiB here (it has 70,000 bytes); "
-                                                 "a word list may have at most 65,536"}},
+      {"over 64 KiB", Repeated("cat\n", 17500), {"w.txt:16385: the file goes past 64 KiB here; a word list may have at "
+                                                 "most 65,536 bytes"}},
       {"a word of 9 letters", "cat\nelephants\ndog\nfish\n", {"w.txt:2: \"elephants\" has 9 letters; at most 8 fit the display"}},
       {"9 characters with an apostrophe", "cat\ndog\nfish\nshouldn't\n",
        {"w.txt:4: \"shouldn't\" has 9 characters; at most 8 fit the display"}},

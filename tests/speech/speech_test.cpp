@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <future>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -112,7 +114,8 @@ TEST(WordSpeaker, SpeaksEachWordOnceAndCachesItUnderTheVoiceKey) {
     WordSpeaker speaker(InCache(cache), [&](const std::string&, bool spoken) { heard += spoken ? 1 : 100; });
     EXPECT_FALSE(speaker.EngineLoaded());
     speaker.Prepare({"ZEBRA", "YACHT", "ZEBRA", "COULDN'T"});
-    speaker.Prepare({"YACHT"});
+    speaker.WaitIdle();
+    speaker.Prepare({"YACHT", "ZEBRA"});
     speaker.WaitIdle();
     EXPECT_TRUE(speaker.EngineLoaded());
     EXPECT_EQ(heard, 3);
@@ -135,26 +138,60 @@ TEST(WordSpeaker, SpeaksEachWordOnceAndCachesItUnderTheVoiceKey) {
   EXPECT_FALSE(again.EngineLoaded());
 }
 
-TEST(WordSpeaker, AWordAskedForIsMadeNext) {
-  const fs::path cache = ScratchDir("hurry");
-  std::promise<void> firstDone;
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  std::atomic<bool> first = true;
-  WordSpeaker speaker(InCache(cache), [&](const std::string&, bool) {
-    if (first.exchange(false)) {
-      firstDone.set_value();
-      released.wait();  // the worker holds here until the test has asked
-    }
-  });
+// A listener that records the order words are done in, and can hold the
+// worker after the next word until the test lets it go.
+class Turnstile {
+ public:
+  void Heard(const std::string& word) {
+    std::unique_lock lock(mutex_);
+    order_.push_back(word);
+    if (!holdNext_) return;
+    holdNext_ = false;
+    holding_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !holding_; });
+  }
+  void HoldNext() {
+    const std::lock_guard lock(mutex_);
+    holdNext_ = true;
+  }
+  // Waits until the worker is held, then runs `meanwhile` and lets it go.
+  void WhileHeld(const std::function<void()>& meanwhile) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return holding_; });
+    meanwhile();
+    holding_ = false;
+    changed_.notify_all();
+  }
+  std::vector<std::string> Order() {
+    const std::lock_guard lock(mutex_);
+    return order_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> order_;
+  bool holdNext_ = false;
+  bool holding_ = false;
+};
+
+TEST(WordSpeaker, AWordAskedForIsMadeNextAndANewListDropsTheOldQueue) {
+  Turnstile turnstile;
+  WordSpeaker speaker(InCache(ScratchDir("hurry")), [&](const std::string& word, bool) { turnstile.Heard(word); });
+  turnstile.HoldNext();
   speaker.Prepare({"APPLE", "BANANA", "CHERRY", "DAMSON", "ELDER"});
-  firstDone.get_future().wait();
-  speaker.Hurry("ELDER");
-  release.set_value();
-  EXPECT_FALSE(speaker.WaitFor("ELDER").empty());
-  EXPECT_TRUE(speaker.IsDone("APPLE"));
-  EXPECT_FALSE(speaker.IsDone("BANANA"));
-  EXPECT_FALSE(speaker.IsDone("DAMSON"));
+  turnstile.WhileHeld([&] { speaker.Hurry("ELDER"); });
+  speaker.WaitIdle();
+  EXPECT_EQ(turnstile.Order(), (std::vector<std::string>{"APPLE", "ELDER", "BANANA", "CHERRY", "DAMSON"}));
+
+  turnstile.HoldNext();
+  speaker.Prepare({"FIG", "GRAPE", "HAZEL"});
+  turnstile.WhileHeld([&] { speaker.Prepare({"HAZEL", "APPLE", "LEMON"}); });
+  speaker.WaitIdle();
+  EXPECT_EQ(turnstile.Order(), (std::vector<std::string>{"APPLE", "ELDER", "BANANA", "CHERRY", "DAMSON", "FIG", "HAZEL",
+                                                         "LEMON"}));
+  EXPECT_FALSE(speaker.IsDone("GRAPE"));
 }
 
 TEST(WordSpeaker, ASpoiledCacheFileIsSpokenAgain) {

@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QTimer>
 #include <QUrl>
 
@@ -73,6 +76,25 @@ bool ClipPlayer::audible() {
   // Without an output device every effect would only complain; stay silent.
   if (m_audible < 0) m_audible = QMediaDevices::audioOutputs().isEmpty() ? 0 : 1;
   return m_audible == 1;
+}
+
+void ClipPlayer::addClip(const QString& toyPath, QByteArray pcm) {
+  buildIndex();
+  if (!m_added) m_added = std::make_unique<QTemporaryDir>();
+  if (!m_added->isValid()) return;
+  // A file of its own each time: an effect keeps the file it was made for.
+  static int serial = 0;
+  const QString file = m_added->filePath(QStringLiteral("%1.wav").arg(++serial));
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return;
+  const auto le32 = [](quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
+  const auto le16 = [](quint16 v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
+  const auto size = static_cast<quint32>(pcm.size());
+  out.write("RIFF" + le32(36 + size) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(kSampleRate) +
+            le32(kSampleRate * 2) + le16(2) + le16(16) + "data" + le32(size));
+  out.write(pcm);
+  out.close();
+  m_index.insert(IndexKey(toyPath), file);
 }
 
 void ClipPlayer::startPreloading(int batchSize) {

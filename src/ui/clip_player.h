@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QTemporaryDir;
 
 class QSoundEffect;
 
@@ -36,6 +39,13 @@ class ClipPlayer : public QObject {
   // How many clip files have a sound effect so far.
   int effectCount() const { return static_cast<int>(m_effects.size()); }
 
+  // Samples per second of every clip.
+  static constexpr int kSampleRate = 22050;
+
+  // Makes `pcm` (16-bit little-endian mono samples at kSampleRate) the clip
+  // named `toyPath`, in place of any file of that name.
+  void addClip(const QString& toyPath, QByteArray pcm);
+
   // Starts the clip, cutting off the one playing.
   void play(const QString& toyPath);
   // Plays the alert tone, cutting off the clip playing.
@@ -65,6 +75,7 @@ class ClipPlayer : public QObject {
   QSoundEffect* m_alert = nullptr;
   QPointer<QSoundEffect> m_current;
   QString m_lastFallback;
+  std::unique_ptr<QTemporaryDir> m_added;   // the clips made at run time, as files
   int m_audible = -1;  // unknown until first asked
 };
 

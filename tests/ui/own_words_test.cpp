@@ -1,0 +1,94 @@
+// The desktop side of a family's own words: reading the file, and handing the
+// player a clip for each word that has no built-in one.
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "speech/word_speaker.h"
+#include "ui/clip_player.h"
+#include "ui/own_words.h"
+
+using namespace tuvo::ui;
+
+class OwnWordsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir m_dir;
+
+  QString write(const QString& name, const QByteArray& bytes) {
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+    return path;
+  }
+
+  // A sounds folder with one built-in word clip, APPLE.
+  QString soundsWithApple() {
+    const QString sounds = m_dir.filePath(QStringLiteral("sounds"));
+    QDir().mkpath(sounds + QStringLiteral("/words"));
+    QFile apple(sounds + QStringLiteral("/words/APPLE.wav"));
+    if (!apple.open(QIODevice::WriteOnly)) qFatal("cannot write the clip");
+    apple.write("RIFF");
+    return sounds;
+  }
+
+ private slots:
+  void filesThatCannotBeReadSaySo() {
+    const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    const QString folder = m_dir.path();
+    const QString big = write(QStringLiteral("big.txt"), QByteArray(1 << 20, 'a'));
+    const QString good = write(QStringLiteral("good.txt"), "zebra\nyacht\nkayak\nquartz\n");
+    struct Case {
+      QString path;
+      QStringList problems;
+    };
+    const Case cases[] = {
+        {missing, {missing + QStringLiteral(": cannot be read (No such file or directory)")}},
+        {folder, {folder + QStringLiteral(": this is a folder, not a word list file")}},
+        {big, {big + QStringLiteral(":1: the file goes past 64 KiB here; a word list may have at most 65,536 bytes")}},
+        {good, {}},
+    };
+    for (const Case& c : cases) {
+      const LoadedWordList loaded = LoadWordListFile(c.path);
+      QCOMPARE(loaded.problems, c.problems);
+      QCOMPARE(loaded.words.has_value(), c.problems.isEmpty());
+    }
+    QCOMPARE(LoadWordListFile(good).words->Size(), 4);
+  }
+
+  void eachWordWithoutAClipGetsOneMadeInItsVoice() {
+    ClipPlayer player({soundsWithApple()});
+    OwnWords words(player, {TUVO_TEST_ENGINE, m_dir.filePath(QStringLiteral("cache")).toStdString()});
+    QSignalSpy done(&words, &OwnWords::clipDone);
+    words.use(*LoadWordListFile(write(QStringLiteral("list.txt"), "apple\nzebra\nyacht\nkayak\n")).words);
+    QCOMPARE(words.ownClipCount(), 3);  // APPLE has its built-in clip
+
+    const QString zebra = QStringLiteral("sounds\\words\\ZEBRA.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(words.ready(zebra), 20000);
+    const QString file = player.resolve(zebra);
+    QVERIFY(!file.isEmpty());
+    QVERIFY(!file.contains(QStringLiteral("sounds")));  // made at run time, not found among the clips
+    QVERIFY(QFileInfo(file).size() > 22050);            // at least half a second of sound and tail
+    QVERIFY(words.ready(QStringLiteral("sounds\\words\\APPLE.wav")));
+    QVERIFY(words.ready(QStringLiteral("sounds\\spell.wav")));
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, 20000);
+  }
+
+  void withoutTheEngineTheWordsAreDoneButHaveNoClip() {
+    ClipPlayer player({soundsWithApple()});
+    OwnWords words(player, {"/nonexistent/tuvo-voice.so", m_dir.filePath(QStringLiteral("nocache")).toStdString()});
+    QSignalSpy done(&words, &OwnWords::clipDone);
+    words.use(*LoadWordListFile(write(QStringLiteral("list2.txt"), "walrus\nhippo\nbadger\nlemur\n")).words);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 4, 20000);
+    const QString walrus = QStringLiteral("sounds\\words\\WALRUS.wav");
+    QVERIFY(words.ready(walrus));
+    QVERIFY(player.resolve(walrus).isEmpty());  // so the player plays the alert tone
+  }
+};
+
+QTEST_GUILESS_MAIN(OwnWordsTest)
+#include "own_words_test.moc"

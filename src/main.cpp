@@ -8,6 +8,7 @@
 
 #include "ui/artwork.h"
 #include "ui/clip_player.h"
+#include "ui/own_words.h"
 #include "ui/program.h"
 #include "ui/quit_signals.h"
 
@@ -37,6 +38,27 @@ bool HasDisplay(xcb_connection_t*& probe) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // --words FILE: a family's own list, checked before anything else starts.
+  std::optional<tuvo::Vocabulary> words;
+  for (int i = 1; i < argc; ++i) {
+    QString file;
+    if (std::strcmp(argv[i], "--words") == 0) {
+      if (i + 1 >= argc) {
+        std::fputs("tuvo: --words needs a file\n", stderr);
+        return 2;
+      }
+      file = QString::fromLocal8Bit(argv[++i]);
+    } else if (std::strncmp(argv[i], "--words=", 8) == 0) {
+      file = QString::fromLocal8Bit(argv[i] + 8);
+    } else {
+      continue;
+    }
+    const tuvo::ui::LoadedWordList list = tuvo::ui::LoadWordListFile(file);
+    for (const QString& line : list.problems + list.warnings) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+    if (!list.words) return 2;
+    words = list.words;
+  }
+
   // Without a display Qt would abort with a long message; say it in one line.
   xcb_connection_t* probe = nullptr;
   if (!HasDisplay(probe)) {
@@ -52,6 +74,7 @@ int main(int argc, char* argv[]) {
   tuvo::ui::Program program(tuvo::ui::ClipPlayer::DefaultSoundFolders());
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });
   tuvo::ui::InstallQuitSignals(&program, [&program] { program.quit(); });
+  if (words) program.setWordList(std::move(*words));
   program.start();
   return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -28,6 +29,20 @@ struct LoadedWordList {
 // it. Reads no more than the largest list allowed, and a byte; needs no
 // application object.
 LoadedWordList LoadWordListFile(const QString& path);
+
+// A word list dropped on the toy window, read at the drop. The window gets
+// it in its turn among the toy's input: held while the toy speaks, as a
+// click is, and delivered in the order made.
+class WordListDropEvent : public QEvent {
+ public:
+  explicit WordListDropEvent(LoadedWordList list) : QEvent(eventType()), m_list(std::move(list)) {}
+  static QEvent::Type eventType();
+  const LoadedWordList& list() const { return m_list; }
+  QEvent* clone() const override { return new WordListDropEvent(*this); }
+
+ private:
+  LoadedWordList m_list;
+};
 
 // The voices of a family's own words: hands the clip player a clip for each
 // word of the list in use that has no built-in clip, made on the speaker's

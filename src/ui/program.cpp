@@ -1,10 +1,14 @@
 #include "ui/program.h"
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/toy.h"
 #include "ui/clip_player.h"
 #include "ui/dialogs.h"
+#include "ui/own_words.h"
+#include "speech/engine_path.h"
 #include "ui/qt_host.h"
 #include "ui/toy_window.h"
 
@@ -31,6 +35,10 @@ void Program::start() {
 
   // The toy loads hidden behind it.
   m_player = std::make_unique<ClipPlayer>(m_soundFolders);
+  m_ownWords = std::make_unique<OwnWords>(
+      *m_player, speech::WordSpeaker::Options{
+                     speech::EnginePath(QCoreApplication::applicationDirPath().toStdString()),
+                     speech::WordSpeaker::DefaultCacheDir()});
   m_toyWindow = new ToyWindow;
   QtHost::Hooks hooks;
   hooks.paintDisplay = [this](const QString& text) {
@@ -47,13 +55,18 @@ void Program::start() {
     if (m_toyWindow) m_toyWindow->releaseHeldInput();
   };
   hooks.hasHeldInput = [this] { return m_toyWindow && m_toyWindow->hasHeldInput(); };
-  m_host = std::make_unique<QtHost>(*m_player, std::move(hooks));
+  m_host = std::make_unique<QtHost>(*m_player, *m_ownWords, std::move(hooks));
   m_toy = std::make_unique<Toy>(*m_host);
   m_toyWindow->setToy(m_toy.get());
   m_toy->Load();
+  if (m_startWords) {
+    m_ownWords->use(*m_startWords);
+    m_toy->UseWords(*m_startWords);
+  }
   m_toyWindow->applyOutline();
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
   connect(m_toyWindow, &ToyWindow::closeRequested, this, &Program::quit);
+  connect(m_toyWindow, &ToyWindow::wordListDropped, this, &Program::useDroppedList);
 
   // The clips load in small batches once the splash is on screen.
   QTimer::singleShot(0, this, [this] { m_player->startPreloading(); });
@@ -66,6 +79,19 @@ void Program::quit() {
   if (m_host) m_host->shutDown();
   if (m_player) m_player->stop();
   if (!m_toyWindow || m_toyWindow->clickDepth() == 0) end();
+}
+
+// A list that cannot be used changes nothing: the toy beeps, and the problems
+// go to standard error, as with --words.
+void Program::useDroppedList(const LoadedWordList& list) {
+  for (const QString& line : list.problems + list.warnings) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+  if (!m_toy || m_switchedOff) return;
+  if (list.words) {
+    m_ownWords->use(*list.words);
+    m_toy->UseWords(*list.words);
+  } else {
+    m_toy->RefuseWords();
+  }
 }
 
 void Program::showToy() {

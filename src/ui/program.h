@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <memory>
+#include <optional>
+
+#include "app/word_list.h"
 
 #include "ui/dialogs.h"
 #include "ui/toy_window.h"
@@ -15,7 +18,9 @@ class Toy;
 namespace tuvo::ui {
 
 class ClipPlayer;
+class OwnWords;
 class QtHost;
+struct LoadedWordList;
 
 // The program's life: the splash first, the toy loading hidden behind it, the
 // toy on the splash's word, the farewell after OFF, the end after that.
@@ -25,6 +30,9 @@ class Program : public QObject {
   // `soundFolders`: where the clips are looked for, in order.
   explicit Program(QStringList soundFolders, QObject* parent = nullptr);
   ~Program() override;
+
+  // The list the toy starts with, instead of the built-in one; call before start().
+  void setWordList(Vocabulary words) { m_startWords = std::move(words); }
 
   // Shows the splash, then loads the toy hidden and starts loading the clips
   // in the background.
@@ -39,6 +47,7 @@ class Program : public QObject {
   FarewellWindow* farewell() const { return m_farewell; }
   Toy* toy() const { return m_toy.get(); }
   ClipPlayer* player() const { return m_player.get(); }
+  OwnWords* ownWords() const { return m_ownWords.get(); }
 
  signals:
   // The program is done; `exitCode` is what it ends with.
@@ -46,12 +55,15 @@ class Program : public QObject {
 
  private:
   void showToy();
+  void useDroppedList(const LoadedWordList& list);
   void switchOff();
   void releaseToyWhenIdle();
   void end();
 
   QStringList m_soundFolders;
   std::unique_ptr<ClipPlayer> m_player;
+  std::unique_ptr<OwnWords> m_ownWords;
+  std::optional<Vocabulary> m_startWords;
   std::unique_ptr<QtHost> m_host;
   std::unique_ptr<Toy> m_toy;
   QPointer<SplashWindow> m_splash;

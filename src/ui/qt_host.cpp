@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ui/clip_player.h"
+#include "ui/own_words.h"
 #include "ui/trace.h"
 
 namespace tuvo::ui {
@@ -20,13 +21,16 @@ constexpr qint64 kSleepUnderNs = 2'000'000;
 
 }  // namespace
 
-QtHost::QtHost(ClipPlayer& player, Hooks hooks) : m_player(player), m_hooks(std::move(hooks)) {
+QtHost::QtHost(ClipPlayer& player, OwnWords& ownWords, Hooks hooks)
+    : m_player(player), m_ownWords(ownWords), m_hooks(std::move(hooks)) {
   m_clock.start();
 }
 
 void QtHost::StartClip(const std::string& path) {
   if (m_shutDown) return;
   const QString name = QString::fromStdString(path);
+  waitForClip(name);
+  if (m_shutDown) return;
   qCDebug(lcVoice).noquote() << "play" << name;
   m_player.play(name);
 }
@@ -66,6 +70,20 @@ void QtHost::Wait(double seconds) {
     loop.exec();
   }
   wake.stop();
+  m_waitLoop = nullptr;
+  if (m_hooks.unholdInput) m_hooks.unholdInput();
+}
+
+void QtHost::waitForClip(const QString& name) {
+  if (m_ownWords.ready(name)) return;
+  if (m_hooks.holdInput) m_hooks.holdInput();
+  QEventLoop loop;
+  m_waitLoop = &loop;
+  const QMetaObject::Connection done = QObject::connect(&m_ownWords, &OwnWords::clipDone, &loop, [&](const QString& clip) {
+    if (clip == name) loop.quit();
+  });
+  while (!m_shutDown && !m_ownWords.ready(name)) loop.exec();
+  QObject::disconnect(done);
   m_waitLoop = nullptr;
   if (m_hooks.unholdInput) m_hooks.unholdInput();
 }

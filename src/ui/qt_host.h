@@ -13,6 +13,7 @@ class QEventLoop;
 namespace tuvo::ui {
 
 class ClipPlayer;
+class OwnWords;
 
 // The program's Host: clips through the clip player, waits in the Qt event
 // loop with user input held back, paints through the toy window.
@@ -33,7 +34,7 @@ class QtHost : public Host {
     std::function<bool()> hasHeldInput;
   };
 
-  QtHost(ClipPlayer& player, Hooks hooks);
+  QtHost(ClipPlayer& player, OwnWords& ownWords, Hooks hooks);
 
   void StartClip(const std::string& path) override;
   void Alert() override;
@@ -45,12 +46,17 @@ class QtHost : public Host {
   double Now() override;
   void SwitchOff() override;
 
+  // Returns once the clip `name` is ready to play (an own word may still be
+  // in the making), with the toy's input held as in a wait.
+  void waitForClip(const QString& name);
+
   // From here on no clip starts, nothing is painted and every wait returns
   // at once, so that a handler still on the stack unwinds quickly.
   void shutDown();
 
  private:
   ClipPlayer& m_player;
+  OwnWords& m_ownWords;
   Hooks m_hooks;
   bool m_shutDown = false;
   QPointer<QEventLoop> m_waitLoop;  // the loop of the running wait, if any

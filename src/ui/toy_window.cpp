@@ -1,6 +1,8 @@
 #include "ui/toy_window.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -31,7 +33,7 @@ bool IsInput(QEvent::Type type) {
     case QEvent::Wheel:
       return true;
     default:
-      return false;
+      return type == WordListDropEvent::eventType();
   }
 }
 
@@ -55,6 +57,7 @@ ToyWindow::ToyWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     m_zones[static_cast<int>(key)] = zone;
   }
   m_display = new DisplayWidget(this);
+  setAcceptDrops(true);
   // Sees input before the widgets do, so that it can be held back while the
   // toy speaks.
   QCoreApplication::instance()->installEventFilter(this);
@@ -186,6 +189,41 @@ void ToyWindow::endDrag() {
   m_dragArmed = false;
   m_dragging = false;
   if (m_toy && !m_toy->Closed()) m_toy->Dragging = 0;
+}
+
+namespace {
+
+// The local file a drag carries, or an empty string.
+QString DraggedFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls() || mime->urls().isEmpty()) return {};
+  return mime->urls().first().toLocalFile();
+}
+
+}  // namespace
+
+void ToyWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void ToyWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// The file is read now, while it surely exists; the list reaches the toy in
+// its turn, through the queue the toy's input waits in.
+void ToyWindow::dropEvent(QDropEvent* event) {
+  const QString file = DraggedFile(event->mimeData());
+  if (file.isEmpty()) return;
+  event->acceptProposedAction();
+  QCoreApplication::postEvent(this, new WordListDropEvent(LoadWordListFile(file)));
+}
+
+bool ToyWindow::event(QEvent* event) {
+  if (event->type() == WordListDropEvent::eventType()) {
+    emit wordListDropped(static_cast<WordListDropEvent*>(event)->list());
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void ToyWindow::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/keys.h"
+#include "ui/own_words.h"
 
 namespace tuvo {
 class Toy;
@@ -64,6 +65,9 @@ class ToyWindow : public QWidget {
   void clicksFinished();
   // The window system asked the window to close.
   void closeRequested();
+  // A word list file was dropped on the toy; emitted in its turn among the
+  // toy's input, as a click would be handled.
+  void wordListDropped(const tuvo::ui::LoadedWordList& list);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -71,6 +75,10 @@ class ToyWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

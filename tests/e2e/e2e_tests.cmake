@@ -36,3 +36,14 @@ foreach(scenario close-pause close-sayit term-pause term-sayit off-sayit)
     TIMEOUT 120
     ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
 endforeach()
+
+# A family's own word list: from the command line and dropped on the toy.
+if(NOT TARGET tuvo-e2e-drop)
+  add_executable(tuvo-e2e-drop ${CMAKE_CURRENT_LIST_DIR}/drop.cpp)
+  target_link_libraries(tuvo-e2e-drop PRIVATE X11::X11)
+endif()
+add_test(NAME e2e.own_words COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/own_words.sh)
+set_tests_properties(e2e.own_words PROPERTIES
+  LABELS e2e
+  TIMEOUT 180
+  ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>;TUVO_DROP=$<TARGET_FILE:tuvo-e2e-drop>")

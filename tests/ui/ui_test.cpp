@@ -18,6 +18,7 @@
 #include "ui/display_widget.h"
 #include "ui/face_layout.h"
 #include "ui/key_zone.h"
+#include "ui/own_words.h"
 #include "ui/program.h"
 #include "ui/qt_host.h"
 #include "ui/toy_window.h"
@@ -228,7 +229,8 @@ void UiTest::inputDuringAWaitIsHeldAndComesInOrder() {
   QtHost::Hooks hooks;
   hooks.holdInput = [&] { rig.window.holdInput(); };
   hooks.unholdInput = [&] { rig.window.unholdInput(); };
-  QtHost host(player, hooks);
+  OwnWords ownWords(player, {});
+  QtHost host(player, ownWords, hooks);
   QTimer::singleShot(5, &rig.window, [&] {
     rig.click(Key::A);
     QTest::mouseDClick(rig.window.windowHandle(), Qt::LeftButton, {}, ZoneRect(Key::L).center());
@@ -614,7 +616,8 @@ void UiTest::clipNamesFindFilesWhateverTheirCase() {
 
 void UiTest::randomNumbersAreInRangeAndDifferPerStart() {
   ClipPlayer player({});
-  QtHost one(player, {}), two(player, {});
+  OwnWords ownWords(player, {});
+  QtHost one(player, ownWords, {}), two(player, ownWords, {});
   one.SeedRandom();
   two.SeedRandom();
   bool differ = false;

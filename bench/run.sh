@@ -14,7 +14,8 @@ root=$(dirname "$here")
 build=$(cd "${1:-build}" && pwd)
 export TUVO_BIN=$build/bin/tuvo
 export TUVO_PROBE=$build/bin/tuvo-e2e-probe
-for bin in "$TUVO_BIN" "$TUVO_PROBE" "$build/bin/tuvo_pause_bench" "$build/bin/tuvo_core_throughput"; do
+for bin in "$TUVO_BIN" "$TUVO_PROBE" "$build/bin/tuvo_pause_bench" "$build/bin/tuvo_core_throughput" \
+  "$build/bin/tuvo_words_bench"; do
   [[ -x $bin ]] || { echo "bench: $bin is missing; build first (make build)" >&2; exit 1; }
 done
 json_out=$build/bench.json
@@ -147,6 +148,9 @@ done
 trace_over_median=$(printf '%s\n' "${trace_overshoots[@]}" | median)
 trace_over_max=$(printf '%s\n' "${trace_overshoots[@]}" | maximum)
 
+# The voice engine of own words is not loaded by a session without a list.
+voice_without_list=$(grep -c -e libflite -e tuvo-voice "/proc/$E2E_TOY_PID/maps" || true)
+
 # Peak resident memory of the whole session so far.
 peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_TOY_PID/status")
 peak_mib=$(calc "$peak_kib / 1024")
@@ -168,6 +172,28 @@ say "a million random clicks through the core"
 read -r _ storm_clicks _ storm_seconds _ storm_rate _ < <("$build/bin/tuvo_core_throughput" 1000000) ||
   e2e_fail "the click storm failed"
 
+# ---------------------------------------------------------------- 5. own words
+# A list of 100 new words: read, every clip made and handed to the player.
+# Each run with an empty cache folder, then again from the filled one, each in
+# a process of its own (the second must not load the voice at all).
+say "a family's own list of 100 words, new and from the cache (3 runs)"
+words_new=()
+words_cached=()
+voice_cached=0
+for run in 1 2 3; do
+  cache=$E2E_DIR/words-cache.$run
+  read -r _ seconds _ word_count _ _ < <("$build/bin/tuvo_words_bench" "$build/bin/tuvo-voice.so" "$cache") ||
+    e2e_fail "tuvo_words_bench failed"
+  words_new+=("$seconds")
+  read -r _ seconds _ _ _ loaded < <("$build/bin/tuvo_words_bench" "$build/bin/tuvo-voice.so" "$cache") ||
+    e2e_fail "tuvo_words_bench failed"
+  words_cached+=("$seconds")
+  voice_cached=$((voice_cached + loaded))
+done
+words_new_s=$(printf '%s\n' "${words_new[@]}" | median)
+words_cached_s=$(printf '%s\n' "${words_cached[@]}" | median)
+say "  new: ${words_new[*]} s; from the cache: ${words_cached[*]} s"
+
 # ---------------------------------------------------------------- report
 machine="$(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), $(. /etc/os-release && echo "$PRETTY_NAME")"
 
@@ -185,6 +211,10 @@ table() {
   printf '%-46s %12s  %-10s %s\n' "start to splash mapped, median of 5" "$splash_mapped_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "peak resident memory (VmHWM)" "$peak_mib" "MiB" "<= 60"
   printf '%-46s %12s  %-10s %s\n' "core throughput (random clicks, SimHost)" "$storm_rate" "clicks/s" ""
+  printf '%-46s %12s  %-10s %s\n' "own list of $word_count new words ready, median" "$words_new_s" "s" "<= 3"
+  printf '%-46s %12s  %-10s %s\n' "own list of $word_count words ready from the cache" "$words_cached_s" "s" "<= 0.2"
+  printf '%-46s %12s  %-10s %s\n' "voice loaded: session without a list" "$voice_without_list" "mappings" "0"
+  printf '%-46s %12s  %-10s %s\n' "voice loaded: cached list (runs of 3)" "$voice_cached" "runs" "0"
 }
 {
   echo "TUVO benchmarks on $machine"
@@ -209,7 +239,12 @@ cat >"$json_out" <<EOF
                                "samples": $(list "${splash_painted[@]}"), "mapped_median": $splash_mapped_ms },
   "peak_memory": { "value": $peak_mib, "unit": "MiB", "target_max": 60 },
   "core_throughput": { "value": $storm_rate, "unit": "clicks per second", "clicks": $storm_clicks,
-                       "seconds": $storm_seconds }
+                       "seconds": $storm_seconds },
+  "own_words": { "words": $word_count,
+                 "ready_new": { "median": $words_new_s, "unit": "s", "target_max": 3, "samples": $(list "${words_new[@]}") },
+                 "ready_cached": { "median": $words_cached_s, "unit": "s", "target_max": 0.2,
+                                   "samples": $(list "${words_cached[@]}") },
+                 "voice_mappings_without_list": $voice_without_list, "voice_loaded_cached_runs": $voice_cached }
 }
 EOF
 say "written $json_out"

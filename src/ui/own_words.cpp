@@ -22,8 +22,14 @@ QStringList ToQt(const std::vector<std::string>& lines) {
 
 LoadedWordList LoadWordListFile(const QString& path) {
   LoadedWordList loaded;
-  if (QFileInfo(path).isDir()) {
+  const QFileInfo info(path);
+  if (info.isDir()) {
     loaded.problems << path + QStringLiteral(": this is a folder, not a word list file");
+    return loaded;
+  }
+  // A pipe or a device could keep the program waiting for ever.
+  if (info.exists() && !info.isFile()) {
+    loaded.problems << path + QStringLiteral(": this is not a plain file");
     return loaded;
   }
   QFile file(path);

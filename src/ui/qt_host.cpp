@@ -19,6 +19,11 @@ namespace {
 // Below this much of a wait, sleep instead of arming a timer.
 constexpr qint64 kSleepUnderNs = 2'000'000;
 
+// An own word is made in a few hundredths of a second; a clip that takes
+// longer than this is given up on (it then plays as a missing clip does), so
+// that the toy never hangs on its voice.
+constexpr int kClipWaitLimitMs = 10'000;
+
 }  // namespace
 
 QtHost::QtHost(ClipPlayer& player, OwnWords& ownWords, Hooks hooks)
@@ -82,7 +87,11 @@ void QtHost::waitForClip(const QString& name) {
   const QMetaObject::Connection done = QObject::connect(&m_ownWords, &OwnWords::clipDone, &loop, [&](const QString& clip) {
     if (clip == name) loop.quit();
   });
-  while (!m_shutDown && !m_ownWords.ready(name)) loop.exec();
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  limit.start(kClipWaitLimitMs);
+  while (!m_shutDown && limit.isActive() && !m_ownWords.ready(name)) loop.exec();
   QObject::disconnect(done);
   m_waitLoop = nullptr;
   if (m_hooks.unholdInput) m_hooks.unholdInput();

@@ -49,6 +49,7 @@ class OwnWordsTest : public QObject {
     const Case cases[] = {
         {missing, {missing + QStringLiteral(": cannot be read (No such file or directory)")}},
         {folder, {folder + QStringLiteral(": this is a folder, not a word list file")}},
+        {QStringLiteral("/dev/zero"), {QStringLiteral("/dev/zero: this is not a plain file")}},
         {big, {big + QStringLiteral(":1: the file goes past 64 KiB here; a word list may have at most 65,536 bytes")}},
         {good, {}},
     };

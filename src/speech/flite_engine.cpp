@@ -1,9 +1,12 @@
 // The voice engine module: speaks a word with flite in the toy's own voice
 // and finishes it as the voice recipe finishes the built-in clips (22050 Hz,
-// the same peak, trims, fades and tail; a clip too long for a word's slot is
-// made faster with a pitch-preserving tempo change, never cut).
+// the same trims, fades, level and tail, the recipe's pronunciations; a clip
+// too long for a word's slot is played faster with a pitch-preserving tempo
+// change, never cut).
 
+#include <dlfcn.h>
 #include <sox.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,18 +40,43 @@ namespace {
 constexpr double kWordSlotSeconds = TUVO_WORD_SLOT_SECONDS;
 constexpr double kSlotFill = TUVO_SLOT_FILL;        // share of a slot the sound may take
 constexpr double kHeadroom = TUVO_SLOT_HEADROOM;    // aim a little under that
-constexpr int kMaxTempoTries = 3;
+constexpr int kMaxTempoTries = 4;
 
-const FinishRule kRule{TUVO_SPEECH_PEAK_DB, TUVO_SILENCE_DB, 0.002, 0.01, TUVO_TAIL_SECONDS};
+FinishRule Rule() {
+  FinishRule rule;
+  rule.leadSkipSeconds = TUVO_LEAD_SKIP_SECONDS;
+  rule.silenceDb = TUVO_SILENCE_DB;
+  rule.startHoldSeconds = TUVO_START_HOLD_SECONDS;
+  rule.tailSeconds = TUVO_TAIL_SECONDS;
+#ifdef TUVO_SPEECH_RMS_DB
+  rule.rmsDb = TUVO_SPEECH_RMS_DB;
+  rule.ceilingDb = TUVO_SPEECH_CEILING_DB;
+#else
+  rule.peakDb = TUVO_SPEECH_PEAK_DB;
+#endif
+  return rule;
+}
 
 cst_voice* g_voice = nullptr;
 std::once_flag g_started;
+
+// The voice recipe's own pronunciations, beside this module, if there.
+std::string LexiconFile() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&tuvo_voice_engine), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string path = info.dli_fname;
+  path = path.substr(0, path.find_last_of('/') + 1) + "tuvo-voice.lex";
+  return access(path.c_str(), R_OK) == 0 ? path : std::string();
+}
 
 void Start() {
   sox_init();
   sox_get_globals()->verbosity = 0;  // messages come back as errors, not on the terminal
   flite_init();
   g_voice = TUVO_CAT(register_cmu_us_, TUVO_FLITE_VOICE)(nullptr);
+  if (const std::string lexicon = LexiconFile(); g_voice && !lexicon.empty()) {
+    flite_voice_add_lex_addenda(g_voice, lexicon.c_str());
+  }
 }
 
 // One pass of samples through a libsox effect, from memory to memory.
@@ -117,13 +145,7 @@ std::vector<float> ToFloat(const std::vector<sox_sample_t>& samples) {
   return out;
 }
 
-std::vector<sox_sample_t> ToSox(const Pcm& pcm) {
-  std::vector<sox_sample_t> out(pcm.size());
-  for (std::size_t i = 0; i < pcm.size(); ++i) out[i] = SOX_SIGNED_16BIT_TO_SAMPLE(pcm[i], );
-  return out;
-}
-
-double Seconds(const Pcm& pcm) { return static_cast<double>(pcm.size()) / kSampleRate; }
+double Seconds(const std::vector<float>& sound) { return static_cast<double>(sound.size()) / kSampleRate; }
 
 int Fail(char* error, std::size_t size, const std::string& what) {
   if (size > 0) std::snprintf(error, size, "%s", what.c_str());
@@ -148,22 +170,27 @@ int Speak(const char* text, std::int16_t** samples, std::size_t* count, char* er
   if (!RunEffect("rate", {}, raw, rawRate, kSampleRate, resampled)) {
     return Fail(error, errorSize, "the resampler refused the clip");
   }
-  Pcm sound = FinishSound(ToFloat(resampled), kRule);
+  const FinishRule rule = Rule();
+  const std::vector<float> take = ToFloat(resampled);
+  std::vector<float> sound = TrimSound(take, rule.leadSkipSeconds, rule);
 
-  // Too long for a word's slot: faster, at the same pitch, until it fits.
-  const double allowed = kWordSlotSeconds * kSlotFill;
-  for (int tries = 0; tries < kMaxTempoTries && Seconds(sound) > allowed * kHeadroom; ++tries) {
+  // Too long for a word's slot: the take played faster, at the same pitch,
+  // until its sound fits. Never cut.
+  const double aim = kWordSlotSeconds * kSlotFill * kHeadroom;
+  double tempo = 1;
+  for (int tries = 0; tries < kMaxTempoTries && Seconds(sound) > aim; ++tries) {
+    tempo = NextTempo(tempo, Seconds(sound), aim);
     char factor[32];
-    std::snprintf(factor, sizeof factor, "%.3f", TempoToFit(Seconds(sound), allowed * kHeadroom));
+    std::snprintf(factor, sizeof factor, "%.3f", tempo);
     std::vector<sox_sample_t> faster;
-    if (!RunEffect("tempo", {"-s", factor}, ToSox(sound), kSampleRate, kSampleRate, faster)) {
+    if (!RunEffect("tempo", {"-s", factor}, resampled, kSampleRate, kSampleRate, faster)) {
       return Fail(error, errorSize, "the tempo change refused the clip");
     }
-    sound = FinishSound(ToFloat(faster), kRule);
+    sound = TrimSound(ToFloat(faster), rule.leadSkipSeconds / tempo, rule);
   }
   if (sound.empty()) return Fail(error, errorSize, std::string("the clip for \"") + text + "\" is silent");
 
-  const Pcm clip = WithTail(std::move(sound), kRule);
+  const Pcm clip = LevelAndTail(sound, rule);
   *samples = static_cast<std::int16_t*>(std::malloc(clip.size() * sizeof(std::int16_t)));
   if (*samples == nullptr) return Fail(error, errorSize, "out of memory");
   std::copy(clip.begin(), clip.end(), *samples);

@@ -21,11 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The built-in clips' rule: a word's sound takes at most 0.9 s of its 1 s
-// slot, peaks at -3 dB and is followed by 0.3 s of silence.
-constexpr double kMaxSoundSeconds = 0.9;
-constexpr std::int16_t kPeak = 23197;  // 32767 at -3 dB
-constexpr std::size_t kTail = kSampleRate * 3 / 10;
+// The built-in clips' rule, from the voice recipe: a word's sound takes at
+// most its share of the slot, at the recipe's level, followed by its tail.
+constexpr double kMaxSoundSeconds = TUVO_WORD_SLOT_SECONDS * TUVO_SLOT_FILL;
+constexpr std::size_t kTail = static_cast<std::size_t>(kSampleRate * TUVO_TAIL_SECONDS + 0.5);
+
+double Db(double level) { return 20 * std::log10(level); }
 
 double Seconds(std::size_t samples) { return static_cast<double>(samples) / kSampleRate; }
 
@@ -61,30 +62,74 @@ void ExpectFinishedSpeech(const Pcm& pcm, const std::string& what) {
   const Pcm sound(pcm.begin(), pcm.end() - static_cast<std::ptrdiff_t>(kTail));
   EXPECT_GT(Seconds(sound.size()), 0.15);  // a word, not a click
   EXPECT_LE(Seconds(sound.size()), kMaxSoundSeconds);
-  EXPECT_NEAR(PeakOf(sound), kPeak, 2);
+  // As loud as the built-in clips.
+  const double peakDb = Db(PeakOf(sound) / 32767.0);
+#ifdef TUVO_SPEECH_RMS_DB
+  double energy = 0;
+  for (std::int16_t s : sound) energy += static_cast<double>(s) * s;
+  const double rmsDb = Db(std::sqrt(energy / static_cast<double>(sound.size())) / 32767.0);
+  // At the loudness, unless that would have put a peak above the ceiling.
+  if (std::abs(peakDb - TUVO_SPEECH_CEILING_DB) > 0.1) {
+    EXPECT_NEAR(rmsDb, TUVO_SPEECH_RMS_DB, 0.2);
+  }
+  EXPECT_LE(peakDb, TUVO_SPEECH_CEILING_DB + 0.1);
+#else
+  EXPECT_NEAR(peakDb, TUVO_SPEECH_PEAK_DB, 0.1);
+#endif
   for (std::size_t i = sound.size(); i < pcm.size(); ++i) ASSERT_EQ(pcm[i], 0) << "tail sample " << i;
   // No silence left at the start: the first 10 ms already carry sound.
   const Pcm start(sound.begin(), sound.begin() + kSampleRate / 100);
   EXPECT_GT(PeakOf(start), 60);
 }
 
-TEST(FinishSound, TrimsNormalisesAndFades) {
-  // 0.1 s of silence, 0.2 s of a 440 Hz tone at a quarter of full scale, 0.1 s of silence.
-  std::vector<float> in(kSampleRate * 4 / 10, 0.0f);
-  for (std::size_t i = kSampleRate / 10; i < kSampleRate * 3 / 10; ++i) {
-    in[i] = 0.25f * static_cast<float>(std::sin(2 * M_PI * 440 * static_cast<double>(i) / kSampleRate));
+// 0.1 s of silence, `seconds` of a 440 Hz tone at a quarter of full scale, 0.1 s of silence.
+std::vector<float> Tone(double seconds) {
+  std::vector<float> take(static_cast<std::size_t>((0.2 + seconds) * kSampleRate), 0.0f);
+  for (std::size_t i = kSampleRate / 10; i < take.size() - kSampleRate / 10; ++i) {
+    take[i] = 0.25f * static_cast<float>(std::sin(2 * M_PI * 440 * static_cast<double>(i) / kSampleRate));
   }
-  const Pcm out = FinishSound(in, FinishRule{});
-  EXPECT_NEAR(Seconds(out.size()), 0.2, 0.003);
-  EXPECT_NEAR(PeakOf(out), kPeak, 2);
-  EXPECT_LT(std::abs(out.front()), 500);  // faded in
-  EXPECT_LT(std::abs(out.back()), 500);   // faded out
-  EXPECT_EQ(WithTail(out, FinishRule{}).size(), out.size() + kTail);
+  return take;
 }
 
-TEST(FinishSound, SilenceGivesNothing) {
-  EXPECT_TRUE(FinishSound(std::vector<float>(1000, 0.0f), FinishRule{}).empty());
-  EXPECT_TRUE(FinishSound({}, FinishRule{}).empty());
+TEST(FinishSound, TrimsTheSilenceAndFadesTheEdges) {
+  FinishRule rule;
+  rule.startHoldSeconds = 0.02;
+  std::vector<float> take = Tone(0.2);
+  take[kSampleRate / 20] = 0.2f;  // a click at 0.05 s, too short to be the start
+  const std::vector<float> sound = TrimSound(take, 0, rule);
+  EXPECT_NEAR(Seconds(sound.size()), 0.2, 0.003);
+  EXPECT_LT(std::abs(sound.front()), 0.02);  // faded in
+  EXPECT_LT(std::abs(sound.back()), 0.02);   // faded out
+
+  // Skipping the first 0.15 s of the take leaves 0.15 s of the tone.
+  EXPECT_NEAR(Seconds(TrimSound(take, 0.15, rule).size()), 0.15, 0.003);
+
+  EXPECT_TRUE(TrimSound(std::vector<float>(1000, 0.0f), 0, rule).empty());
+  EXPECT_TRUE(TrimSound({}, 0, rule).empty());
+}
+
+TEST(FinishSound, BringsTheSoundToItsLevelAndAddsTheTail) {
+  const std::vector<float> sound = TrimSound(Tone(0.3), 0, FinishRule{});
+  struct Case {
+    const char* what;
+    std::optional<double> rmsDb;
+    double peakDb;  // of the result
+  };
+  // A sine's peak is 3 dB above its RMS.
+  const Case cases[] = {
+      {"at a peak of -3 dB", std::nullopt, -3.0},
+      {"at a loudness of -19 dB", -19.0, -16.0},
+      {"loud, but no peak above the ceiling", -3.0, -1.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FinishRule rule;
+    rule.rmsDb = c.rmsDb;
+    const Pcm clip = LevelAndTail(sound, rule);
+    ASSERT_EQ(clip.size(), sound.size() + kTail);
+    EXPECT_NEAR(Db(PeakOf(clip) / 32767.0), c.peakDb, 0.1);
+    for (std::size_t i = sound.size(); i < clip.size(); ++i) ASSERT_EQ(clip[i], 0);
+  }
 }
 
 TEST(VoiceEngine, SpeaksAPhraseTooLongForTheSlotFasterNotCut) {

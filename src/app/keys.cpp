@@ -20,13 +20,6 @@ std::array<Key, kKeyCount> AllKeys() {
 
 std::string_view KeyName(Key key) { return kNames[static_cast<int>(key)]; }
 
-std::optional<Key> KeyFromName(std::string_view name) {
-  for (int i = 0; i < kKeyCount; ++i) {
-    if (kNames[i] == name) return static_cast<Key>(i);
-  }
-  return std::nullopt;
-}
-
 char KeyLetter(Key key) {
   const int i = static_cast<int>(key);
   const int a = static_cast<int>(Key::A);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 namespace tuvo {
@@ -21,9 +20,6 @@ std::array<Key, kKeyCount> AllKeys();
 
 // The zone's control name ("On", "Repeaet", "Comma", "A").
 std::string_view KeyName(Key key);
-
-// The zone whose control name is `name`, if any.
-std::optional<Key> KeyFromName(std::string_view name);
 
 // The capital letter of a letter key, or 0 for any other zone.
 char KeyLetter(Key key);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/host.h"
 #include "app/keys.h"
@@ -34,42 +35,52 @@ class Toy {
   const std::string& DisplayText() const { return display_; }
   // The text last painted on screen.
   const std::string& ShownText() const { return shown_; }
-  bool DisplayVisible() const { return displayVisible_; }
   // True once OFF has closed the toy window.
   bool Closed() const { return closed_; }
-  // True while a Say It sequence is on the stack.
-  bool SayItInProgress() const { return sayItActive_; }
 
-  // The toy's fields, by their names. Flags hold 1 (or -1 for Dragging and
-  // SayItRunning) when set and are tested against exactly that value.
+ private:
+  // Tests read and set the fields below through this one door.
+  friend class ToyProbe;
+
+  // The toy's fields, by their names, grouped by the file that owns them.
+  // Flags hold 1 (or -1 for SayItRunning) when set and are tested against
+  // exactly that value.
+
+  // Shared by every handler (set by ON and the game keys, read everywhere).
   std::int16_t SwitchedOn = 0;
-  std::int16_t ChimeIndex = 0;
+  std::string Mode;  // one of the k...Mode names below, or empty: no game
+  std::string Level;
   std::string CurrentWord;
-  std::int16_t SecondTry = 0;
-  double PauseStart = 0;
-  std::string ClipPath;
+  // app/toy.cpp: the words, copied at load.
   std::array<std::string, kWordListSize> WordList;
-  std::int16_t LoopIndex = 0;
-  std::string SpokenLetter;
+  // voice/playback.cpp: the clip last started.
+  std::string ClipPath;
+  // keys/power_keys.cpp: the chime last played (1 to 3). Mystery Word also
+  // uses it as scratch, as its hit flag while it judges a guess.
+  std::int16_t ChimeIndex = 0;
+  // games/spell.cpp and games/score.cpp.
+  std::int16_t SecondTry = 0;
   std::int16_t NewWordStarted = 0;
   std::int16_t AwaitingAnswer = 0;
-  std::string Mode;
-  std::string WorkText;
-  std::string EncodedLetter;
+  std::string SpokenLetter;
+  std::int16_t WordIndex = 0;
   std::int16_t RightCount = 0;
   std::int16_t WordCount = 0;
+  // games/say_it.cpp.
+  std::int16_t SayItRunning = 0;
+  // games/mystery_word.cpp.
   std::int16_t ChancesLeft = 0;
   std::string ClueLetter;
   std::int16_t CluesUsed = 0;
   std::int16_t ClueFound = 0;
-  std::string Level;
-  std::int16_t WordIndex = 0;
-  std::int32_t DragStartX = 0;
-  std::int32_t DragStartY = 0;
-  std::int16_t Dragging = 0;
-  std::int16_t SayItRunning = 0;
+  // Scratch shared between games, meaningful only inside one handler:
+  // LoopIndex counts the places of a word (spell-out, Mystery Word, Secret
+  // Code) and the words of Say It; WorkText is Mystery Word's fresh board and
+  // Secret Code's place being coded; EncodedLetter is Secret Code's result.
+  std::int16_t LoopIndex = 0;
+  std::string WorkText;
+  std::string EncodedLetter;
 
- private:
   // Key handlers (keys/, games/).
   void LetterKey(char letter);
   void CommaClick();
@@ -130,9 +141,14 @@ class Toy {
   Host& host_;
   std::string display_;
   std::string shown_;
-  bool displayVisible_ = true;
   bool closed_ = false;
-  bool sayItActive_ = false;
+  bool sayItActive_ = false;  // a Say It sequence is on the stack
 };
+
+// The values of Mode.
+inline constexpr std::string_view kSpellMode = "spell";
+inline constexpr std::string_view kSayItMode = "sayit";
+inline constexpr std::string_view kWordMode = "word";
+inline constexpr std::string_view kCodeMode = "code";
 
 }  // namespace tuvo

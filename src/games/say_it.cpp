@@ -51,7 +51,7 @@ void Toy::NextSayItWord() {
     }
   }
   if (running()) {
-    Mode = "spell";
+    Mode = kSpellMode;
     GoClick();
   }
 }

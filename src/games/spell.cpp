@@ -23,7 +23,7 @@ const std::string& Toy::DrawLevelWord() {
 // GO: a new spell round in spell mode; the Say It sequence in Say It mode.
 void Toy::GoClick() {
   if (SwitchedOn != 1) return;
-  if (Mode == "spell") {
+  if (Mode == kSpellMode) {
     SetDisplay("");
     RightCount = 0;
     WordCount = 0;
@@ -31,7 +31,7 @@ void Toy::GoClick() {
     NextSpellWord();
     SecondTry = 0;
   }
-  if (Mode == "sayit") {
+  if (Mode == kSayItMode) {
     // A second sequence never starts inside a running one.
     if (sayItActive_) return;
     SetDisplay("");
@@ -43,14 +43,14 @@ void Toy::GoClick() {
 void Toy::EnterClick() {
   NewWordStarted = 0;
   if (SwitchedOn != 1) return;
-  if (Mode == "spell" && AwaitingAnswer == 1) JudgeAnswer();
-  if (Mode == "code") EncodeDisplay();
+  if (Mode == kSpellMode && AwaitingAnswer == 1) JudgeAnswer();
+  if (Mode == kCodeMode) EncodeDisplay();
   if (WordCount == 10) ShowScore();
 }
 
 void Toy::RepeaetClick() {
   if (SwitchedOn != 1) return;
-  if (Mode == "spell" && !CurrentWord.empty()) PlayClip(WordClip(CurrentWord));
+  if (Mode == kSpellMode && !CurrentWord.empty()) PlayClip(WordClip(CurrentWord));
 }
 
 // Compares the display with the word: praise, a second try, or the spell-out.

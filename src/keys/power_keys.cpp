@@ -4,10 +4,9 @@
 namespace tuvo {
 
 void Toy::OnClick() {
-  displayVisible_ = true;
   SayItRunning = 0;
   SetDisplay("SPELL  " + Level);
-  Mode = "spell";
+  Mode = kSpellMode;
   SwitchedOn = 1;
   AwaitingAnswer = 0;
   PlayOnChime();
@@ -26,14 +25,14 @@ void Toy::CodeClick() {
   if (SwitchedOn != 1) return;
   PlayOnChime();
   SetDisplay("");
-  Mode = "code";
+  Mode = kCodeMode;
 }
 
 void Toy::SayitClick() {
   if (SwitchedOn != 1) return;
   SetDisplay("SAY IT " + Level);
   CurrentWord.clear();
-  Mode = "sayit";
+  Mode = kSayItMode;
   SayItRunning = 0;
   PlayOnChime();
 }

@@ -17,6 +17,11 @@ namespace tuvo::ui {
 // twips, the unit the layout was drawn in.
 inline constexpr int kTwipsPerPixel = 15;
 
+// A rectangle drawn in twips, in whole pixels (each value rounded down).
+constexpr QRect TwipsRect(int left, int top, int width, int height) {
+  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
+}
+
 // The toy window's client area and the picture drawn at its top-left corner
 // (the picture's last rows hang below the window and are never seen).
 inline constexpr QSize kWindowSize{381, 535};

@@ -45,11 +45,11 @@ TEST_F(SayItTest, TenWordsShownAndSpokenThenASpellRound) {
   EXPECT_EQ(t[5], "4.500 show \"\"");
   // The spell round starts 45 s after GO, with the first-word intro.
   EXPECT_EQ(ClipTime("sounds\\spell.wav"), static_cast<std::int64_t>((start_ + 45) * 1000));
-  EXPECT_EQ(toy.Mode, "spell");
-  EXPECT_EQ(toy.AwaitingAnswer, 1);
-  EXPECT_EQ(toy.WordCount, 0);
-  EXPECT_EQ(toy.SayItRunning, -1);
-  EXPECT_FALSE(toy.SayItInProgress());
+  EXPECT_EQ(probe.Mode(), "spell");
+  EXPECT_EQ(probe.AwaitingAnswer(), 1);
+  EXPECT_EQ(probe.WordCount(), 0);
+  EXPECT_EQ(probe.SayItRunning(), -1);
+  EXPECT_FALSE(probe.SayItActive());
 }
 
 TEST_F(SayItTest, EveryWordComesFromTheChosenLevel) {
@@ -71,8 +71,8 @@ TEST_F(SayItTest, EveryWordComesFromTheChosenLevel) {
       for (int i = range.first; i <= range.second; ++i) inLevel |= all[i] == word;
       EXPECT_TRUE(inLevel) << word << " at level " << KeyName(key);
     }
-    EXPECT_GE(t.WordIndex, range.first);
-    EXPECT_LE(t.WordIndex, range.second);
+    EXPECT_GE(ToyProbe(t).WordIndex(), range.first);
+    EXPECT_LE(ToyProbe(t).WordIndex(), range.second);
   }
 }
 
@@ -83,7 +83,7 @@ TEST_F(SayItTest, OnDuringTheSayItPauseOfTheFourthWordStopsIt) {
   EXPECT_EQ(SayItClips(), 4);
   EXPECT_EQ(CountClips("sounds\\spell.wav"), 0);  // no spell round
   EXPECT_EQ(toy.ShownText(), "SPELL  A");
-  EXPECT_EQ(toy.Mode, "spell");
+  EXPECT_EQ(probe.Mode(), "spell");
   // ON's chime comes when the pause ends; the fourth word is never spoken.
   const Lines clips = host.Clips();
   EXPECT_EQ(clips.back(), "sounds\\on1.wav");
@@ -119,7 +119,7 @@ TEST_F(SayItTest, StoppersAndBystanders) {
     int sayIts = 0;
     for (const auto& clip : h.Clips()) sayIts += clip == "sounds\\say it.wav";
     EXPECT_EQ(sayIts, c.sayIts);
-    EXPECT_EQ(t.Mode, c.mode);
+    EXPECT_EQ(ToyProbe(t).Mode(), c.mode);
     bool spell = false;
     for (const auto& clip : h.Clips()) spell |= clip == "sounds\\spell.wav";
     EXPECT_EQ(spell, c.spellRound);
@@ -135,17 +135,17 @@ TEST_F(SayItTest, CodeDuringTheSequenceKeepsWritingWords) {
     if (e.kind == SimHost::Kind::Paint && e.atMs > InWord(3, 0) * 1000 && !e.text.empty()) sawWordInCode = true;
   }
   EXPECT_TRUE(sawWordInCode);
-  EXPECT_EQ(toy.Mode, "spell");
+  EXPECT_EQ(probe.Mode(), "spell");
 }
 
 TEST_F(SayItTest, WordDuringTheSequenceLeavesTheMysteryGameAlone) {
   Start();
   host.ClickAt(InWord(3, 3.0), Key::Word);  // during the third word's own clip
   host.Run();
-  EXPECT_EQ(toy.Mode, "word");
-  EXPECT_EQ(toy.ChancesLeft, 7);
+  EXPECT_EQ(probe.Mode(), "word");
+  EXPECT_EQ(probe.ChancesLeft(), 7);
   const std::string board = toy.ShownText();
-  EXPECT_EQ(board, std::string(toy.CurrentWord.size(), '_'));
+  EXPECT_EQ(board, std::string(probe.CurrentWord().size(), '_'));
 }
 
 TEST_F(SayItTest, OffDuringTheSequenceClosesAtTheNextEventPoint) {

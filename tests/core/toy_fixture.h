@@ -7,6 +7,7 @@
 
 #include "app/toy.h"
 #include "sim_host.h"
+#include "toy_probe.h"
 #include "voice/clips.h"
 
 namespace tuvo {
@@ -19,6 +20,7 @@ struct LoadedToy {
   }
   SimHost host;
   Toy toy{host};
+  ToyProbe probe{toy};
 };
 
 // A test with a loaded toy: `host` and `toy`.

@@ -1,13 +1,5 @@
 # End-to-end scenarios on the real program: each starts an X server, a sound
 # server and the program of its own (see lib.sh), so they may run side by side.
-find_package(X11 REQUIRED)
-
-# The tests' measuring hand: clock, recorder, window watcher, clicker.
-if(NOT TARGET tuvo-e2e-probe)
-  add_executable(tuvo-e2e-probe ${CMAKE_CURRENT_LIST_DIR}/probe.cpp)
-  target_link_libraries(tuvo-e2e-probe PRIVATE X11::X11 ${CMAKE_DL_LIBS})
-endif()
-
 set(tuvo_e2e_scenarios
   spell_turn      # a right answer, then a wrong one twice and the word spelled out
   sound_plays     # the recording has the letter's sound, then silence again

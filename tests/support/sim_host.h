@@ -64,7 +64,6 @@ class SimHost : public Host {
   void RepaintDisplay(const std::string& text) override;
   void SeedRandom() override {}
   double Random() override;
-  double Now() override { return NowSeconds(); }
   void SwitchOff() override;
 
  private:

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/display_line.h"
 #include "app/host.h"
-#include "app/keys.h"
+#include "app/toy_keys.h"
 #include "app/word_list.h"
 
 namespace tuvo {
@@ -15,9 +16,11 @@ namespace tuvo {
 // toy window's load to OFF; a new start begins from a new instance.
 //
 // The member functions are defined in the folder of their subsystem:
-// app/toy.cpp (load, click dispatch), voice/playback.cpp (PlayClip, Pause),
-// keys/ (letter keys, ERASE, display line, ON, OFF, CODE, SAY IT, chimes),
-// games/ (spell, score, Say It, Mystery Word, Secret Code, Letter).
+// app/ (load, click dispatch, the display line), voice/playback.cpp
+// (PlayClip, Pause), keys/ (the handlers of keys that serve no game or
+// several: letters, apostrophe, ERASE, ON, OFF, GO, ENTER, and the chimes),
+// games/ (each game's own keys and procedures: spell, score, Say It, Mystery
+// Word, Secret Code, Letter).
 class Toy {
  public:
   explicit Toy(Host& host);
@@ -81,20 +84,15 @@ class Toy {
   std::string WorkText;
   std::string EncodedLetter;
 
-  // Key handlers (keys/, games/).
+  // Keys that serve no game or several (keys/letter_keys.cpp,
+  // keys/power_keys.cpp, keys/round_keys.cpp).
   void LetterKey(char letter);
   void CommaClick();
   void EraseClick();
   void OnClick();
   void OffClick();
-  void CodeClick();
-  void SayitClick();
   void GoClick();
   void EnterClick();
-  void RepeaetClick();
-  void WordClick();
-  void ClueClick();
-  void LetterClick();
 
   // Voice (voice/playback.cpp).
   void PlayClip(const std::string& path);
@@ -104,6 +102,7 @@ class Toy {
   void PlayOnChime();
 
   // Spell game and score (games/spell.cpp, games/score.cpp).
+  void RepeaetClick();
   void NextSpellWord();
   void PraiseAnswer();
   void JudgeAnswer();
@@ -116,9 +115,12 @@ class Toy {
   int DrawBelow(int n);
 
   // Say It (games/say_it.cpp).
+  void SayitClick();
   void NextSayItWord();
 
   // Mystery Word (games/mystery_word.cpp).
+  void WordClick();
+  void ClueClick();
   void GuessMysteryLetter(const std::string& letter);
   // Writes `letter` on the board wherever CurrentWord has it and the board
   // shows "_"; true if any place was uncovered.
@@ -126,11 +128,13 @@ class Toy {
   // True if some place of the board shows "_" under a letter of CurrentWord.
   bool BoardHasHiddenPlace() const;
 
-  // Secret Code (games/secret_code.cpp).
+  // Secret Code and Letter (games/secret_code.cpp, games/letter_game.cpp).
+  void CodeClick();
+  void LetterClick();
   void EncodeLetter(std::string& letter);
   void EncodeDisplay();
 
-  // Display line (keys/display_line.cpp). Set changes the text only; Show
+  // Display line (app/display_line.cpp). Set changes the text only; Show
   // sets it and paints it at once; CatchUp paints the text if the screen
   // shows something else.
   void SetDisplay(std::string text);
@@ -142,7 +146,8 @@ class Toy {
   std::string display_;
   std::string shown_;
   bool closed_ = false;
-  bool sayItActive_ = false;  // a Say It sequence is on the stack
+  bool sayItActive_ = false;   // a Say It sequence is on the stack
+  bool sayItRestart_ = false;  // GO was pressed after SAY IT stopped it
 };
 
 // The values of Mode.

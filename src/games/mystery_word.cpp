@@ -23,9 +23,9 @@ void Toy::WordClick() {
   PlayOnChime();
   CurrentWord.clear();
   while (CurrentWord.size() < kShortestMysteryWord) {
-    // Rounded to the nearest, halves to even: every index 0 to 144, the ends half as often.
-    const double nearest = std::nearbyint(144 * host_.Random());
-    const int index = std::clamp(static_cast<int>(nearest), 0, kWordListSize - 1);
+    // Rounded to the nearest, halves to even: every index 0 to the last, the ends half as often.
+    const double nearest = std::nearbyint(kLastWordIndex * host_.Random());
+    const int index = std::clamp(static_cast<int>(nearest), 0, kLastWordIndex);
     CurrentWord = WordList[index];
   }
   WorkText.clear();

@@ -2,12 +2,6 @@
 #include "voice/clips.h"
 
 namespace tuvo {
-namespace {
-
-constexpr std::size_t kDisplayWidth = 8;
-
-}  // namespace
-
 void Toy::LetterKey(char letter) {
   if (SwitchedOn != 1) return;
   PlayClip(LetterKeyClip(letter));
@@ -19,7 +13,8 @@ void Toy::LetterKey(char letter) {
   const bool levelKey = letter >= 'A' && letter <= 'D';
   if (levelKey && (Mode == kSpellMode || Mode == kSayItMode) && CurrentWord.empty()) {
     Level = typed;
-    ShowDisplay(display_.substr(0, 7) + typed);
+    // The level shows in the line's last place.
+    ShowDisplay(display_.substr(0, kDisplayWidth - 1) + typed);
   }
 }
 

@@ -21,22 +21,6 @@ void Toy::OffClick() {
   host_.SwitchOff();
 }
 
-void Toy::CodeClick() {
-  if (SwitchedOn != 1) return;
-  PlayOnChime();
-  SetDisplay("");
-  Mode = kCodeMode;
-}
-
-void Toy::SayitClick() {
-  if (SwitchedOn != 1) return;
-  SetDisplay("SAY IT " + Level);
-  CurrentWord.clear();
-  Mode = kSayItMode;
-  SayItRunning = 0;
-  PlayOnChime();
-}
-
 // Raises ChimeIndex (4 wraps to 1) and plays that chime.
 void Toy::PlayOnChime() {
   ChimeIndex = static_cast<std::int16_t>(ChimeIndex + 1);

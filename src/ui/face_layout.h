@@ -5,7 +5,8 @@
 #include <QRegion>
 #include <QSize>
 
-#include "app/keys.h"
+#include "app/display_line.h"
+#include "app/toy_keys.h"
 
 class QPainter;
 class QFont;
@@ -35,7 +36,7 @@ QRect ZoneRect(Key key);
 
 // The display label and the eight character cells painted under it.
 inline constexpr QRect kDisplayRect{208, 160, 150, 22};
-inline constexpr int kDisplayCells = 8;
+inline constexpr int kDisplayCells = static_cast<int>(kDisplayWidth);
 // Cell i spans x = kCellLeft + i * kCellPitch, kCellPitch wide, and the full
 // height of the display rectangle (relative to the display's top-left).
 inline constexpr int kCellLeft = 3;

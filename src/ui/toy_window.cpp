@@ -53,8 +53,7 @@ void ToyWindow::showToy() {
 }
 
 void ToyWindow::clickZone(Key key) {
-  const std::string_view name = KeyName(key);
-  qCDebug(lcKeys).noquote() << "click" << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  qCDebug(lcKeys).noquote() << "click" << KeyZone::controlName(key);
   ++m_clickDepth;
   emit zoneClicked(key);
   if (m_toy) m_toy->Click(key);

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <array>
 
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 namespace tuvo {
 class Toy;

@@ -93,28 +93,35 @@ TEST_F(SayItTest, OnDuringTheSayItPauseOfTheFourthWordStopsIt) {
 
 TEST_F(SayItTest, StoppersAndBystanders) {
   struct Case {
-    Key key;
-    int sayIts;        // "say it" clips heard in all
-    bool spellRound;   // a spell round starts at the end
-    std::string mode;  // mode at the end
+    std::vector<Key> keys;  // clicked in one pause, in this order
+    int sayIts;             // "say it" clips heard in all
+    bool spellRound;        // a spell round starts at the end
+    std::string mode;       // mode at the end
   };
   const Case cases[] = {
-      {Key::Sayit, 2, false, "sayit"},
-      {Key::Word, 2, false, "word"},
-      {Key::Code, 10, true, "spell"},
-      {Key::Letter, 10, true, "spell"},
-      {Key::Go, 10, true, "spell"},  // a second sequence never starts inside the first
-      {Key::B, 10, true, "spell"},
+      {{Key::Sayit}, 2, false, "sayit"},
+      {{Key::Word}, 2, false, "word"},
+      {{Key::Code}, 10, true, "spell"},
+      {{Key::Letter}, 10, true, "spell"},
+      {{Key::Go}, 10, true, "spell"},  // ignored: the sequence goes on, none starts inside it
+      {{Key::B}, 10, true, "spell"},
+      // SAY IT stops the sequence and GO starts a fresh one of ten words
+      // once the stopped one has unwound, never inside it.
+      {{Key::Sayit, Key::Go}, 2 + 10, true, "spell"},
+      {{Key::Sayit, Key::Go, Key::Sayit}, 2, false, "sayit"},  // the last SAY IT wins
+      {{Key::Sayit, Key::Go, Key::On}, 2, false, "spell"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(KeyName(c.key)));
+    std::string keys;
+    for (Key k : c.keys) keys += std::string(KeyName(k)) + " ";
+    SCOPED_TRACE(keys);
     LoadedToy fresh;
     SimHost& h = fresh.host;
     Toy& t = fresh.toy;
     h.Clicks({Key::On, Key::Sayit});
     const double go = h.NowSeconds();
     h.ClickAt(go, Key::Go);
-    h.ClickAt(go + 4.5 + 0.5, c.key);  // during the second word's "say it"
+    for (Key k : c.keys) h.ClickAt(go + 4.5 + 0.5, k);  // during the second word's "say it"
     h.Run();
     int sayIts = 0;
     for (const auto& clip : h.Clips()) sayIts += clip == "sounds\\say it.wav";
@@ -124,6 +131,24 @@ TEST_F(SayItTest, StoppersAndBystanders) {
     for (const auto& clip : h.Clips()) spell |= clip == "sounds\\spell.wav";
     EXPECT_EQ(spell, c.spellRound);
   }
+}
+
+TEST_F(SayItTest, SayItThenGoInOnePauseStartsAFreshSequenceAtOnce) {
+  Start();
+  host.ClickAt(InWord(2, 0.5), Key::Sayit);
+  host.ClickAt(InWord(2, 0.6), Key::Go);
+  host.Run();
+  // The second word's "say it" pause ends at 6.5 s: SAY IT's prompt and
+  // chime, then the fresh sequence's first word, with no wait between.
+  const Lines t = Transcript();
+  const auto prompt = std::find(t.begin(), t.end(), "6.500 show \"SAY IT A\"");
+  ASSERT_NE(prompt, t.end());
+  ASSERT_GE(t.end() - prompt, 4);
+  EXPECT_EQ(prompt[-1], "6.500 play sounds\\on1.wav");
+  EXPECT_EQ(prompt[1], "6.500 show \"\"");
+  EXPECT_EQ(prompt[3], "6.500 play sounds\\say it.wav");
+  EXPECT_EQ(SayItClips(), 12);
+  EXPECT_EQ(ClipTime("sounds\\spell.wav"), static_cast<std::int64_t>((6.5 + 45) * 1000));
 }
 
 TEST_F(SayItTest, CodeDuringTheSequenceKeepsWritingWords) {

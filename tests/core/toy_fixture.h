@@ -12,6 +12,9 @@
 
 namespace tuvo {
 
+// The key that types `c` (a letter or the apostrophe).
+inline Key LetterKeyOf(char c) { return KeyOfCharacter(c).value(); }
+
 // A loaded toy on its own virtual-time host.
 struct LoadedToy {
   LoadedToy() {
@@ -37,7 +40,7 @@ class ToyTest : public ::testing::Test, protected LoadedToy {
 
   // Types a text with the letter and apostrophe keys.
   void Type(const std::string& text) {
-    for (char c : text) host.Click(c == '\'' ? Key::Comma : static_cast<Key>(static_cast<int>(Key::A) + (c - 'A')));
+    for (char c : text) host.Click(LetterKeyOf(c));
   }
 
   // The timeline as readable lines: "12.300 play sounds\on2.wav", "0.000 show \"\"".
@@ -70,6 +73,5 @@ class ToyTest : public ::testing::Test, protected LoadedToy {
   }
 };
 
-inline Key LetterKeyOf(char c) { return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A')); }
 
 }  // namespace tuvo

@@ -17,8 +17,8 @@ namespace {
 std::string BrokenBound(Toy& toy) {
   const ToyProbe probe(toy);
   std::ostringstream why;
-  if (toy.DisplayText().size() > 8) why << "display text longer than 8: \"" << toy.DisplayText() << "\" ";
-  if (toy.ShownText().size() > 8) why << "shown text longer than 8: \"" << toy.ShownText() << "\" ";
+  if (toy.DisplayText().size() > kDisplayWidth) why << "display text too long: \"" << toy.DisplayText() << "\" ";
+  if (toy.ShownText().size() > kDisplayWidth) why << "shown text too long: \"" << toy.ShownText() << "\" ";
   if (probe.WordIndex() < 0 || probe.WordIndex() >= kWordListSize) why << "WordIndex " << probe.WordIndex() << ' ';
   if (probe.ChimeIndex() < 0 || probe.ChimeIndex() > 3) why << "ChimeIndex " << probe.ChimeIndex() << ' ';
   if (probe.ChancesLeft() < -1 || probe.ChancesLeft() > 7) why << "ChancesLeft " << probe.ChancesLeft() << ' ';

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/host.h"
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 namespace tuvo {
 

@@ -69,10 +69,7 @@ struct Rig {
   tuvo::Toy toy;
 };
 
-QString Name(Key key) {
-  const auto name = tuvo::KeyName(key);
-  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
+QString Name(Key key) { return KeyZone::controlName(key); }
 
 bool IsLit(QRgb pixel) { return qGreen(pixel) > 120 && qRed(pixel) < 100 && qAlpha(pixel) > 0; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace tuvo {
@@ -23,5 +24,9 @@ std::string_view KeyName(Key key);
 
 // The capital letter of a letter key, or 0 for any other zone.
 char KeyLetter(Key key);
+
+// The key that types `c`: a letter key for A to Z in either case, Comma for
+// the apostrophe; none for anything else.
+std::optional<Key> KeyOfCharacter(char c);
 
 }  // namespace tuvo

@@ -1,4 +1,4 @@
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 namespace tuvo {
 namespace {
@@ -19,6 +19,13 @@ std::array<Key, kKeyCount> AllKeys() {
 }
 
 std::string_view KeyName(Key key) { return kNames[static_cast<int>(key)]; }
+
+std::optional<Key> KeyOfCharacter(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+  if (c == '\'') return Key::Comma;
+  return std::nullopt;
+}
 
 char KeyLetter(Key key) {
   const int i = static_cast<int>(key);

@@ -3,6 +3,7 @@
 # benchmarks. It runs the real program on servers of its own:
 #
 #   e2e_start_x        an Xvfb on a free display          (exports DISPLAY)
+#   e2e_start_wm       openbox as its window manager
 #   e2e_start_pulse    a private PulseAudio server with a null sink
 #                      (exports XDG_RUNTIME_DIR, PULSE_SERVER)
 #   e2e_start_record   the null sink's monitor recorded with parec
@@ -28,6 +29,7 @@ E2E_RAW=$E2E_DIR/monitor.raw
 E2E_STAMPS=$E2E_DIR/monitor.stamps
 E2E_SINK=tuvo_e2e
 E2E_XVFB_PID=
+E2E_WM_PID=
 E2E_PULSE_PID=
 E2E_PAREC_PID=
 E2E_RECORDER_PID=
@@ -73,6 +75,7 @@ _e2e_cleanup() {
   _e2e_stop "$E2E_PAREC_PID"
   _e2e_stop "$E2E_RECORDER_PID"
   _e2e_stop "$E2E_PULSE_PID"
+  _e2e_stop "$E2E_WM_PID"
   _e2e_stop "$E2E_XVFB_PID"
   wait 2>/dev/null
   if [[ ${E2E_KEEP:-0} == 1 ]]; then
@@ -115,6 +118,20 @@ e2e_start_x() {
   e2e_poll 15 _e2e_display_ready || e2e_fail "Xvfb did not start: $(tail -n 3 "$E2E_DIR/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$file" | tr -dc '0-9')"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+}
+
+# Starts openbox on the X server as its window manager, with a home of its
+# own, and waits until it has taken over the screen.
+e2e_start_wm() {
+  e2e_need openbox xprop
+  mkdir -p -m 700 "$E2E_DIR/home"
+  HOME=$E2E_DIR/home openbox --sm-disable >"$E2E_DIR/wm.log" 2>&1 &
+  E2E_WM_PID=$!
+  _e2e_wm_ready() {
+    kill -0 "$E2E_WM_PID" 2>/dev/null || e2e_fail "openbox did not start: $(tail -n 3 "$E2E_DIR/wm.log")"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  }
+  e2e_poll 15 _e2e_wm_ready || e2e_fail "openbox did not take over the screen"
 }
 
 # The client side of PulseAudio: never start a server on our behalf.

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include "app/toy.h"
 #include "ui/artwork.h"
@@ -11,6 +10,7 @@
 #include "ui/face_layout.h"
 #include "ui/input_gate.h"
 #include "ui/key_zone.h"
+#include "ui/system_move.h"
 #include "ui/trace.h"
 #include "ui/window_place.h"
 
@@ -90,9 +90,17 @@ void ToyWindow::mousePressEvent(QMouseEvent* event) {
   event->accept();
   endDrag();
   if (event->button() != Qt::LeftButton || !(event->buttons() & Qt::LeftButton)) return;
-  if (QWindow* window = windowHandle(); window && window->startSystemMove()) return;
-  m_dragging = true;
-  m_grabOffset = event->globalPosition() - QPointF(pos());
+  switch (StartSystemMove(*this)) {
+    case SystemMove::Started:
+      m_systemMove = true;
+      return;
+    case SystemMove::ButtonUp:
+      return;
+    case SystemMove::Unavailable:
+      m_dragging = true;
+      m_grabOffset = event->globalPosition() - QPointF(pos());
+      return;
+  }
 }
 
 void ToyWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -107,11 +115,17 @@ void ToyWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ToyWindow::mouseReleaseEvent(QMouseEvent* event) {
+  // The release reached the window, not the window manager: if the button was
+  // let go before the manager took the pointer, its move must not go on.
+  if (m_systemMove && event->button() == Qt::LeftButton) EndSystemMoveIfButtonUp(*this);
   endDrag();
   event->accept();
 }
 
-void ToyWindow::endDrag() { m_dragging = false; }
+void ToyWindow::endDrag() {
+  m_dragging = false;
+  m_systemMove = false;
+}
 
 void ToyWindow::closeEvent(QCloseEvent* event) {
   // The program decides when the window goes; a handler may be running.

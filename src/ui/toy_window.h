@@ -75,6 +75,7 @@ class ToyWindow : public QWidget {
   // A drag that this window carries out itself, from a left press on the
   // bare face to the button's release.
   bool m_dragging = false;
+  bool m_systemMove = false;  // the window system was asked to move the window
   QPointF m_grabOffset;  // pointer minus window position, at the press
 };
 

@@ -94,6 +94,25 @@ settle
   e2e_fail "after a drag while the toy spoke, the window followed the bare pointer by ($((E2E_GEOM_X - x0)), $((E2E_GEOM_Y - y0)))"
 e2e_log "ok: a drag while the toy speaks moves (30, 20) at once; the bare pointer moves nothing"
 
+# A flick: press, move and release in one burst, faster than the program
+# handles the press. Whatever the window did during it, it never follows the
+# bare pointer afterwards.
+e2e_geometry "$E2E_TOY_WINDOW"
+xdotool mousemove $((E2E_GEOM_X + 190)) $((E2E_GEOM_Y + 505)) mousedown 1 mousemove_relative -- 60 0 \
+  mousemove_relative -- 60 -40 mouseup 1
+sleep 0.3
+settle
+x0=$E2E_GEOM_X
+y0=$E2E_GEOM_Y
+for step in "-40 0" "0 40" "25 -30"; do
+  xdotool mousemove_relative -- $step
+  sleep 0.1
+done
+settle
+((E2E_GEOM_X == x0 && E2E_GEOM_Y == y0)) ||
+  e2e_fail "after a flick, the window followed the bare pointer by ($((E2E_GEOM_X - x0)), $((E2E_GEOM_Y - y0)))"
+e2e_log "ok: after a flick the bare pointer moves nothing"
+
 # A key clicked after all that still reaches the toy.
 mark=$(e2e_mark)
 e2e_click B

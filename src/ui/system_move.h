@@ -1,20 +1,19 @@
 #pragma once
 
+#include <QPointF>
+
 class QWidget;
 
 namespace tuvo::ui {
 
-// The window system's own move of a top-level window, for a drag that starts
-// with a left press on it.
-enum class SystemMove {
-  Started,      // the window system moves the window until the button is let go
-  Unavailable,  // the system has no move of its own: the caller moves the window
-  ButtonUp,     // the press is over already: a move started now would follow
-                // the bare pointer, so none is started
-};
-
-// Starts the system move from a press that is being handled now.
-SystemMove StartSystemMove(QWidget& window);
+// Starts the window system's own move of a top-level window from a left
+// press that is being handled now; true if the system moves the window until
+// the button is let go. False where the system has no move of its own, and
+// on X11 also when the button is already up again (the press waited in the
+// queue): a move started then would follow the bare pointer. On false the
+// caller moves the window itself, by the events that follow the press.
+// `pressed` is the press's place on the screen.
+bool StartSystemMove(QWidget& window, QPointF pressed);
 
 // Called when the left button's release reaches the window itself after a
 // started move: if the button is up, the window manager may have missed the

@@ -84,23 +84,18 @@ void ToyWindow::paintEvent(QPaintEvent*) {
 
 // A left press on the bare face drags the window. The window system's own
 // move starts from the press itself, so the grab point stays under the
-// pointer from the first movement on; where the system offers none, the
-// window follows the pointer until the button is let go.
+// pointer from the first movement on; where it cannot, the window follows
+// the pointer's events until the button is let go.
 void ToyWindow::mousePressEvent(QMouseEvent* event) {
   event->accept();
   endDrag();
   if (event->button() != Qt::LeftButton || !(event->buttons() & Qt::LeftButton)) return;
-  switch (StartSystemMove(*this)) {
-    case SystemMove::Started:
-      m_systemMove = true;
-      return;
-    case SystemMove::ButtonUp:
-      return;
-    case SystemMove::Unavailable:
-      m_dragging = true;
-      m_grabOffset = event->globalPosition() - QPointF(pos());
-      return;
+  if (StartSystemMove(*this, event->globalPosition())) {
+    m_systemMove = true;
+    return;
   }
+  m_dragging = true;
+  m_grabOffset = event->globalPosition() - QPointF(pos());
 }
 
 void ToyWindow::mouseMoveEvent(QMouseEvent* event) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/display_line.h"
 #include "app/word_list.h"
 
 namespace tuvo {
@@ -18,7 +19,7 @@ namespace tuvo {
 // as evenly as possible. A word that comes again is kept once.
 inline constexpr std::size_t kMaxWordListBytes = 64 * 1024;
 inline constexpr int kMaxWordListWords = 2000;
-inline constexpr int kMaxWordLength = 8;
+inline constexpr int kMaxWordLength = static_cast<int>(kDisplayWidth);  // what the display shows
 
 // What a word list file gave: the list, or the reasons there is none.
 struct WordListReading {

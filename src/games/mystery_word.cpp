@@ -15,7 +15,7 @@ void Toy::WordClick() {
     host_.Alert();
     return;
   }
-  Mode = "word";
+  Mode = kWordMode;
   SayItRunning = 0;
   ChancesLeft = 7;
   CluesUsed = 0;
@@ -91,7 +91,7 @@ void Toy::GuessMysteryLetter(const std::string& letter) {
 // the word away. A clue that ends the game is the toy's win.
 void Toy::ClueClick() {
   ClueFound = 0;
-  if (SwitchedOn != 1 || Mode != "word") return;
+  if (SwitchedOn != 1 || Mode != kWordMode) return;
   // With nothing hidden on the board there is no letter to draw.
   if (!BoardHasHiddenPlace()) return;
   CluesUsed = static_cast<std::int16_t>(CluesUsed + 1);

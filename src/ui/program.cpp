@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/own_words.h"
 #include "speech/engine_path.h"
+#include "ui/input_gate.h"
 #include "ui/qt_host.h"
 #include "ui/toy_window.h"
 
@@ -23,6 +24,7 @@ Program::~Program() {
   delete m_farewell.data();
   m_toy.reset();
   m_host.reset();
+  m_gate.reset();
 }
 
 void Program::start() {
@@ -39,23 +41,10 @@ void Program::start() {
       *m_player, speech::WordSpeaker::Options{
                      speech::EnginePath(QCoreApplication::applicationDirPath().toStdString()),
                      speech::WordSpeaker::DefaultCacheDir()});
-  m_toyWindow = new ToyWindow;
-  QtHost::Hooks hooks;
-  hooks.paintDisplay = [this](const QString& text) {
-    if (m_toyWindow) m_toyWindow->paintDisplayNow(text);
-  };
-  hooks.switchOff = [this] { switchOff(); };
-  hooks.holdInput = [this] {
-    if (m_toyWindow) m_toyWindow->holdInput();
-  };
-  hooks.unholdInput = [this] {
-    if (m_toyWindow) m_toyWindow->unholdInput();
-  };
-  hooks.releaseHeldInput = [this] {
-    if (m_toyWindow) m_toyWindow->releaseHeldInput();
-  };
-  hooks.hasHeldInput = [this] { return m_toyWindow && m_toyWindow->hasHeldInput(); };
-  m_host = std::make_unique<QtHost>(*m_player, *m_ownWords, std::move(hooks));
+  m_gate = std::make_unique<InputGate>();
+  m_toyWindow = new ToyWindow(*m_gate);
+  m_host = std::make_unique<QtHost>(*m_player, *m_ownWords, *m_toyWindow->display(), *m_gate);
+  connect(m_host.get(), &QtHost::switchOffRequested, this, &Program::switchOff);
   m_toy = std::make_unique<Toy>(*m_host);
   m_toyWindow->setToy(m_toy.get());
   m_toy->Load();

@@ -19,6 +19,7 @@ namespace tuvo::ui {
 
 class ClipPlayer;
 class OwnWords;
+class InputGate;
 class QtHost;
 struct LoadedWordList;
 
@@ -64,6 +65,7 @@ class Program : public QObject {
   std::unique_ptr<ClipPlayer> m_player;
   std::unique_ptr<OwnWords> m_ownWords;
   std::optional<Vocabulary> m_startWords;
+  std::unique_ptr<InputGate> m_gate;
   std::unique_ptr<QtHost> m_host;
   std::unique_ptr<Toy> m_toy;
   QPointer<SplashWindow> m_splash;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTime>
 #include <QTimer>
@@ -11,6 +12,8 @@
 
 #include "ui/clip_player.h"
 #include "ui/own_words.h"
+#include "ui/display_widget.h"
+#include "ui/input_gate.h"
 #include "ui/trace.h"
 
 namespace tuvo::ui {
@@ -26,10 +29,8 @@ constexpr int kClipWaitLimitMs = 10'000;
 
 }  // namespace
 
-QtHost::QtHost(ClipPlayer& player, OwnWords& ownWords, Hooks hooks)
-    : m_player(player), m_ownWords(ownWords), m_hooks(std::move(hooks)) {
-  m_clock.start();
-}
+QtHost::QtHost(ClipPlayer& player, OwnWords& ownWords, DisplayWidget& display, InputGate& gate, QObject* parent)
+    : QObject(parent), m_player(player), m_ownWords(ownWords), m_display(display), m_gate(gate) {}
 
 void QtHost::StartClip(const std::string& path) {
   if (m_shutDown) return;
@@ -56,7 +57,7 @@ void QtHost::Wait(double seconds) {
   QElapsedTimer timer;
   timer.start();
   const qint64 total = static_cast<qint64>(seconds * 1e9);
-  if (m_hooks.holdInput) m_hooks.holdInput();
+  const InputGate::Hold hold(m_gate);
   QEventLoop loop;
   m_waitLoop = &loop;
   QTimer wake;
@@ -76,12 +77,11 @@ void QtHost::Wait(double seconds) {
   }
   wake.stop();
   m_waitLoop = nullptr;
-  if (m_hooks.unholdInput) m_hooks.unholdInput();
 }
 
 void QtHost::waitForClip(const QString& name) {
   if (m_ownWords.ready(name)) return;
-  if (m_hooks.holdInput) m_hooks.holdInput();
+  const InputGate::Hold hold(m_gate);
   QEventLoop loop;
   m_waitLoop = &loop;
   const QMetaObject::Connection done = QObject::connect(&m_ownWords, &OwnWords::clipDone, &loop, [&](const QString& clip) {
@@ -94,7 +94,6 @@ void QtHost::waitForClip(const QString& name) {
   while (!m_shutDown && limit.isActive() && !m_ownWords.ready(name)) loop.exec();
   QObject::disconnect(done);
   m_waitLoop = nullptr;
-  if (m_hooks.unholdInput) m_hooks.unholdInput();
 }
 
 // Lets every waiting event run, clicks held during the sequence's waits
@@ -102,15 +101,15 @@ void QtHost::waitForClip(const QString& name) {
 void QtHost::PumpEvents() {
   if (m_shutDown) return;
   do {
-    if (m_hooks.releaseHeldInput) m_hooks.releaseHeldInput();
+    m_gate.release();
     if (m_shutDown) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-  } while (!m_shutDown && m_hooks.hasHeldInput && m_hooks.hasHeldInput());
+  } while (!m_shutDown && m_gate.hasWaiting());
 }
 
 void QtHost::RepaintDisplay(const std::string& text) {
-  if (m_shutDown || !m_hooks.paintDisplay) return;
-  m_hooks.paintDisplay(QString::fromStdString(text));
+  if (m_shutDown) return;
+  m_display.paintNow(QString::fromStdString(text));
 }
 
 void QtHost::SeedRandom() {
@@ -127,12 +126,10 @@ double QtHost::Random() {
   return static_cast<double>(m_random() >> 11) * 0x1.0p-53;
 }
 
-double QtHost::Now() { return static_cast<double>(m_clock.nsecsElapsed()) / 1e9; }
-
 void QtHost::SwitchOff() {
   if (m_shutDown) return;
   m_shutDown = true;
-  if (m_hooks.switchOff) m_hooks.switchOff();
+  emit switchOffRequested();
 }
 
 void QtHost::shutDown() {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
-#include <QString>
-#include <functional>
 #include <random>
 
 #include "app/host.h"
@@ -14,27 +12,18 @@ namespace tuvo::ui {
 
 class ClipPlayer;
 class OwnWords;
+class DisplayWidget;
+class InputGate;
 
-// The program's Host: clips through the clip player, waits in the Qt event
-// loop with user input held back, paints through the toy window.
-class QtHost : public Host {
+// The program's Host: clips through the clip player, the display through the
+// display widget, waits in the Qt event loop with the toy's input held at the
+// input gate. OFF is announced with switchOffRequested(); whoever owns the
+// windows answers it.
+class QtHost : public QObject, public Host {
+  Q_OBJECT
  public:
-  struct Hooks {
-    // Sets the display's text and paints it before returning.
-    std::function<void(const QString&)> paintDisplay;
-    // Shows the farewell window and closes the toy window; must not destroy
-    // anything a running handler still uses.
-    std::function<void()> switchOff;
-    // Start and end holding the toy's input back (calls nest).
-    std::function<void()> holdInput;
-    std::function<void()> unholdInput;
-    // Delivers held input, in order, each handler to its end.
-    std::function<void()> releaseHeldInput;
-    // True while held input waits to be delivered.
-    std::function<bool()> hasHeldInput;
-  };
-
-  QtHost(ClipPlayer& player, OwnWords& ownWords, Hooks hooks);
+  QtHost(ClipPlayer& player, OwnWords& ownWords, DisplayWidget& display, InputGate& gate,
+         QObject* parent = nullptr);
 
   void StartClip(const std::string& path) override;
   void Alert() override;
@@ -43,7 +32,6 @@ class QtHost : public Host {
   void RepaintDisplay(const std::string& text) override;
   void SeedRandom() override;
   double Random() override;
-  double Now() override;
   void SwitchOff() override;
 
   // Returns once the clip `name` is ready to play (an own word may still be
@@ -54,13 +42,18 @@ class QtHost : public Host {
   // at once, so that a handler still on the stack unwinds quickly.
   void shutDown();
 
+ signals:
+  // OFF was pressed: show the farewell and close the toy window, destroying
+  // nothing that the running handler still uses. Emitted once, synchronously.
+  void switchOffRequested();
+
  private:
   ClipPlayer& m_player;
   OwnWords& m_ownWords;
-  Hooks m_hooks;
+  DisplayWidget& m_display;
+  InputGate& m_gate;
   bool m_shutDown = false;
   QPointer<QEventLoop> m_waitLoop;  // the loop of the running wait, if any
-  QElapsedTimer m_clock;
   std::mt19937_64 m_random;
 };
 

@@ -49,8 +49,8 @@ TEST_F(OwnWordsTest, SpellDrawsWithinTheChosenLevelOfAnySize) {
     fresh.host.ClearTimeline();
     fresh.host.ScriptRandom({c.r, 0.0});
     fresh.host.Click(Key::Go);
-    EXPECT_EQ(fresh.toy.WordIndex, c.index);
-    EXPECT_EQ(fresh.toy.CurrentWord, c.word);
+    EXPECT_EQ(fresh.probe.WordIndex(), c.index);
+    EXPECT_EQ(fresh.probe.CurrentWord(), c.word);
     EXPECT_EQ(fresh.host.Clips(), (Lines{"sounds\\spell.wav", "sounds\\words\\" + c.word + ".wav"}));
   }
 }
@@ -70,7 +70,7 @@ TEST_F(OwnWordsTest, SayItShowsAndSpeaksWordsOfTheLevelThenSpells) {
   ASSERT_EQ(words.size(), 11u);
   EXPECT_EQ(Lines(words.begin(), words.begin() + 4), expected);
   for (const std::string& w : words) EXPECT_TRUE(w == "BADGER" || w == "BEAVER") << w;
-  EXPECT_EQ(toy.Mode, "spell");
+  EXPECT_EQ(probe.Mode(), "spell");
 }
 
 TEST_F(OwnWordsTest, ARoundOnAOneWordLevelEndsInThePerfectScore) {
@@ -78,7 +78,7 @@ TEST_F(OwnWordsTest, ARoundOnAOneWordLevelEndsInThePerfectScore) {
   SwitchOn();
   host.Click(Key::Go);
   for (int i = 0; i < 10; ++i) {
-    ASSERT_EQ(toy.CurrentWord, "OWL");
+    ASSERT_EQ(probe.CurrentWord(), "OWL");
     Type("OWL");
     host.Click(Key::Enter);
   }
@@ -108,7 +108,7 @@ TEST_F(OwnWordsTest, MysteryWordScalesItsDrawToTheListAndSkipsShortWords) {
     fresh.host.Click(Key::On);
     fresh.host.ScriptRandom(c.draws);
     fresh.host.Click(Key::Word);
-    EXPECT_EQ(fresh.toy.CurrentWord, c.word);
+    EXPECT_EQ(fresh.probe.CurrentWord(), c.word);
     EXPECT_EQ(fresh.toy.DisplayText(), std::string(c.word.size(), '_'));
   }
 }
@@ -117,12 +117,12 @@ TEST_F(OwnWordsTest, AnApostropheShowsOnTheBoardFromTheStart) {
   Use("can't\ncouldn't\nwon't\nisn't\n");  // only COULDN'T has five letters
   SwitchOn();
   host.Click(Key::Word);
-  EXPECT_EQ(toy.CurrentWord, "COULDN'T");
+  EXPECT_EQ(probe.CurrentWord(), "COULDN'T");
   EXPECT_EQ(toy.ShownText(), "______'_");
   Type("COULDNT");
   EXPECT_EQ(toy.ShownText(), "COULDN'T");
   EXPECT_EQ(CountClips("sounds\\you win.wav"), 1);
-  EXPECT_EQ(toy.Mode, "");
+  EXPECT_EQ(probe.Mode(), "");
 }
 
 TEST_F(OwnWordsTest, SpellingOutAWordWithAnApostropheSpeaksIt) {
@@ -141,42 +141,42 @@ TEST_F(OwnWordsTest, WordWithNoLongWordInTheListBeepsAndChangesNothing) {
   Use("cat\ndog\nfish\nbird\n");
   SwitchOn();
   host.Click(Key::Go);
-  const std::string word = toy.CurrentWord;
-  const std::int16_t chime = toy.ChimeIndex;
+  const std::string word = probe.CurrentWord();
+  const std::int16_t chime = probe.ChimeIndex();
   host.ClearTimeline();
   host.Click(Key::Word);
   EXPECT_EQ(Transcript(), Lines{"1.000 alert"});
-  EXPECT_EQ(toy.Mode, "spell");
-  EXPECT_EQ(toy.CurrentWord, word);
-  EXPECT_EQ(toy.ChimeIndex, chime);
+  EXPECT_EQ(probe.Mode(), "spell");
+  EXPECT_EQ(probe.CurrentWord(), word);
+  EXPECT_EQ(probe.ChimeIndex(), chime);
   EXPECT_EQ(toy.DisplayText(), "");
 }
 
 TEST_F(OwnWordsTest, ANewListWhileOnEndsTheGameAsAFreshOnDoes) {
   SwitchOn();
   host.Clicks({Key::C, Key::Go});
-  ASSERT_FALSE(toy.CurrentWord.empty());
+  ASSERT_FALSE(probe.CurrentWord().empty());
   host.ClearTimeline();
   Use(kLadder);
   EXPECT_EQ(Transcript(), (Lines{"1.000 play sounds\\on3.wav", "1.000 show \"SPELL  C\""}));
-  EXPECT_EQ(toy.Mode, "spell");
-  EXPECT_EQ(toy.CurrentWord, "");
-  EXPECT_EQ(toy.AwaitingAnswer, 0);
-  EXPECT_EQ(toy.Level, "C");
+  EXPECT_EQ(probe.Mode(), "spell");
+  EXPECT_EQ(probe.CurrentWord(), "");
+  EXPECT_EQ(probe.AwaitingAnswer(), 0);
+  EXPECT_EQ(probe.Level(), "C");
   host.ScriptRandom({0.0, 0.0});
   host.Click(Key::Go);
-  EXPECT_EQ(toy.CurrentWord, "CAMEL");
+  EXPECT_EQ(probe.CurrentWord(), "CAMEL");
 }
 
 TEST_F(OwnWordsTest, ANewListWhileOffLeavesTheToyOff) {
   Use(kLadder);
   EXPECT_TRUE(host.Timeline().empty());
-  EXPECT_EQ(toy.SwitchedOn, 0);
-  EXPECT_EQ(toy.Mode, "");
+  EXPECT_EQ(probe.SwitchedOn(), 0);
+  EXPECT_EQ(probe.Mode(), "");
   SwitchOn();
   host.ScriptRandom({0.0, 0.0});
   host.Click(Key::Go);
-  EXPECT_EQ(toy.CurrentWord, "OWL");
+  EXPECT_EQ(probe.CurrentWord(), "OWL");
 }
 
 TEST_F(OwnWordsTest, ARefusedListBeepsAndChangesNothing) {
@@ -185,9 +185,9 @@ TEST_F(OwnWordsTest, ARefusedListBeepsAndChangesNothing) {
   host.ClearTimeline();
   toy.RefuseWords();
   EXPECT_EQ(Transcript(), Lines{"0.000 alert"});
-  EXPECT_EQ(toy.Mode, "sayit");
+  EXPECT_EQ(probe.Mode(), "sayit");
   EXPECT_EQ(toy.DisplayText(), "SAY IT A");
-  EXPECT_EQ(toy.WordList, Vocabulary());
+  EXPECT_EQ(probe.WordList(), Vocabulary());
 }
 
 TEST_F(OwnWordsTest, AfterOffANewListIsIgnored) {

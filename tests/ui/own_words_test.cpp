@@ -8,7 +8,9 @@
 
 #include "speech/word_speaker.h"
 #include "ui/clip_player.h"
+#include "ui/input_gate.h"
 #include "ui/own_words.h"
+#include "ui/toy_window.h"
 
 using namespace tuvo::ui;
 
@@ -79,6 +81,31 @@ class OwnWordsTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, 20000);
   }
 
+  // A dropped list reaches the toy in its turn: while the gate holds the
+  // toy's input (the toy speaks), it waits behind the clicks made before it.
+  void aDroppedListWaitsItsTurnAtTheGate() {
+    InputGate gate;
+    ToyWindow window(gate);
+    window.show();
+    QSignalSpy dropped(&window, &ToyWindow::wordListDropped);
+    const QString list = write(QStringLiteral("dropped.txt"), "zebra\nyacht\nkayak\nquartz\n");
+
+    gate.hold();
+    QCoreApplication::postEvent(&window, new WordListDropEvent(LoadWordListFile(list)));
+    QCoreApplication::processEvents();
+    QCOMPARE(dropped.size(), 0);
+    QVERIFY(gate.hasWaiting());
+    gate.unhold();
+    gate.release();
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.first().first().value<LoadedWordList>().words->Size(), 4);
+
+    // Not held: at once.
+    QCoreApplication::postEvent(&window, new WordListDropEvent(LoadWordListFile(list)));
+    QCoreApplication::processEvents();
+    QCOMPARE(dropped.size(), 2);
+  }
+
   void withoutTheEngineTheWordsAreDoneButHaveNoClip() {
     ClipPlayer player({soundsWithApple()});
     OwnWords words(player, {"/nonexistent/tuvo-voice.so", m_dir.filePath(QStringLiteral("nocache")).toStdString()});
@@ -91,5 +118,5 @@ class OwnWordsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(OwnWordsTest)
+QTEST_MAIN(OwnWordsTest)
 #include "own_words_test.moc"

@@ -68,6 +68,22 @@ bool ReadClip(const std::filesystem::path& file, Pcm& pcm) {
   return true;
 }
 
+namespace {
+
+// True if `file` has the header and size of a clip that WriteClip wrote;
+// reads the header only.
+bool LooksLikeClip(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || size <= kWavHeader || (size - kWavHeader) % 2 != 0) return false;
+  std::ifstream in(file, std::ios::binary);
+  std::string header(kWavHeader, '\0');
+  return in.read(header.data(), static_cast<std::streamsize>(kWavHeader)) &&
+         header == WavHeader(static_cast<std::size_t>((size - kWavHeader) / 2));
+}
+
+}  // namespace
+
 bool WriteClip(const std::filesystem::path& file, const Pcm& pcm) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
@@ -218,8 +234,8 @@ void WordSpeaker::Run() {
 // On the worker: the word from the cache, else spoken and cached.
 WordSpeaker::Done WordSpeaker::Make(const std::string& word) {
   const std::filesystem::path file = CacheFile(word);
+  if (!file.empty() && LooksLikeClip(file)) return {true, true, {}};
   Pcm pcm;
-  if (!file.empty() && ReadClip(file, pcm)) return {true, true, {}};
   if (!LoadEngine()) return {};
 
   std::string text = word;

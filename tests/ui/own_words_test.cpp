@@ -8,8 +8,10 @@
 
 #include "speech/word_speaker.h"
 #include "ui/clip_player.h"
+#include "ui/display_widget.h"
 #include "ui/input_gate.h"
 #include "ui/own_words.h"
+#include "ui/qt_host.h"
 #include "ui/toy_window.h"
 
 using namespace tuvo::ui;
@@ -79,6 +81,32 @@ class OwnWordsTest : public QObject {
     QVERIFY(words.ready(QStringLiteral("sounds\\words\\APPLE.wav")));
     QVERIFY(words.ready(QStringLiteral("sounds\\spell.wav")));
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, 20000);
+  }
+
+  // The toy asks for a word whose clip is not made yet: the host waits for
+  // that word (made next, ahead of the list) with the toy's input held.
+  void aWordNotReadyIsWaitedFor() {
+    ClipPlayer player({soundsWithApple()});
+    OwnWords words(player, {TUVO_TEST_ENGINE, m_dir.filePath(QStringLiteral("waitcache")).toStdString()});
+    InputGate gate;
+    DisplayWidget display;
+    QtHost host(player, words, display, gate);
+    QByteArray list;
+    for (const char* word : {"ant", "bear", "bison", "camel", "crab", "crow", "deer", "duck", "finch", "fox", "frog",
+                             "goat", "goose", "hare", "hawk", "heron", "ibis", "koala", "llama", "mole", "moose",
+                             "newt", "otter", "panda", "raven", "seal", "swan", "tiger", "toad", "whale"}) {
+      list += QByteArray(word) + '\n';
+    }
+    words.use(*LoadWordListFile(write(QStringLiteral("thirty.txt"), list)).words);
+    bool heldMeanwhile = false;
+    QObject::connect(&words, &OwnWords::clipDone, &words, [&] { heldMeanwhile |= gate.held(); });
+
+    const QString whale = QStringLiteral("sounds\\words\\WHALE.wav");
+    host.StartClip(whale.toStdString());
+    QVERIFY(words.ready(whale));
+    QVERIFY(!player.resolve(whale).isEmpty());
+    QVERIFY(heldMeanwhile);
+    QVERIFY(!gate.held());
   }
 
   // A dropped list reaches the toy in its turn: while the gate holds the

@@ -16,6 +16,10 @@ class DisplayWidget : public QWidget {
   // Changes the text; it shows at the next paint.
   void setText(const QString& text);
 
+  // Draws the line at `scale` times its natural size, over the face drawn
+  // at the same scale.
+  void setScale(qreal scale);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -25,6 +29,7 @@ class DisplayWidget : public QWidget {
 
  private:
   QString m_text;
+  qreal m_scale = 1.0;
 };
 
 }  // namespace tuvo::ui

@@ -1,8 +1,10 @@
 #include "ui/key_zone.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "ui/face_layout.h"
+#include "ui/keyboard_map.h"
 
 namespace tuvo::ui {
 
@@ -10,9 +12,17 @@ KeyZone::KeyZone(Key key, QWidget* parent) : QAbstractButton(parent), m_key(key)
   const std::string_view name = KeyName(key);
   setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
   setGeometry(ZoneRect(key));
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches every zone, in table order; a click leaves the focus alone.
+  setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_NoSystemBackground);
   setAccessibleName(spokenName(key));
+  setAccessibleDescription(keyboardHint(key));
+}
+
+QString KeyZone::keyboardHint(Key key) {
+  const QString keyboardKey = KeyboardKeyName(key);
+  if (keyboardKey.isEmpty()) return tr("No keyboard key");
+  return tr("Keyboard: %1").arg(keyboardKey);
 }
 
 QString KeyZone::spokenName(Key key) {
@@ -36,7 +46,18 @@ QString KeyZone::spokenName(Key key) {
   }
 }
 
-void KeyZone::paintEvent(QPaintEvent*) {}
+// Nothing but a focus ring, so that a keyboard user sees where Space presses.
+void KeyZone::paintEvent(QPaintEvent*) {
+  if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal width = std::max<qreal>(2.0, height() / 12.0);
+  painter.setPen(QPen(QColor(255, 255, 255), width));
+  painter.setBrush(Qt::NoBrush);
+  const qreal inset = width / 2 + 0.5;
+  const qreal radius = height() / 5.0;
+  painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+}
 
 // Every press on a zone is the zone's: other buttons are swallowed here so
 // that they never reach the face and start a drag.

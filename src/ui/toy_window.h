@@ -17,11 +17,13 @@ class Toy;
 namespace tuvo::ui {
 
 class DisplayWidget;
+class KeyPressLook;
 class KeyZone;
 
 // The toy window: the face picture cut to the case's outline, forty key zones
-// and the display line. It turns zone clicks into the toy's clicks and lets
-// the face be dragged; it holds no state of the game.
+// and the display line. It turns zone clicks and keyboard keys into the toy's
+// clicks, shows pressed keys going down, lets the face be dragged and zoomed;
+// it holds no state of the game.
 class ToyWindow : public QWidget {
   Q_OBJECT
  public:
@@ -40,8 +42,23 @@ class ToyWindow : public QWidget {
   // Sets the display's text and paints it before returning.
   void paintDisplayNow(const QString& text);
 
-  // Shows the window, centred on its screen the first time.
+  // Shows the window, centred on its screen the first time unless a saved
+  // place was restored.
   void showToy();
+
+  // Zoom, in percent of the natural size: the face, zones, display, outline
+  // and pointer all scale; the window keeps its top-left corner.
+  int zoomPercent() const { return m_zoom; }
+  qreal scale() const { return m_zoom / 100.0; }
+  void setZoom(int percent);
+  // One step up or down, within what the window's screen can hold.
+  void zoomBy(int direction);
+
+  // Takes the zoom and place the toy had when it last ran, and remembers
+  // them from now on whenever they change or the window goes.
+  void restoreView();
+
+  const KeyPressLook& pressLook() const { return *m_look; }
 
   // How many zone clicks are on the stack (more than one inside Say It).
   int clickDepth() const { return m_clickDepth; }
@@ -70,17 +87,26 @@ class ToyWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void clickZone(Key key);
   void endDrag();
+  void saveView() const;
+  QRect availableArea() const;
 
   Toy* m_toy = nullptr;
   std::array<KeyZone*, kKeyCount> m_zones{};
   DisplayWidget* m_display = nullptr;
   QImage m_face;
+  KeyPressLook* m_look = nullptr;
+  int m_zoom = 100;
+  QRegion m_outline;  // at the current zoom
+  bool m_outlined = false;
+  bool m_remembers = false;
   int m_clickDepth = 0;
   // Held input: the widget it was meant for and a copy of the event.
   struct HeldEvent {

@@ -175,6 +175,7 @@ class UiTest : public QObject {
   void keyboardKeysPressFaceKeys();
   void typedKeysClickTheirZones();
   void heldKeyPressesOnce();
+  void keysAndClicksMadeWhileTheToySpeaksComeInOrder();
   void tabReachesEveryZoneInTableOrderAndSpacePresses();
   void farewellAnswersReturnAndEscape_data();
   void farewellAnswersReturnAndEscape();
@@ -1083,6 +1084,38 @@ void UiTest::heldKeyPressesOnce() {
   QTest::simulateEvent(handle, false, Qt::Key_K, {}, QStringLiteral("k"), false);
   QCOMPARE(rig.toy.DisplayText(), std::string("K"));
   QTRY_VERIFY(!rig.window.pressLook().isDown(Key::K));
+}
+
+void UiTest::keysAndClicksMadeWhileTheToySpeaksComeInOrder() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  rig.type(Qt::Key_F10);
+  rig.type(Qt::Key_F7);
+  QWindow* handle = rig.window.windowHandle();
+  QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
+
+  ClipPlayer player(QStringList{});
+  QtHost::Hooks hooks;
+  hooks.holdInput = [&] { rig.window.holdInput(); };
+  hooks.unholdInput = [&] { rig.window.unholdInput(); };
+  QtHost host(player, hooks);
+  QTimer::singleShot(5, &rig.window, [&] {
+    rig.click(Key::A);
+    rig.type(Qt::Key_L);
+    rig.click(Key::B);
+    QTest::simulateEvent(handle, true, Qt::Key_E, {}, QStringLiteral("e"), false);
+    QTest::simulateEvent(handle, true, Qt::Key_E, {}, QStringLiteral("e"), true);  // held: repeats
+    QTest::simulateEvent(handle, false, Qt::Key_E, {}, QStringLiteral("e"), false);
+    rig.type(Qt::Key_Apostrophe);
+  });
+  host.Wait(0.05);
+  QCOMPARE(spy.count(), 0);
+  QCOMPARE(rig.toy.DisplayText(), std::string());
+  rig.window.releaseHeldInput();
+  QCOMPARE(rig.toy.DisplayText(), std::string("ALBE'"));
+  QStringList names;
+  for (const auto& call : spy) names << Name(call.at(0).value<Key>());
+  QCOMPARE(names, (QStringList{"A", "L", "B", "E", "Comma"}));
 }
 
 // Tab walks the forty zones in table order and round again; Space presses

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# What a screen reader finds: the toy read over AT-SPI on a private session
+# bus, with the accessibility bus switched on as a screen reader switches it
+# on. The forty keys are buttons in table order with names and keyboard keys,
+# the display reads its text, and Tab moves the focus from key to key.
+set -euo pipefail
+if [[ -z ${TUVO_E2E_SESSION_BUS:-} ]]; then
+  command -v dbus-run-session >/dev/null || { echo "dbus-run-session is not installed (make setup)" >&2; exit 1; }
+  exec env TUVO_E2E_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+
+A11Y_LAUNCHER=/usr/libexec/at-spi-bus-launcher
+READER=/usr/bin/python3  # Debian's, where pyatspi lives
+[[ -x $A11Y_LAUNCHER ]] || e2e_fail "at-spi2-core is not installed (make setup)"
+"$READER" -c 'import pyatspi' 2>/dev/null || e2e_fail "python3-pyatspi is not installed (make setup)"
+
+E2E_A11Y_PID=
+trap 'status=$?; _e2e_stop "$E2E_A11Y_PID"; (exit $status); _e2e_cleanup' EXIT
+"$A11Y_LAUNCHER" --launch-immediately >"$E2E_DIR/a11y.log" 2>&1 &
+E2E_A11Y_PID=$!
+_a11y_bus_up() { dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; }
+e2e_poll 10 _a11y_bus_up || e2e_fail "the accessibility bus did not come up: $(tail -n 3 "$E2E_DIR/a11y.log")"
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+  string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
+  e2e_fail "cannot switch the accessibility bus on"
+
+e2e_start_x
+e2e_no_pulse
+e2e_start_toy
+e2e_open_toy
+xdotool windowfocus --sync "$E2E_TOY_WINDOW" 2>/dev/null || true
+
+read_tree() { timeout 60 "$READER" "$(dirname "$0")/atspi_tree.py" tuvo "$@" >&2 || e2e_fail "the accessibility tree is not as a screen reader needs it"; }
+
+read_tree ""
+mark=$(e2e_mark)
+xdotool key F10
+e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+read_tree "SPELL  A"
+xdotool key Tab Tab Tab
+read_tree "SPELL  A" Replay
+
+e2e_no_crash_marks
+e2e_log "ok: forty named buttons in table order, the display's text, the focus on Tab"

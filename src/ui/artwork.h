@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QImage>
 
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 class QPainter;
 

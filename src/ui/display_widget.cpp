@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "ui/face_layout.h"
+#include "ui/trace.h"
 
 namespace tuvo::ui {
 namespace {
@@ -94,6 +95,12 @@ void DisplayWidget::setScale(qreal scale) {
   m_scale = scale;
   setGeometry(ScaledRect(kDisplayRect, scale));
   update();
+}
+
+void DisplayWidget::paintNow(const QString& text) {
+  if (text != m_text) qCDebug(lcDisplay).noquote() << "show" << ('"' + text + '"');
+  setText(text);
+  repaint();
 }
 
 void DisplayWidget::paintEvent(QPaintEvent*) {

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 class QWidget;
 

@@ -9,8 +9,7 @@
 namespace tuvo::ui {
 
 KeyZone::KeyZone(Key key, QWidget* parent) : QAbstractButton(parent), m_key(key) {
-  const std::string_view name = KeyName(key);
-  setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  setObjectName(controlName(key));
   setGeometry(ZoneRect(key));
   // Tab reaches every zone, in table order; a click leaves the focus alone.
   setFocusPolicy(Qt::TabFocus);
@@ -23,6 +22,11 @@ QString KeyZone::keyboardHint(Key key) {
   const QString keyboardKey = KeyboardKeyName(key);
   if (keyboardKey.isEmpty()) return tr("No keyboard key");
   return tr("Keyboard: %1").arg(keyboardKey);
+}
+
+QString KeyZone::controlName(Key key) {
+  const std::string_view name = KeyName(key);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString KeyZone::spokenName(Key key) {

@@ -4,7 +4,7 @@
 #include <Qt>
 #include <optional>
 
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 class QKeyEvent;
 

@@ -1,5 +1,9 @@
 #include "ui/key_zone.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,8 +11,41 @@
 #include "ui/keyboard_map.h"
 
 namespace tuvo::ui {
+namespace {
+
+// What a screen reader finds: a button it can press. Its press comes as
+// Space on the zone, through the same input path as a key: while the toy
+// speaks it waits in line with clicks instead of running in the middle of
+// the toy's sequence.
+class KeyZoneAccessible : public QAccessibleWidget {
+ public:
+  explicit KeyZoneAccessible(KeyZone* zone) : QAccessibleWidget(zone, QAccessible::Button) {}
+
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name != pressAction()) return;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent space(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+      QCoreApplication::sendEvent(widget(), &space);
+    }
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* KeyZoneAccessibleFactory(const QString&, QObject* object) {
+  if (auto* zone = qobject_cast<KeyZone*>(object)) return new KeyZoneAccessible(zone);
+  return nullptr;
+}
+
+}  // namespace
 
 KeyZone::KeyZone(Key key, QWidget* parent) : QAbstractButton(parent), m_key(key) {
+  // Before anything asks for the zone's accessible face, which is kept.
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(KeyZoneAccessibleFactory);
+    return true;
+  }();
+  Q_UNUSED(factoryInstalled);
   setObjectName(controlName(key));
   setGeometry(ZoneRect(key));
   // Tab reaches every zone, in table order; a click leaves the focus alone.

@@ -1,11 +1,12 @@
 """Reads the program's accessibility tree over AT-SPI, as a screen reader does.
 
-Usage: atspi_tree.py APP_NAME DISPLAY_TEXT [FOCUSED_BUTTON]
+Usage: atspi_tree.py APP_NAME DISPLAY_TEXT [FOCUSED_BUTTON [PRESS_BUTTON]]
 
 Checks that the application's toy window holds the forty key buttons, in the
 face's table order, each with its spoken name and a description naming its
 keyboard key; that the display reads DISPLAY_TEXT; and, if given, that the
-button with the keyboard focus is FOCUSED_BUTTON. Prints what it found and
+button with the keyboard focus is FOCUSED_BUTTON (empty: any). Then presses
+PRESS_BUTTON, if given, with its "press" action. Prints what it found and
 exits 1 on the first difference.
 """
 import sys
@@ -49,7 +50,8 @@ def walk(node):
 
 def main():
     app_name, display_text = sys.argv[1], sys.argv[2]
-    focused_name = sys.argv[3] if len(sys.argv) > 3 else None
+    focused_name = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] else None
+    press_name = sys.argv[4] if len(sys.argv) > 4 else None
     app = find_app(app_name)
     nodes = list(walk(app))
     buttons = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.parent.name == "TUVO"]
@@ -74,6 +76,16 @@ def main():
         print("atspi: focused: %s" % focused)
         if focused != [focused_name]:
             fail("the focus is on %r, not on %r" % (focused, focused_name))
+    if press_name is not None:
+        button = next((b for b in buttons if b.name == press_name), None)
+        if button is None:
+            fail("no button %r to press" % press_name)
+        action = button.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if "Press" not in names:
+            fail("%r offers no press action, only %s" % (press_name, names))
+        action.doAction(names.index("Press"))
+        print("atspi: pressed %r" % press_name)
     print("atspi: ok")
 
 

@@ -2,7 +2,8 @@
 # What a screen reader finds: the toy read over AT-SPI on a private session
 # bus, with the accessibility bus switched on as a screen reader switches it
 # on. The forty keys are buttons in table order with names and keyboard keys,
-# the display reads its text, and Tab moves the focus from key to key.
+# the display reads its text, Tab moves the focus from key to key, and a
+# button's press action presses the key as a click does.
 set -euo pipefail
 if [[ -z ${TUVO_E2E_SESSION_BUS:-} ]]; then
   command -v dbus-run-session >/dev/null || { echo "dbus-run-session is not installed (make setup)" >&2; exit 1; }
@@ -40,6 +41,10 @@ e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
 read_tree "SPELL  A"
 xdotool key Tab Tab Tab
 read_tree "SPELL  A" Replay
+mark=$(e2e_mark)
+read_tree "SPELL  A" "" "Letter C"
+e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  C"' >/dev/null
+e2e_since "$mark" | grep -F -q 'tuvo.keys: click C' || e2e_fail "the press action did not click C"
 
 e2e_no_crash_marks
-e2e_log "ok: forty named buttons in table order, the display's text, the focus on Tab"
+e2e_log "ok: forty named buttons in table order, the display's text, the focus on Tab, a press"

@@ -175,6 +175,7 @@ class UiTest : public QObject {
   void typedKeysClickTheirZones();
   void heldKeyPressesOnce();
   void keysAndClicksMadeWhileTheToySpeaksComeInOrder();
+  void screenReaderPressWaitsLikeAClick();
   void tabReachesEveryZoneInTableOrderAndSpacePresses();
   void farewellAnswersReturnAndEscape_data();
   void farewellAnswersReturnAndEscape();
@@ -1122,6 +1123,33 @@ void UiTest::keysAndClicksMadeWhileTheToySpeaksComeInOrder() {
   QStringList names;
   for (const auto& call : spy) names << Name(call.at(0).value<Key>());
   QCOMPARE(names, (QStringList{"A", "L", "B", "E", "Comma"}));
+}
+
+// A screen reader presses a key through its accessible action, not through
+// input: while the toy speaks that press waits in line like a click.
+void UiTest::screenReaderPressWaitsLikeAClick() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  rig.click(Key::On);
+  rig.click(Key::Code);
+  QAccessibleActionInterface* action = QAccessible::queryAccessibleInterface(rig.window.zone(Key::A))->actionInterface();
+  QVERIFY(action);
+  QVERIFY(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+  ClipPlayer player(QStringList{});
+  QtHost host(player, *rig.window.display(), rig.gate);
+  QTimer::singleShot(5, &rig.window, [&] {
+    action->doAction(QAccessibleActionInterface::pressAction());
+    rig.click(Key::B);
+  });
+  host.Wait(0.3);
+  QCOMPARE(rig.toy.DisplayText(), std::string());
+  rig.gate.release();
+  QTRY_COMPARE(rig.toy.DisplayText(), std::string("AB"));
+
+  // When the toy is idle it is pressed at once.
+  action->doAction(QAccessibleActionInterface::pressAction());
+  QTRY_COMPARE(rig.toy.DisplayText(), std::string("ABA"));
 }
 
 // Tab walks the forty zones in table order and round again; Space presses

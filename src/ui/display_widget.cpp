@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <utility>
 
 #include "ui/face_layout.h"
 #include "ui/trace.h"

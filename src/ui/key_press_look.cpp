@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "ui/key_zone.h"
 #include "ui/keyboard_map.h"

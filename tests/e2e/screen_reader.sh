@@ -11,17 +11,20 @@ if [[ -z ${TUVO_E2E_SESSION_BUS:-} ]]; then
 fi
 source "$(dirname "$0")/lib.sh"
 
-A11Y_LAUNCHER=/usr/libexec/at-spi-bus-launcher
 READER=/usr/bin/python3  # Debian's, where pyatspi lives
-[[ -x $A11Y_LAUNCHER ]] || e2e_fail "at-spi2-core is not installed (make setup)"
+[[ -x /usr/libexec/at-spi-bus-launcher ]] || e2e_fail "at-spi2-core is not installed (make setup)"
 "$READER" -c 'import pyatspi' 2>/dev/null || e2e_fail "python3-pyatspi is not installed (make setup)"
+e2e_need dbus-send dbus-update-activation-environment
 
-E2E_A11Y_PID=
-trap 'status=$?; _e2e_stop "$E2E_A11Y_PID"; (exit $status); _e2e_cleanup' EXIT
-"$A11Y_LAUNCHER" --launch-immediately >"$E2E_DIR/a11y.log" 2>&1 &
-E2E_A11Y_PID=$!
+# The accessibility bus starts on demand, as a child of this session's bus,
+# with its socket in a runtime folder of our own: tests side by side never
+# share one. It ends with the session.
+export XDG_RUNTIME_DIR=$E2E_DIR/run
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+dbus-update-activation-environment XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" HOME="$E2E_DIR" ||
+  e2e_fail "cannot set the session bus's environment"
 _a11y_bus_up() { dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; }
-e2e_poll 10 _a11y_bus_up || e2e_fail "the accessibility bus did not come up: $(tail -n 3 "$E2E_DIR/a11y.log")"
+e2e_poll 10 _a11y_bus_up || e2e_fail "the accessibility bus did not come up"
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
   string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
   e2e_fail "cannot switch the accessibility bus on"

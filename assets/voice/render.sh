@@ -128,8 +128,11 @@ load_pronunciations() {
     [[ $phones =~ ^[a-z]+[0-2]?( [a-z]+[0-2]?)*$ ]] ||
       die "$PRONOUNCE line $n: '$phones' is not a list of phones"
     printf '%s : %s\n' "$word" "$phones" >"$out.one"
-    complaint=$(flite -voice "$VOICE" -add_lex "$out.one" -t "$word" -o none 2>&1 >/dev/null) ||
+    complaint=$(flite -voice "$VOICE" -add_lex "$out.one" -t "$word" -o none 2>&1) ||
       die "$PRONOUNCE line $n: flite fails on '$word': $complaint"
+    if [[ $complaint =~ phone\ ([^ ]+)\ not\ in ]]; then
+      die "$PRONOUNCE line $n: flite has no phone '${BASH_REMATCH[1]}' (its phones: flite -ps -t 'any words')"
+    fi
     [[ -z $complaint ]] || die "$PRONOUNCE line $n: $complaint"
     cat "$out.one" >>"$out"
   done <"$PRONOUNCE"

@@ -44,7 +44,6 @@ TRIM_AT=-55d        # below this a clip's edge counts as silence; a start
 LEAD_SKIP=0.08      # seconds: flite's take opens with a pause of at least
                     # 0.11 s that can hold a faint click; never sound
 TAIL=0.3            # seconds of silence after the sound
-TAIL_MS=300
 HEADROOM=97         # percent: aim a little under what a slot allows
 SLOW_TEMPO=1300     # thousandths: a faster tempo than this is worth a warning
 
@@ -109,6 +108,9 @@ slot_of() {
 }
 
 calc() { awk "BEGIN { print $1 }" </dev/null; }
+
+# thousandths N: 1305 -> 1.305
+thousandths() { printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)); }
 
 # The pronunciation table as flite reads it ("word : phones"), written once
 # by main into the run's scratch folder and named by LEXICON to the workers.
@@ -222,13 +224,13 @@ render_one() {
     local spoken_ms=$SOUND_MS tries=0
     while ((SOUND_MS > aim && tries < 4)); do
       tempo=$((tempo * SOUND_MS * 1010 / (aim * 1000) + 1))
-      sox -D "$raw" "$WORK/fast.wav" tempo -s "$((tempo / 1000)).$(printf '%03d' $((tempo % 1000)))"
+      sox -D "$raw" "$WORK/fast.wav" tempo -s "$(thousandths "$tempo")"
       trim "$WORK/fast.wav" "$sound" "$(calc "$LEAD_SKIP * 1000 / $tempo")"
       tries=$((tries + 1))
     done
     ((tempo <= SLOW_TEMPO)) ||
-      printf '%s: note: %s is played at %d.%03dx tempo (%d ms as spoken, slot %d ms)\n' \
-        "$me" "$rel" $((tempo / 1000)) $((tempo % 1000)) "$spoken_ms" "$slot" >&2
+      printf '%s: note: %s is played at %sx tempo (%d ms as spoken, slot %d ms)\n' \
+        "$me" "$rel" "$(thousandths "$tempo")" "$spoken_ms" "$slot" >&2
     # One loudness for every spoken clip, short of clipping.
     gain=$(awk -v r="$RMS_DB" -v p="$PEAK_DB" -v t="$SPEECH_RMS" -v c="$SPEECH_CEILING" \
       'BEGIN { g = t - r; if (p + g > c) g = c - p; printf "%.2f", g }')
@@ -237,7 +239,7 @@ render_one() {
 
   ((SOUND_MS > 0)) || die "$path: the rendered clip is silent"
   local tempo_text
-  tempo_text="$((tempo / 1000)).$(printf '%03d' $((tempo % 1000)))"
+  tempo_text=$(thousandths "$tempo")
   [[ -z ${TUVO_VOICE_VERBOSE-} ]] ||
     printf '%s\t%d ms of %d ms\t%s\n' "$rel" "$SOUND_MS" "$slot" "$tempo_text" >&2
   printf '%s\t%d\t%d\t%s\n' "$path" "$SOUND_MS" "$slot" "$tempo_text" >>"$WORK/log"

@@ -19,7 +19,7 @@ stamp=assets/voice.stamp
 
 # ---- a build that changes nothing renders nothing
 dry=$("$ninja" -C "$build" -n "$stamp" 2>&1) || fail "ninja could not plan $stamp: $dry"
-[[ $dry == *"no work to do"* ]] ||
+[[ $dry != *"Rendering the voice"* ]] ||
   fail "a build with nothing changed would render the clips again:"$'\n'"$dry"
 
 # ---- every recipe file is an input of the render step

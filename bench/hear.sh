@@ -25,7 +25,7 @@ parent=$1
 list=$2
 [[ -d $parent/sounds ]] || die "$parent/sounds does not exist: render the clips first"
 [[ -r $list ]] || die "cannot read the clip list $list"
-for tool in pocketsphinx_batch sox; do
+for tool in pocketsphinx_continuous sox; do
   command -v "$tool" >/dev/null 2>&1 ||
     die "'$tool' is not installed (make setup installs the pocketsphinx and sox packages)"
 done

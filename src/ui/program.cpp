@@ -53,6 +53,7 @@ void Program::start() {
     m_toy->UseWords(*m_startWords);
   }
   m_toyWindow->applyOutline();
+  m_toyWindow->restoreView();
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
   connect(m_toyWindow, &ToyWindow::closeRequested, this, &Program::quit);
   connect(m_toyWindow, &ToyWindow::wordListDropped, this, &Program::useDroppedList);

@@ -66,7 +66,7 @@ QImage RenderFaceScaled(QSize size, qreal devicePixelRatio) {
 }
 
 QIcon FlagIcon() {
-  QSvgRenderer renderer(QStringLiteral(":/tuvo/flag.svg"));
+  static QSvgRenderer renderer(QStringLiteral(":/tuvo/flag.svg"));
   QIcon icon;
   for (int size : {16, 32, 48, 64, 128}) {
     icon.addPixmap(QPixmap::fromImage(RenderSvg(renderer, QSize(size, size), 1.0)));
@@ -75,7 +75,7 @@ QIcon FlagIcon() {
 }
 
 QCursor HandCursor(qreal devicePixelRatio) {
-  QSvgRenderer renderer(QStringLiteral(":/tuvo/hand.svg"));
+  static QSvgRenderer renderer(QStringLiteral(":/tuvo/hand.svg"));
   QPixmap pixmap = QPixmap::fromImage(RenderSvg(renderer, QSize(32, 32), devicePixelRatio));
   // The finger tip, in the drawing's 32 x 32 units.
   return QCursor(pixmap, 12, 1);

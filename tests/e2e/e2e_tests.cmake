@@ -11,6 +11,7 @@ endif()
 set(tuvo_e2e_scenarios
   spell_turn      # a right answer, then a wrong one twice and the word spelled out
   sound_plays     # the recording has the letter's sound, then silence again
+  sound_cut       # a clip cut off by the next stops at once, without a click
   mystery_and_code  # a Mystery Word game to its end, a Secret Code round trip
   drag            # dragging the bare face moves the window with the pointer
   farewell        # OFF, the farewell's button, exit code 0

@@ -14,6 +14,8 @@
 //                                above THR (default 600), looking SPAN seconds
 //                                (default 2); prints "none" if there is none
 //   level RAW STAMPS T0 T1       peak and RMS of the samples from T0 to T1
+//   jump RAW STAMPS T0 T1        the largest step between two neighbouring
+//                                samples from T0 to T1, and the time of it
 //   map NAME TIMEOUT             waits for a top-level window called NAME to be
 //                                mapped, then for it to be painted (a tenth of
 //                                the pixels on its middle row and column not
@@ -180,6 +182,27 @@ int Level(int argc, char** argv) {
   }
   const double n = static_cast<double>(std::max<std::int64_t>(1, to - from));
   std::printf("%d %.1f %lld\n", peak, std::sqrt(sum / n), static_cast<long long>(to - from));
+  return 0;
+}
+
+int Jump(int argc, char** argv) {
+  if (argc < 4) return Fail("usage: jump RAW STAMPS T0 T1");
+  Recording rec;
+  if (!rec.Load(argv[0], argv[1])) return Fail("cannot read the recording");
+  const double t0 = std::atof(argv[2]);
+  const double start = rec.Start(t0);
+  const std::int64_t from = rec.Index(t0, start);
+  const std::int64_t to = rec.Index(std::atof(argv[3]), start);
+  int largest = 0;
+  std::int64_t at = from;
+  for (std::int64_t k = from + 1; k < to; ++k) {
+    const int step = std::abs(rec.samples[static_cast<size_t>(k)] - rec.samples[static_cast<size_t>(k - 1)]);
+    if (step > largest) {
+      largest = step;
+      at = k;
+    }
+  }
+  std::printf("%d %.6f\n", largest, start + static_cast<double>(at) / kRate);
   return 0;
 }
 
@@ -357,7 +380,7 @@ int Count(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: tuvo-e2e-probe now|offset|launch|record|onset|level|map|close|click|count ...");
+  if (argc < 2) return Fail("usage: tuvo-e2e-probe now|offset|launch|record|onset|level|jump|map|close|click|count ...");
   const std::string command = argv[1];
   char** rest = argv + 2;
   const int n = argc - 2;
@@ -373,6 +396,7 @@ int main(int argc, char** argv) {
   if (command == "record" && n == 2) return Record(rest[0], rest[1]);
   if (command == "onset") return Onset(n, rest);
   if (command == "level") return Level(n, rest);
+  if (command == "jump") return Jump(n, rest);
   if (command == "map") return Map(n, rest);
   if (command == "close" && n == 1) return Close(rest[0]);
   if (command == "click") return Click(n, rest);

@@ -94,6 +94,7 @@ sleep 1.5
 # arrived at the sink's monitor.
 say "click to first sound sample (12 letter keys)"
 latencies=()
+arrivals=()
 handler_ms=()
 for zone in B F K M P R S W X Z G H; do
   read -r left top width height <<<"${E2E_ZONE[$zone]}"
@@ -104,11 +105,15 @@ for zone in B F K M P R S W X Z G H; do
   onset=$("$TUVO_PROBE" onset "$E2E_RAW" "$E2E_STAMPS" "$clicked" 600 0.8)
   [[ $onset != none ]] || e2e_fail "no sound after the click on $zone"
   latencies+=("$(calc "($onset - $clicked) * 1000")")
+  arrived=$("$TUVO_PROBE" arrival "$E2E_RAW" "$E2E_STAMPS" "$clicked" 600 0.8)
+  arrivals+=("$(calc "($arrived - $clicked) * 1000")")
   handler_ms+=("$(calc "($(e2e_stamp "$line") - $clicked) * 1000")")
 done
 click_sound_ms=$(printf '%s\n' "${latencies[@]}" | median)
 click_sound_max=$(printf '%s\n' "${latencies[@]}" | maximum)
+click_arrival_ms=$(printf '%s\n' "${arrivals[@]}" | median)
 say "  ${latencies[*]} ms"
+say "  read arrived: ${arrivals[*]} ms"
 
 # CPU while the toy spells out an eight-letter word, three times, the median:
 # ON, level D, GO until the word has eight letters (ON clears the word), then
@@ -206,6 +211,7 @@ table() {
   printf '%-46s %12s  %-10s %s\n' "CPU during QtHost::Wait" "$wait_cpu" "% core" ""
   printf '%-46s %12s  %-10s %s\n' "click to first sound sample, median (n=${#latencies[@]})" "$click_sound_ms" "ms" "<= 12"
   printf '%-46s %12s  %-10s %s\n' "click to first sound sample, maximum" "$click_sound_max" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "  bound: click to the read carrying it, median" "$click_arrival_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "start to first window mapped / bare window" "$start_ratio" "ratio" "<= 1.3"
   printf '%-46s %12s  %-10s %s\n' "  TUVO splash mapped, median of 5" "$splash_mapped_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "  bare window mapped, median of 5" "$floor_mapped_ms" "ms" ""
@@ -235,7 +241,8 @@ cat >"$json_out" <<EOF
   "step_overshoot_trace": { "median": $trace_over_median, "max": $trace_over_max, "unit": "ms",
                              "resolution_ms": 1, "samples": $(list "${trace_overshoots[@]}") },
   "click_to_sound": { "median": $click_sound_ms, "max": $click_sound_max, "unit": "ms", "target_median_max": 12,
-                      "samples": $(list "${latencies[@]}"), "click_to_handler_ms": $(list "${handler_ms[@]}") },
+                      "samples": $(list "${latencies[@]}"), "click_to_handler_ms": $(list "${handler_ms[@]}"),
+                      "read_arrival_median": $click_arrival_ms, "read_arrival": $(list "${arrivals[@]}") },
   "start_to_first_window": { "ratio_to_floor": $start_ratio, "target_ratio_max": 1.3, "unit": "ms",
                              "mapped_median": $splash_mapped_ms, "floor_mapped_median": $floor_mapped_ms,
                              "mapped": $(list ${mapped_ms[tuvo]}), "floor_mapped": $(list ${mapped_ms[floor]}),

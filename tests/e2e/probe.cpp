@@ -13,6 +13,10 @@
 //                                time of the first sample after T whose size is
 //                                above THR (default 600), looking SPAN seconds
 //                                (default 2); prints "none" if there is none
+//   arrival RAW STAMPS T [THR] [SPAN]
+//                                as onset, but the time the read that carried
+//                                that sample arrived: a bound from above that
+//                                does not depend on the sample clock
 //   level RAW STAMPS T0 T1       peak and RMS of the samples from T0 to T1
 //   jump RAW STAMPS T0 T1        the largest step between two neighbouring
 //                                samples from T0 to T1, and the time of it
@@ -144,8 +148,8 @@ struct Recording {
   }
 };
 
-int Onset(int argc, char** argv) {
-  if (argc < 3) return Fail("usage: onset RAW STAMPS T [THRESHOLD] [SPAN]");
+int Onset(int argc, char** argv, bool arrival) {
+  if (argc < 3) return Fail("usage: onset|arrival RAW STAMPS T [THRESHOLD] [SPAN]");
   Recording rec;
   if (!rec.Load(argv[0], argv[1])) return Fail("cannot read the recording");
   const double t = std::atof(argv[2]);
@@ -156,7 +160,16 @@ int Onset(int argc, char** argv) {
   const std::int64_t to = rec.Index(t + span, start);
   for (std::int64_t k = from; k < to; ++k) {
     if (std::abs(static_cast<int>(rec.samples[static_cast<size_t>(k)])) > threshold) {
-      std::printf("%.6f\n", start + static_cast<double>(k) / kRate);
+      double when = start + static_cast<double>(k) / kRate;
+      if (arrival) {
+        for (const auto& [count, t] : rec.arrivals) {
+          if (count > static_cast<double>(k)) {
+            when = t;
+            break;
+          }
+        }
+      }
+      std::printf("%.6f\n", when);
       return 0;
     }
   }
@@ -380,7 +393,7 @@ int Count(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: tuvo-e2e-probe now|offset|launch|record|onset|level|jump|map|close|click|count ...");
+  if (argc < 2) return Fail("usage: tuvo-e2e-probe now|offset|launch|record|onset|arrival|level|jump|map|close|click|count ...");
   const std::string command = argv[1];
   char** rest = argv + 2;
   const int n = argc - 2;
@@ -394,7 +407,8 @@ int main(int argc, char** argv) {
   }
   if (command == "launch") return Launch(n, rest);
   if (command == "record" && n == 2) return Record(rest[0], rest[1]);
-  if (command == "onset") return Onset(n, rest);
+  if (command == "onset") return Onset(n, rest, false);
+  if (command == "arrival") return Onset(n, rest, true);
   if (command == "level") return Level(n, rest);
   if (command == "jump") return Jump(n, rest);
   if (command == "map") return Map(n, rest);

@@ -24,8 +24,12 @@ constexpr int kFadeSamples = kClipSampleRate / 250;
 // How far past the server's read position a cut is placed: the data must
 // reach the server before it reads there.
 constexpr std::int64_t kCutLeadBytes = 10 * kBytesPerMs;
-// The server's share of the latency: small, so that a clip starts at once.
-constexpr std::uint32_t kTargetBytes = 20 * kBytesPerMs;
+// The server asks for more once per this much played, and that is all the
+// stream's thread does while a clip plays: the clip is there already. With
+// the target below, the sink's share of the latency, (target - 2 x request)
+// / 2, is 10 ms, so that a clip starts, and a cut falls, within milliseconds.
+constexpr std::uint32_t kRequestBytes = 100 * kBytesPerMs;
+constexpr std::uint32_t kTargetBytes = 2 * kRequestBytes + 20 * kBytesPerMs;
 // After this long without a server, the next clip tries to connect again.
 constexpr pa_usec_t kRetryUs = 3'000'000;
 // A clip is taken to be over this long after it should have ended.
@@ -133,7 +137,7 @@ void VoiceOutput::openStream() {
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = kTargetBytes;
   attr.prebuf = 2;
-  attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.minreq = kRequestBytes;
   attr.fragsize = static_cast<std::uint32_t>(-1);
   pa_stream_connect_playback(m_stream, nullptr, &attr,
                              static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED),

@@ -36,8 +36,10 @@ e2e_wait_recorded "$(at "$t_b" 1.2)"
 
 read -r peak _ < <(e2e_level "$(at "$t_a" 0.1)" "$(at "$t_b" -0.02)")
 ((peak >= loud)) || e2e_fail "A is not heard before B (peak $peak)"
+# B alone peaks at half of full scale; A under it would reach 0.7.
 read -r peak _ < <(e2e_level "$(at "$t_b" 0.1)" "$(at "$t_b" 0.25)")
 ((peak >= loud)) || e2e_fail "B is not heard (peak $peak)"
+((peak <= 17500)) || e2e_fail "A still sounds 0.1 s after B started (peak $peak)"
 # A alone would sound until 0.7 s after B started.
 read -r peak _ < <(e2e_level "$(at "$t_b" 0.45)" "$(at "$t_b" 1.0)")
 ((peak <= quiet)) || e2e_fail "A was not cut off by B: sound after B's end (peak $peak)"

@@ -14,10 +14,11 @@ namespace tuvo::ui {
 namespace {
 
 // The bank's layout, every number little-endian:
-//   "TUVOBNK1", u32 count, u32 zero,
+//   "TUVOBNK1", u32 count, u32 dataStart,
 //   count entries of { u32 keyOffset, u32 keyLength, u32 dataOffset,
 //                      u32 dataBytes, u64 sourceSize },
-//   the keys (UTF-8), then the samples, each clip at an even offset.
+//   the keys (UTF-8), then from dataStart the samples, each clip at an even
+//   offset.
 constexpr char kMagic[8] = {'T', 'U', 'V', 'O', 'B', 'N', 'K', '1'};
 constexpr qint64 kHeaderBytes = 16;
 constexpr qint64 kEntryBytes = 24;
@@ -172,6 +173,7 @@ QString PackClipBank(const QString& folder, const QString& bankFile) {
     blob += clips[i].pcm;
   }
   if (dataAt + blob.size() > 0xFFFFFFFFLL) return QStringLiteral("%1: the clips do not fit one bank").arg(folder);
+  qToLittleEndian<quint32>(static_cast<quint32>(dataAt), index.data() + 12);
 
   QSaveFile out(bankFile);
   if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(bankFile, out.errorString());
@@ -189,33 +191,38 @@ bool ClipBank::open(const QString& bankFile) {
   m_file.setFileName(bankFile);
   if (!m_file.open(QIODevice::ReadOnly)) return false;
   const qint64 size = m_file.size();
-  const uchar* mapped = size >= kHeaderBytes ? m_file.map(0, size) : nullptr;
-  const auto* p = reinterpret_cast<const char*>(mapped);
-  bool whole = p && std::memcmp(p, kMagic, sizeof kMagic) == 0;
-  const qint64 count = whole ? U32(p + 8) : 0;
-  whole = whole && kHeaderBytes + kEntryBytes * count <= size;
+  const QByteArray header = m_file.read(kHeaderBytes);
+  const char* h = header.constData();
+  bool whole = header.size() == kHeaderBytes && std::memcmp(h, kMagic, sizeof kMagic) == 0;
+  const qint64 count = whole ? U32(h + 8) : 0;
+  const qint64 dataStart = whole ? U32(h + 12) : 0;
+  whole = whole && kHeaderBytes + kEntryBytes * count <= dataStart && dataStart <= size;
+  const QByteArray index = whole ? m_file.read(dataStart - kHeaderBytes) : QByteArray();
+  whole = whole && index.size() == dataStart - kHeaderBytes;
   for (qint64 i = 0; whole && i < count; ++i) {
-    const char* entry = p + kHeaderBytes + kEntryBytes * i;
+    const char* entry = index.constData() + kEntryBytes * i;
     const qint64 keyAt = U32(entry), keyLength = U32(entry + 4), dataAt = U32(entry + 8), bytes = U32(entry + 12);
-    whole = keyAt + keyLength <= size && dataAt + bytes <= size && (dataAt & 1) == 0 && (bytes & 1) == 0;
+    whole = keyAt >= kHeaderBytes && keyAt + keyLength <= dataStart && dataAt >= dataStart &&
+            dataAt + bytes <= size && (bytes & 1) == 0;
     if (whole) {
-      m_entries.insert(QString::fromUtf8(p + keyAt, keyLength),
-                       Entry{p + dataAt, bytes, static_cast<qint64>(qFromLittleEndian<quint64>(entry + 16))});
+      m_entries.insert(QString::fromUtf8(index.constData() + keyAt - kHeaderBytes, keyLength),
+                       Entry{dataAt, bytes, static_cast<qint64>(qFromLittleEndian<quint64>(entry + 16))});
     }
   }
   if (!whole) {
     m_entries.clear();
-    m_file.close();  // unmaps
+    m_file.close();
     return false;
   }
   m_modifiedMs = m_file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
   return true;
 }
 
-QByteArray ClipBank::samples(const QString& key, qint64 size, qint64 modifiedMs) const {
+QByteArray ClipBank::samples(const QString& key, qint64 size, qint64 modifiedMs) {
   const auto it = m_entries.constFind(key);
   if (it == m_entries.cend() || it->sourceSize != size || modifiedMs > m_modifiedMs) return {};
-  return QByteArray::fromRawData(it->data, it->bytes);
+  QByteArray pcm = m_file.seek(it->offset) ? m_file.read(it->bytes) : QByteArray();
+  return pcm.size() == it->bytes ? pcm : QByteArray();
 }
 
 }  // namespace tuvo::ui

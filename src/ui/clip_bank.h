@@ -26,27 +26,28 @@ QByteArray DecodeWav(const QByteArray& wav, QString* error = nullptr);
 // bank that cannot be written); on failure no bank is left behind.
 QString PackClipBank(const QString& folder, const QString& bankFile);
 
-// A packed clip bank, memory-mapped: opening it reads only its index, and a
-// clip's samples are read from the file as they are played. The bank is a
-// cache of the folder it lies in: a clip is taken from it only while the file
-// it was packed from is unchanged (same size, not newer than the bank).
+// A packed clip bank: opening it reads only its index, and a clip's samples
+// are read from the file each time they are asked for, so that the program
+// does not grow with every clip it has said. The bank is a cache of the
+// folder it lies in: a clip is taken from it only while the file it was
+// packed from is unchanged (same size, not newer than the bank).
 class ClipBank {
  public:
-  // Maps `bankFile`; false (and an empty bank) when it is missing or is not
-  // a whole, well-formed bank.
+  // Opens `bankFile` and reads its index; false (and an empty bank) when it
+  // is missing or is not a whole, well-formed bank.
   bool open(const QString& bankFile);
 
   // The samples packed from the file at `key` (its lower-case path within
-  // the folder), as a view into the mapping, if that file is still the one
-  // that was packed: `size` bytes, last modified `modifiedMs` (ms since the
-  // epoch). Otherwise a null array.
-  QByteArray samples(const QString& key, qint64 size, qint64 modifiedMs) const;
+  // the folder), if that file is still the one that was packed: `size`
+  // bytes, last modified `modifiedMs` (ms since the epoch). Otherwise, or if
+  // the bank cannot be read, a null array.
+  QByteArray samples(const QString& key, qint64 size, qint64 modifiedMs);
 
   int count() const { return static_cast<int>(m_entries.size()); }
 
  private:
   struct Entry {
-    const char* data;
+    qint64 offset;
     qint64 bytes;
     qint64 sourceSize;
   };

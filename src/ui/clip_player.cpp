@@ -69,15 +69,19 @@ QString ClipPlayer::resolve(const QString& toyPath) {
 }
 
 // The samples of the file at `key`: from its folder's bank while the file is
-// the one packed there, else read from the file; null if there is no such
-// file or it is not a sound.
+// the one packed there, read afresh each time (the bank is the cache); else
+// read from the file once and kept. Null if there is no such file or it is
+// not a sound.
 QByteArray ClipPlayer::load(const QString& key) {
   const auto it = m_index.constFind(key);
   if (it == m_index.cend()) return {};
   const QFileInfo info(it->path);
   QByteArray pcm = it->folder->bank.samples(
       key, info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
-  if (pcm.isNull()) pcm = ReadWav(it->path);
+  if (pcm.isNull()) {
+    pcm = ReadWav(it->path);
+    m_clips.insert(key, pcm);
+  }
   return pcm;
 }
 
@@ -89,12 +93,10 @@ QByteArray ClipPlayer::alert() {
 void ClipPlayer::play(const QString& toyPath) {
   start();
   const QString key = IndexKey(toyPath);
-  auto it = m_clips.find(key);
-  if (it == m_clips.end()) {
-    if (!m_index.contains(key)) m_lastFallback = toyPath;
-    it = m_clips.insert(key, load(key));
-  }
-  m_output->play(it->isEmpty() ? alert() : *it);
+  const auto kept = m_clips.constFind(key);
+  if (kept == m_clips.cend() && !m_index.contains(key)) m_lastFallback = toyPath;
+  const QByteArray pcm = kept != m_clips.cend() ? *kept : load(key);
+  m_output->play(pcm.isEmpty() ? alert() : pcm);
 }
 
 void ClipPlayer::stop() {

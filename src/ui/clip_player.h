@@ -19,7 +19,7 @@ class VoiceOutput;
 // '\' and without regard to letter case, the first folder that has it
 // winning. A folder's packed bank supplies the samples of every file that
 // has not changed since it was packed; any other file is read when it is
-// first played. Starting a clip cuts off the one playing. A clip that cannot
+// first played, and kept. Starting a clip cuts off the one playing. A clip that cannot
 // be found or read plays the alert tone instead. Nothing here ever waits for
 // a sound, and without a sound server everything is silent.
 class ClipPlayer {
@@ -69,13 +69,12 @@ class ClipPlayer {
   std::vector<std::unique_ptr<Folder>> m_banks;  // one per existing folder
   struct File {
     QString path;
-    const Folder* folder;
+    Folder* folder;
   };
   QHash<QString, File> m_index;       // lower-case relative path -> file
-  QHash<QString, QByteArray> m_clips;  // lower-case relative path -> samples (null: unreadable)
+  QHash<QString, QByteArray> m_clips;  // made at run time, or read from a file (null: unreadable)
   QByteArray m_alert;
   QString m_lastFallback;
-  // Last, so that it goes first: it may hold views into the banks.
   std::unique_ptr<VoiceOutput> m_output;
 };
 

@@ -68,21 +68,17 @@ QString ClipPlayer::resolve(const QString& toyPath) {
   return m_index.value(IndexKey(toyPath)).path;
 }
 
-// The samples of the file at `key`: from its folder's bank while the file is
-// the one packed there, read afresh each time (the bank is the cache); else
-// read from the file once and kept. Null if there is no such file or it is
-// not a sound.
+// The samples of the file at `key`, read each time they are asked for (the
+// program does not grow with every clip it says): from its folder's bank
+// while the file is the one packed there, else from the file itself. Null if
+// there is no such file or it is not a sound.
 QByteArray ClipPlayer::load(const QString& key) {
   const auto it = m_index.constFind(key);
   if (it == m_index.cend()) return {};
   const QFileInfo info(it->path);
-  QByteArray pcm = it->folder->bank.samples(
+  const QByteArray pcm = it->folder->bank.samples(
       key, info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
-  if (pcm.isNull()) {
-    pcm = ReadWav(it->path);
-    m_clips.insert(key, pcm);
-  }
-  return pcm;
+  return pcm.isNull() ? ReadWav(it->path) : pcm;
 }
 
 QByteArray ClipPlayer::alert() {
@@ -93,9 +89,9 @@ QByteArray ClipPlayer::alert() {
 void ClipPlayer::play(const QString& toyPath) {
   start();
   const QString key = IndexKey(toyPath);
-  const auto kept = m_clips.constFind(key);
-  if (kept == m_clips.cend() && !m_index.contains(key)) m_lastFallback = toyPath;
-  const QByteArray pcm = kept != m_clips.cend() ? *kept : load(key);
+  const auto made = m_clips.constFind(key);
+  if (made == m_clips.cend() && !m_index.contains(key)) m_lastFallback = toyPath;
+  const QByteArray pcm = made != m_clips.cend() ? *made : load(key);
   m_output->play(pcm.isEmpty() ? alert() : pcm);
 }
 

@@ -18,8 +18,8 @@ class VoiceOutput;
 // name is matched against the files under the search folders with '/' for
 // '\' and without regard to letter case, the first folder that has it
 // winning. A folder's packed bank supplies the samples of every file that
-// has not changed since it was packed; any other file is read when it is
-// first played, and kept. Starting a clip cuts off the one playing. A clip that cannot
+// has not changed since it was packed; any other file is read itself. A clip
+// is read as it starts and let go once the next has cut it off. Starting a clip cuts off the one playing. A clip that cannot
 // be found or read plays the alert tone instead. Nothing here ever waits for
 // a sound, and without a sound server everything is silent.
 class ClipPlayer {
@@ -49,7 +49,8 @@ class ClipPlayer {
   void stop();
 
   // Makes `pcm` (signed 16-bit little-endian mono samples at kSampleRate)
-  // the clip of that name, in place of any file or earlier clip of it.
+  // the clip of that name, in place of any file or earlier clip of it. Like
+  // everything here, to be called on the thread that made the player.
   void addClip(const QString& toyPath, QByteArray pcm);
 
   // The name of the last clip that no file was found for.
@@ -72,7 +73,7 @@ class ClipPlayer {
     Folder* folder;
   };
   QHash<QString, File> m_index;       // lower-case relative path -> file
-  QHash<QString, QByteArray> m_clips;  // made at run time, or read from a file (null: unreadable)
+  QHash<QString, QByteArray> m_clips;  // lower-case relative path -> samples made at run time
   QByteArray m_alert;
   QString m_lastFallback;
   std::unique_ptr<VoiceOutput> m_output;

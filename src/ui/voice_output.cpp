@@ -3,9 +3,9 @@
 #include <pulse/context.h>
 #include <pulse/proplist.h>
 #include <pulse/rtclock.h>
-#include <pulse/timeval.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <QtEndian>
 #include <algorithm>

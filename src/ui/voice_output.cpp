@@ -32,6 +32,8 @@ constexpr std::uint32_t kRequestBytes = 100 * kBytesPerMs;
 constexpr std::uint32_t kTargetBytes = 2 * kRequestBytes + 20 * kBytesPerMs;
 // After this long without a server, the next clip tries to connect again.
 constexpr pa_usec_t kRetryUs = 3'000'000;
+// A clip asked for while the stream opens is dropped if it opens later than this.
+constexpr pa_usec_t kLateUs = 300'000;
 // A clip is taken to be over this long after it should have ended.
 constexpr pa_usec_t kSlackUs = 100'000;
 
@@ -145,7 +147,12 @@ void VoiceOutput::openStream() {
 }
 
 void VoiceOutput::OnStreamState(pa_stream* stream, void* self) {
-  static_cast<VoiceOutput*>(self)->m_open = pa_stream_get_state(stream) == PA_STREAM_READY;
+  auto* output = static_cast<VoiceOutput*>(self);
+  output->m_open = pa_stream_get_state(stream) == PA_STREAM_READY;
+  // A clip asked for while the stream was opening still starts, unless it
+  // would come noticeably late.
+  if (output->m_open && pa_rtclock_now() - output->m_pendingAtUs > kLateUs) output->m_hasPending = false;
+  output->cutIn(false);
 }
 
 bool VoiceOutput::isOpen() {
@@ -157,15 +164,16 @@ bool VoiceOutput::isOpen() {
 void VoiceOutput::play(QByteArray pcm) {
   if (!m_loop) return;
   Lock lock(m_loop);
+  m_pending = std::move(pcm);
+  m_hasPending = true;
+  m_pendingAtUs = pa_rtclock_now();
   if (!m_open) {
     const pa_context_state_t state = m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
     const bool gone = state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED;
-    if (gone && pa_rtclock_now() - m_lastAttemptUs >= kRetryUs) connect();
+    if (gone && m_pendingAtUs - m_lastAttemptUs >= kRetryUs) connect();
     return;
   }
-  m_pending = std::move(pcm);
-  m_hasPending = true;
-  if (pa_rtclock_now() >= m_busyUntilUs) {
+  if (m_pendingAtUs >= m_busyUntilUs) {
     cutIn(false);  // nothing plays: straight on at the end of the stream
     return;
   }

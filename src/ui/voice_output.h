@@ -18,7 +18,8 @@ namespace tuvo::ui {
 // cannot starve it. Starting a clip while another plays replaces the rest of
 // the first, sample-exact in the stream, with a few milliseconds of it fading
 // out, so that the cut does not click. Without a sound server everything is
-// silent, nothing waits, and the next clip after a few seconds tries again.
+// silent and nothing waits; a clip asked for a few seconds after the last
+// try connects again, and plays if the server answers at once.
 class VoiceOutput {
  public:
   // Starts connecting to the sound server in the background; returns at once.
@@ -59,8 +60,9 @@ class VoiceOutput {
   std::int64_t m_clipAt = 0;   // where m_clip's first sample lies in the stream
   QByteArray m_clip;           // the clip written last
   pa_usec_t m_busyUntilUs = 0;  // when the stream has surely played out
-  QByteArray m_pending;        // a clip waiting for the play position
+  QByteArray m_pending;        // a clip waiting for the play position or the stream
   bool m_hasPending = false;
+  pa_usec_t m_pendingAtUs = 0;  // when it was asked for
 };
 
 }  // namespace tuvo::ui

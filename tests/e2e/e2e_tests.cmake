@@ -18,6 +18,7 @@ set(tuvo_e2e_scenarios
   fault_sounds    # no sounds folder; missing and broken clips
   fault_font      # no fonts on the system at all
   fault_no_audio  # no sound server
+  sound_late_server  # a sound server that comes up after the program
   fault_no_display  # no X server
 )
 foreach(scenario IN LISTS tuvo_e2e_scenarios)

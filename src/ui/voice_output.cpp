@@ -48,6 +48,10 @@ class Lock {
   pa_threaded_mainloop* m_loop;
 };
 
+void Forget(pa_operation* op) {
+  if (op) pa_operation_unref(op);
+}
+
 // Sample `i` of a clip as it is written: the clip's first and last few
 // milliseconds faded, so that it starts and ends at silence.
 int Shaped(const QByteArray& pcm, std::int64_t i) {
@@ -121,10 +125,10 @@ void VoiceOutput::OnContextState(pa_context* context, void* self) {
 }
 
 void VoiceOutput::openStream() {
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kClipSampleRate, 1};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, kClipSampleRate, 1};
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
-  m_stream = pa_stream_new_with_proplist(m_context, "voice", &spec, nullptr, props);
+  m_stream = pa_stream_new_with_proplist(m_context, "voice", &format, nullptr, props);
   pa_proplist_free(props);
   if (!m_stream) return;
   m_written = m_clipAt = 0;
@@ -155,12 +159,6 @@ void VoiceOutput::OnStreamState(pa_stream* stream, void* self) {
   output->cutIn(false);
 }
 
-bool VoiceOutput::isOpen() {
-  if (!m_loop) return false;
-  Lock lock(m_loop);
-  return m_open;
-}
-
 void VoiceOutput::play(QByteArray pcm) {
   if (!m_loop) return;
   Lock lock(m_loop);
@@ -178,11 +176,9 @@ void VoiceOutput::play(QByteArray pcm) {
     return;
   }
   // Something plays: ask where the server reads, and cut in just after it.
-  if (pa_operation* op = pa_stream_update_timing_info(m_stream, &VoiceOutput::OnTiming, this)) {
-    pa_operation_unref(op);
-  } else {
-    cutIn(false);
-  }
+  pa_operation* op = pa_stream_update_timing_info(m_stream, &VoiceOutput::OnTiming, this);
+  if (!op) cutIn(false);
+  Forget(op);
 }
 
 void VoiceOutput::OnTiming(pa_stream*, int success, void* self) { static_cast<VoiceOutput*>(self)->cutIn(success != 0); }
@@ -217,7 +213,7 @@ void VoiceOutput::writeAt(std::int64_t at, const QByteArray& pcm) {
   for (qint16& s : out) s = qToLittleEndian(s);
 
   if (!out.empty()) {
-    if (m_corked) pa_operation_unref(pa_stream_cork(m_stream, 0, nullptr, nullptr));
+    if (m_corked) Forget(pa_stream_cork(m_stream, 0, nullptr, nullptr));
     m_corked = false;
     const bool append = at == m_written;
     pa_stream_write(m_stream, out.data(), out.size() * 2, nullptr, append ? 0 : at,
@@ -236,7 +232,7 @@ void VoiceOutput::writeAt(std::int64_t at, const QByteArray& pcm) {
 void VoiceOutput::OnIdle(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
   auto* output = static_cast<VoiceOutput*>(self);
   if (!output->m_stream || output->m_corked || pa_rtclock_now() < output->m_busyUntilUs) return;
-  pa_operation_unref(pa_stream_cork(output->m_stream, 1, nullptr, nullptr));
+  Forget(pa_stream_cork(output->m_stream, 1, nullptr, nullptr));
   output->m_corked = true;
 }
 

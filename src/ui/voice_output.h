@@ -34,9 +34,6 @@ class VoiceOutput {
   // that the clip is kept (shared) for the fade if the next one cuts it.
   void play(QByteArray pcm);
 
-  // True once the stream is open (for tests and diagnostics).
-  bool isOpen();
-
  private:
   static void OnContextState(pa_context* context, void* self);
   static void OnStreamState(pa_stream* stream, void* self);

@@ -15,7 +15,7 @@ build=$(cd "${1:-build}" && pwd)
 export TUVO_BIN=$build/bin/tuvo
 export TUVO_PROBE=$build/bin/tuvo-e2e-probe
 for bin in "$TUVO_BIN" "$TUVO_PROBE" "$build/bin/tuvo_pause_bench" "$build/bin/tuvo_core_throughput" \
-  "$build/bin/tuvo_floor_window"; do
+  "$build/bin/tuvo_face_bench" "$build/bin/tuvo_floor_window"; do
   [[ -x $bin ]] || { echo "bench: $bin is missing; build first (make build)" >&2; exit 1; }
 done
 json_out=$build/bench.json
@@ -193,6 +193,13 @@ pause_max=$(awk '/^pause/ { print $6 }' "$E2E_DIR/pause.txt" | maximum)
 pause_count=$(grep -c '^pause' "$E2E_DIR/pause.txt")
 wait_cpu=$(awk '/^cpu_percent/ { printf "%.3f", $2 }' "$E2E_DIR/pause.txt")
 
+# ---------------------------------------------------------------- 3b. zoom and pressed keys
+say "a zoom step and a pressed key's repaint, at 100 to 300 %"
+"$build/bin/tuvo_face_bench" >"$E2E_DIR/face.txt" 2>"$E2E_DIR/face.err" || e2e_fail "tuvo_face_bench failed"
+zoom_step_ms=$(awk '$2 == 300 { print $4 }' "$E2E_DIR/face.txt")
+press_paint_ms=$(awk '$2 == 300 { print $6 }' "$E2E_DIR/face.txt")
+[[ -n $zoom_step_ms && -n $press_paint_ms ]] || e2e_fail "tuvo_face_bench printed no figures for 300 %"
+
 # ---------------------------------------------------------------- 4. the core
 say "a million random clicks through the core"
 read -r _ storm_clicks _ storm_seconds _ storm_rate _ < <("$build/bin/tuvo_core_throughput" 1000000) ||
@@ -221,6 +228,8 @@ table() {
   printf '%-46s %12s  %-10s %s\n' "  TUVO peak resident memory (VmHWM)" "$peak_mib" "MiB" "<= 60"
   printf '%-46s %12s  %-10s %s\n' "  bare window peak memory, median of 5" "$floor_mem_mib" "MiB" ""
   printf '%-46s %12s  %-10s %s\n' "  TUVO peak memory after start, median of 5" "$rest_mem_mib" "MiB" ""
+  printf '%-46s %12s  %-10s %s\n' "zoom step to 300 %, face drawn and painted" "$zoom_step_ms" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "pressed key drawn, at 300 %" "$press_paint_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "core throughput (random clicks, SimHost)" "$storm_rate" "clicks/s" ""
 }
 {
@@ -251,8 +260,14 @@ cat >"$json_out" <<EOF
   "peak_memory": { "value": $peak_mib, "unit": "MiB", "target_max": 60, "ratio_to_floor": $peak_ratio,
                    "target_ratio_max": 1.5, "floor_median": $floor_mem_mib, "floor": $(list ${rest_mib[floor]}),
                    "after_start_median": $rest_mem_mib, "after_start": $(list ${rest_mib[tuvo]}) },
+  "zoom_step_300": { "value": $zoom_step_ms, "unit": "ms" },
+  "pressed_key_paint_300": { "value": $press_paint_ms, "unit": "ms" },
   "core_throughput": { "value": $storm_rate, "unit": "clicks per second", "clicks": $storm_clicks,
                        "seconds": $storm_seconds }
 }
 EOF
 say "written $json_out"
+
+# ---------------------------------------------------------------- 5. the voice
+# Its own rows of the table and its own object in the JSON.
+bash "$here/voice.sh" "$build" "$json_out"

@@ -15,6 +15,12 @@ class DisplayWidget : public QWidget {
   QString text() const { return m_text; }
   // Changes the text; it shows at the next paint.
   void setText(const QString& text);
+  // Sets the text and paints it before returning; a new text is traced.
+  void paintNow(const QString& text);
+
+  // Draws the line at `scale` times its natural size, over the face drawn
+  // at the same scale.
+  void setScale(qreal scale);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -25,6 +31,7 @@ class DisplayWidget : public QWidget {
 
  private:
   QString m_text;
+  qreal m_scale = 1.0;
 };
 
 }  // namespace tuvo::ui

@@ -2,14 +2,15 @@
 
 #include <QAbstractButton>
 
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 namespace tuvo::ui {
 
 // An invisible button over one painted key. A left press and release inside
-// it is a click; the second click of a double click is a click too. It paints
-// nothing and takes no keyboard focus; screen readers see a button with the
-// key's spoken name.
+// it is a click; the second click of a double click is a click too; Space
+// clicks it when Tab has brought the focus to it. It paints only a focus
+// ring; screen readers see a button with the key's spoken name, described by
+// the keyboard key that presses it.
 class KeyZone : public QAbstractButton {
   Q_OBJECT
  public:
@@ -17,8 +18,14 @@ class KeyZone : public QAbstractButton {
 
   Key key() const { return m_key; }
 
+  // The key's control name ("On", "Repeaet", "Comma", "A"): the zone's
+  // object name and the name in the trace.
+  static QString controlName(Key key);
+
   // What a screen reader says for the key ("Letter A", "Apostrophe").
   static QString spokenName(Key key);
+  // "Keyboard: F10": the keyboard key that presses the zone's key.
+  static QString keyboardHint(Key key);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

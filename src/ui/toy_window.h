@@ -2,13 +2,10 @@
 
 #include <QImage>
 #include <QPointF>
-#include <QPointer>
 #include <QWidget>
 #include <array>
-#include <deque>
-#include <memory>
 
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 namespace tuvo {
 class Toy;
@@ -17,15 +14,19 @@ class Toy;
 namespace tuvo::ui {
 
 class DisplayWidget;
+class InputGate;
+class KeyPressLook;
 class KeyZone;
 
 // The toy window: the face picture cut to the case's outline, forty key zones
-// and the display line. It turns zone clicks into the toy's clicks and lets
-// the face be dragged; it holds no state of the game.
+// and the display line. It turns zone clicks and keyboard keys into the toy's
+// clicks, shows pressed keys going down, lets the face be dragged and zoomed;
+// it holds no state of the game.
 class ToyWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit ToyWindow(QWidget* parent = nullptr);
+  // `gate` holds this window's input while the toy speaks.
+  explicit ToyWindow(InputGate& gate, QWidget* parent = nullptr);
   ~ToyWindow() override;
 
   // The toy that zone clicks go to (not owned); null sends them nowhere.
@@ -37,24 +38,29 @@ class ToyWindow : public QWidget {
   DisplayWidget* display() const { return m_display; }
   KeyZone* zone(Key key) const { return m_zones[static_cast<int>(key)]; }
 
-  // Sets the display's text and paints it before returning.
-  void paintDisplayNow(const QString& text);
-
-  // Shows the window, centred on its screen the first time.
+  // Shows the window, centred on its screen the first time unless a saved
+  // place was restored.
   void showToy();
+
+  // Zoom, in percent of the natural size: the face, zones, display, outline
+  // and pointer all scale; the window keeps its top-left corner.
+  int zoomPercent() const { return m_zoom; }
+  qreal scale() const { return m_zoom / 100.0; }
+  void setZoom(int percent);
+  // One step up or down, within what the window's screen can hold.
+  void zoomBy(int direction);
+
+  // Takes the zoom and place the toy had when it last ran, and remembers
+  // them from now on whenever they change or the window goes.
+  void restoreView();
+
+  const KeyPressLook& pressLook() const { return *m_look; }
 
   // How many zone clicks are on the stack (more than one inside Say It).
   int clickDepth() const { return m_clickDepth; }
 
-  // While input is held (calls nest), mouse and key input for this window
-  // waits in the window's own queue, in order, instead of reaching its
-  // widgets; everything else (paints, the window system's requests) goes on.
-  void holdInput() { ++m_holdDepth; }
-  void unholdInput() { --m_holdDepth; }
-  // Delivers the held input in order, each event's handler to its end; input
-  // held meanwhile joins the end of the queue and is delivered too.
-  void releaseHeldInput();
-  bool hasHeldInput() const { return !m_held.empty(); }
+  // True while the window follows the pointer by itself (a drag on the bare
+  // face where the window system offers no move of its own).
   bool dragging() const { return m_dragging; }
 
  signals:
@@ -70,31 +76,32 @@ class ToyWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void clickZone(Key key);
   void endDrag();
+  void saveView() const;
+  QRect availableArea() const;
 
+  InputGate& m_gate;
   Toy* m_toy = nullptr;
   std::array<KeyZone*, kKeyCount> m_zones{};
   DisplayWidget* m_display = nullptr;
   QImage m_face;
+  KeyPressLook* m_look = nullptr;
+  int m_zoom = 100;
+  QRegion m_outline;  // at the current zoom
+  bool m_outlined = false;
+  bool m_remembers = false;
   int m_clickDepth = 0;
-  // Held input: the widget it was meant for and a copy of the event.
-  struct HeldEvent {
-    QPointer<QObject> receiver;
-    std::unique_ptr<QEvent> event;
-  };
-  std::deque<HeldEvent> m_held;
-  int m_holdDepth = 0;
-  int m_releasing = 0;
-  QEvent* m_replaying = nullptr;  // the held event being delivered now
   bool m_shownOnce = false;
-  // Drag: armed by a left press on the bare face, started by the first move.
-  bool m_dragArmed = false;
+  // A drag that this window carries out itself, from a left press on the
+  // bare face to the button's release.
   bool m_dragging = false;
+  bool m_systemMove = false;  // the window system was asked to move the window
   QPointF m_grabOffset;  // pointer minus window position, at the press
 };
 

@@ -1,19 +1,14 @@
 # End-to-end scenarios on the real program: each starts an X server, a sound
 # server and the program of its own (see lib.sh), so they may run side by side.
-find_package(X11 REQUIRED)
-
-# The tests' measuring hand: clock, recorder, window watcher, clicker.
-if(NOT TARGET tuvo-e2e-probe)
-  add_executable(tuvo-e2e-probe ${CMAKE_CURRENT_LIST_DIR}/probe.cpp)
-  target_link_libraries(tuvo-e2e-probe PRIVATE X11::X11 ${CMAKE_DL_LIBS})
-endif()
-
 set(tuvo_e2e_scenarios
   spell_turn      # a right answer, then a wrong one twice and the word spelled out
   sound_plays     # the recording has the letter's sound, then silence again
   sound_cut       # a clip cut off by the next stops at once, without a click
   mystery_and_code  # a Mystery Word game to its end, a Secret Code round trip
-  drag            # dragging the bare face moves the window with the pointer
+  drag            # dragging the bare face moves the window with the pointer (no window manager)
+  zoom            # Ctrl+plus/minus/0, clicks at 175 %, zoom and place kept between runs
+  keyboard_word   # a word typed with xdotool key, Return, the praise
+  screen_reader   # the accessibility tree over AT-SPI: forty buttons, the display's text, Tab
   farewell        # OFF, the farewell's button, exit code 0
   fault_sounds    # no sounds folder; missing and broken clips
   fault_font      # no fonts on the system at all
@@ -38,3 +33,10 @@ foreach(scenario close-pause close-sayit term-pause term-sayit off-sayit)
     TIMEOUT 120
     ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
 endforeach()
+
+# The drags again under a window manager, which moves the window itself.
+add_test(NAME e2e.drag.openbox COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/drag.sh openbox)
+set_tests_properties(e2e.drag.openbox PROPERTIES
+  LABELS e2e
+  TIMEOUT 180
+  ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
 
   for (const char* word : kWords) {
     const std::string clip = tuvo::WordClip(QString::fromLatin1(word).toUpper().toStdString());
-    if (player.resolve(QString::fromStdString(clip)).isEmpty()) {
+    if (!player.hasClip(QString::fromStdString(clip))) {
       std::fprintf(stderr, "tuvo_words_bench: no clip for %s\n", word);
       return 1;
     }

@@ -1,48 +1,49 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
-class QTemporaryDir;
-
-class QSoundEffect;
+#include "ui/clip_bank.h"
 
 namespace tuvo::ui {
 
-// Plays the toy's voice clips. A clip is named as the toy names it
-// ("sounds\words\APPLE.wav"); the name is matched against the files under the
-// search folders with '/' for '\' and without regard to letter case, the first
-// folder that has it winning. One sound effect per file, kept loaded; starting
-// a clip stops the one playing. A clip that cannot be found or decoded plays
-// the alert tone instead. Nothing here ever waits for a sound.
-class ClipPlayer : public QObject {
-  Q_OBJECT
+class VoiceOutput;
+
+// Plays the toy's voice clips, one at a time, through one stream to the sound
+// server. A clip is named as the toy names it ("sounds\words\APPLE.wav"); the
+// name is matched against the files under the search folders with '/' for
+// '\' and without regard to letter case, the first folder that has it
+// winning. A folder's packed bank supplies the samples of every file that
+// has not changed since it was packed; any other file is read itself. A clip
+// is read as it starts and let go once the next has cut it off. Starting a clip cuts off the one playing. A clip that cannot
+// be found or read plays the alert tone instead. Nothing here ever waits for
+// a sound, and without a sound server everything is silent.
+class ClipPlayer {
  public:
-  // `soundFolders` are the folders that hold "sounds", in search order
-  // (each must be the "sounds" folder itself).
-  explicit ClipPlayer(QStringList soundFolders, QObject* parent = nullptr);
-  ~ClipPlayer() override;
+  static constexpr int kSampleRate = kClipSampleRate;
+
+  // `soundFolders` are the folders that hold the clips, in search order
+  // (each must be the "sounds" folder itself). Nothing is opened yet.
+  explicit ClipPlayer(QStringList soundFolders);
+  ~ClipPlayer();
+  ClipPlayer(const ClipPlayer&) = delete;
+  ClipPlayer& operator=(const ClipPlayer&) = delete;
 
   // <exe dir>/sounds, the installed data folder, <working dir>/sounds.
   static QStringList DefaultSoundFolders();
 
+  // Connects to the sound server (in the background) and finds the clips;
+  // the first play() does it if nothing has before.
+  void start();
+
   // The file a clip name stands for, or an empty string.
   QString resolve(const QString& toyPath);
-
-  // Loads every clip file in small batches from the event loop, so that the
-  // windows stay responsive; returns at once.
-  void startPreloading(int batchSize = 12);
-
-  // Samples per second of every clip.
-  static constexpr int kSampleRate = 22050;
-
-  // Makes `pcm` (16-bit little-endian mono samples at kSampleRate) the clip
-  // named `toyPath`, in place of any file of that name.
-  void addClip(const QString& toyPath, QByteArray pcm);
+  // True if the clip has samples to play: made at run time, or a file.
+  bool hasClip(const QString& toyPath);
 
   // Starts the clip, cutting off the one playing.
   void play(const QString& toyPath);
@@ -51,30 +52,35 @@ class ClipPlayer : public QObject {
   // Stops whatever plays; nothing plays afterwards until the next play().
   void stop();
 
-  // False when the system has no audio output: then nothing is loaded or
-  // played, and the toy goes on in silence.
-  bool audible();
+  // Makes `pcm` (signed 16-bit little-endian mono samples at kSampleRate)
+  // the clip of that name, in place of any file or earlier clip of it. Like
+  // everything here, to be called on the thread that made the player.
+  void addClip(const QString& toyPath, QByteArray pcm);
 
   // The name of the last clip that no file was found for.
   QString lastFallback() const { return m_lastFallback; }
 
  private:
   void buildIndex();
-  QSoundEffect* effectFor(const QString& file);
-  void preloadBatch(int batchSize);
-  QSoundEffect* alertEffect();
-  void start(QSoundEffect* effect);
+  QByteArray load(const QString& key);
+  QByteArray alert();
 
+  struct Folder {
+    QString path;
+    ClipBank bank;
+  };
   QStringList m_folders;
   bool m_indexed = false;
-  QHash<QString, QString> m_index;          // lower-case relative path -> file
-  QStringList m_preloadQueue;
-  QHash<QString, QSoundEffect*> m_effects;  // file -> its effect
-  QSoundEffect* m_alert = nullptr;
-  QPointer<QSoundEffect> m_current;
+  std::vector<std::unique_ptr<Folder>> m_banks;  // one per existing folder
+  struct File {
+    QString path;
+    Folder* folder;
+  };
+  QHash<QString, File> m_index;       // lower-case relative path -> file
+  QHash<QString, QByteArray> m_clips;  // lower-case relative path -> samples made at run time
+  QByteArray m_alert;
   QString m_lastFallback;
-  std::unique_ptr<QTemporaryDir> m_added;   // the clips made at run time, as files
-  int m_audible = -1;  // unknown until first asked
+  std::unique_ptr<VoiceOutput> m_output;
 };
 
 }  // namespace tuvo::ui

@@ -67,7 +67,7 @@ void OwnWords::use(const Vocabulary& words) {
   std::vector<std::string> toMake;
   for (const std::string& word : words.All()) {
     const QString clip = QString::fromStdString(WordClip(word));
-    if (m_words.contains(clip) || !m_player.resolve(clip).isEmpty()) continue;  // a built-in word
+    if (m_words.contains(clip) || m_player.hasClip(clip)) continue;  // a built-in word, or made before
     m_words.insert(clip, word);
     toMake.push_back(word);
   }

@@ -73,11 +73,10 @@ class OwnWordsTest : public QObject {
     QCOMPARE(words.ownClipCount(), 3);  // APPLE has its built-in clip
 
     const QString zebra = QStringLiteral("sounds\\words\\ZEBRA.wav");
+    QVERIFY(!player.hasClip(zebra));
     QTRY_VERIFY_WITH_TIMEOUT(words.ready(zebra), 20000);
-    const QString file = player.resolve(zebra);
-    QVERIFY(!file.isEmpty());
-    QVERIFY(!file.contains(QStringLiteral("sounds")));  // made at run time, not found among the clips
-    QVERIFY(QFileInfo(file).size() > 22050);            // at least half a second of sound and tail
+    QVERIFY(player.hasClip(zebra));  // made at run time: no file has that name
+    QVERIFY(player.resolve(zebra).isEmpty());
     QVERIFY(words.ready(QStringLiteral("sounds\\words\\APPLE.wav")));
     QVERIFY(words.ready(QStringLiteral("sounds\\spell.wav")));
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, 20000);
@@ -104,7 +103,7 @@ class OwnWordsTest : public QObject {
     const QString whale = QStringLiteral("sounds\\words\\WHALE.wav");
     host.StartClip(whale.toStdString());
     QVERIFY(words.ready(whale));
-    QVERIFY(!player.resolve(whale).isEmpty());
+    QVERIFY(player.hasClip(whale));
     QVERIFY(heldMeanwhile);
     QVERIFY(!gate.held());
   }
@@ -142,7 +141,7 @@ class OwnWordsTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 4, 20000);
     const QString walrus = QStringLiteral("sounds\\words\\WALRUS.wav");
     QVERIFY(words.ready(walrus));
-    QVERIFY(player.resolve(walrus).isEmpty());  // so the player plays the alert tone
+    QVERIFY(!player.hasClip(walrus));  // so the player plays the alert tone
   }
 };
 

@@ -1,6 +1,5 @@
 #include "ui/clip_player.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QAudioDevice>
@@ -8,10 +7,6 @@
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
-
-#ifndef TUVO_DATA_DIR
-#define TUVO_DATA_DIR "/usr/local/share/tuvo"
-#endif
 
 namespace tuvo::ui {
 namespace {
@@ -29,12 +24,6 @@ ClipPlayer::ClipPlayer(QStringList soundFolders, QObject* parent)
     : QObject(parent), m_folders(std::move(soundFolders)) {}
 
 ClipPlayer::~ClipPlayer() = default;
-
-QStringList ClipPlayer::DefaultSoundFolders() {
-  return {QCoreApplication::applicationDirPath() + QStringLiteral("/sounds"),
-          QStringLiteral(TUVO_DATA_DIR "/sounds"),
-          QDir::currentPath() + QStringLiteral("/sounds")};
-}
 
 void ClipPlayer::buildIndex() {
   if (m_indexed) return;

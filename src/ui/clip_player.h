@@ -19,13 +19,10 @@ namespace tuvo::ui {
 class ClipPlayer : public QObject {
   Q_OBJECT
  public:
-  // `soundFolders` are the folders that hold "sounds", in search order
-  // (each must be the "sounds" folder itself).
+  // `soundFolders` are the "sounds" folders themselves, in search order (the
+  // program's are SoundFolders() of data_folders.h).
   explicit ClipPlayer(QStringList soundFolders, QObject* parent = nullptr);
   ~ClipPlayer() override;
-
-  // <exe dir>/sounds, the installed data folder, <working dir>/sounds.
-  static QStringList DefaultSoundFolders();
 
   // The file a clip name stands for, or an empty string.
   QString resolve(const QString& toyPath);

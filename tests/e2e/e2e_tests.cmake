@@ -18,6 +18,7 @@ set(tuvo_e2e_scenarios
   fault_font      # no fonts on the system at all
   fault_no_audio  # no sound server
   fault_no_display  # no X server
+  command_line    # --help, --version and mistakes, with no display
 )
 foreach(scenario IN LISTS tuvo_e2e_scenarios)
   add_test(NAME e2e.${scenario} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${scenario}.sh)

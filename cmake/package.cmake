@@ -33,6 +33,6 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # changelog, compressed the way Debian wants them along with the manual page.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/deb/copyright ${CMAKE_CURRENT_LIST_DIR}/deb/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb/compress.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb/finish_tree.cmake)
 
 include(CPack)

@@ -37,3 +37,12 @@ foreach(scenario close-pause close-sayit term-pause term-sayit off-sayit)
     TIMEOUT 120
     ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
 endforeach()
+
+# The installed tree, moved away, speaks from its own data folder. It installs
+# from the build tree, as the packaging test does: one at a time.
+add_test(NAME e2e.install_tree COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install_tree.sh)
+set_tests_properties(e2e.install_tree PROPERTIES
+  LABELS "e2e;install"
+  TIMEOUT 180
+  RESOURCE_LOCK tuvo_install
+  ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>;TUVO_BUILD_DIR=${CMAKE_BINARY_DIR}")

@@ -6,6 +6,7 @@
 # clip, not that of the alert tone that stands in for a missing one.
 # Needs TUVO_BUILD_DIR (the configured, built tree) besides lib.sh's variables.
 source "$(dirname "$0")/lib.sh"
+e2e_need cmake strings sox appstreamcli /usr/bin/identify
 : "${TUVO_BUILD_DIR:?TUVO_BUILD_DIR must name the build tree}"
 
 id=org.tuvotoy.Tuvo
@@ -36,6 +37,9 @@ for size in 16 24 32 48 64 128 256; do
   [[ $got == "${size}x${size}" ]] || e2e_fail "the ${size}x${size} icon is $got"
 done
 e2e_log "ok: the install tree has the program, its data, the menu entry, the icons and the manual page"
+# The AppStream data and the menu entry it launches, as installed together.
+appstreamcli validate-tree --no-net --strict "$stage" >"$E2E_DIR/appstream.log" 2>&1 ||
+  e2e_fail "appstreamcli validate-tree: $(cat "$E2E_DIR/appstream.log")"
 
 # No folder is compiled in: the only data path in the program is relative.
 paths=$( { strings -a "$stage/usr/bin/tuvo"; strings -a -e l "$stage/usr/bin/tuvo"; } | grep -F 'share/tuvo' | sort -u)

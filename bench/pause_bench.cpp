@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "ui/clip_player.h"
+#include "ui/display_widget.h"
+#include "ui/input_gate.h"
 #include "ui/qt_host.h"
 
 namespace {
@@ -40,7 +42,9 @@ int main(int argc, char** argv) {
   if (pauses.empty()) pauses = {0.1, 0.1, 0.1, 0.1, 0.1, 0.5, 0.5, 0.5, 0.5, 0.5, 0.7, 0.9, 1.0, 1.3, 1.5, 2.0, 4.0};
 
   tuvo::ui::ClipPlayer player(QStringList{});
-  tuvo::ui::QtHost host(player, {});
+  tuvo::ui::InputGate gate;
+  tuvo::ui::DisplayWidget displayWidget;
+  tuvo::ui::QtHost host(player, displayWidget, gate);
   // Settle the event loop once before timing.
   host.Wait(0.05);
 

@@ -32,9 +32,6 @@ class Host {
   // A uniform random number in [0, 1).
   virtual double Random() = 0;
 
-  // Monotonic clock in seconds, for the record of when a pause began.
-  virtual double Now() = 0;
-
   // Shows the farewell window and closes the toy window. The toy must not
   // call the host again afterwards.
   virtual void SwitchOff() = 0;

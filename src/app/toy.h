@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "app/display_line.h"
 #include "app/host.h"
-#include "app/keys.h"
+#include "app/toy_keys.h"
 #include "app/word_list.h"
 
 namespace tuvo {
@@ -14,9 +16,11 @@ namespace tuvo {
 // toy window's load to OFF; a new start begins from a new instance.
 //
 // The member functions are defined in the folder of their subsystem:
-// app/toy.cpp (load, click dispatch), voice/playback.cpp (PlayClip, Pause),
-// keys/ (letter keys, ERASE, display line, ON, OFF, CODE, SAY IT, chimes),
-// games/ (spell, score, Say It, Mystery Word, Secret Code, Letter).
+// app/ (load, click dispatch, the display line), voice/playback.cpp
+// (PlayClip, Pause), keys/ (the handlers of keys that serve no game or
+// several: letters, apostrophe, ERASE, ON, OFF, GO, ENTER, and the chimes),
+// games/ (each game's own keys and procedures: spell, score, Say It, Mystery
+// Word, Secret Code, Letter).
 class Toy {
  public:
   explicit Toy(Host& host);
@@ -34,56 +38,61 @@ class Toy {
   const std::string& DisplayText() const { return display_; }
   // The text last painted on screen.
   const std::string& ShownText() const { return shown_; }
-  bool DisplayVisible() const { return displayVisible_; }
   // True once OFF has closed the toy window.
   bool Closed() const { return closed_; }
-  // True while a Say It sequence is on the stack.
-  bool SayItInProgress() const { return sayItActive_; }
 
-  // The toy's fields, by their names. Flags hold 1 (or -1 for Dragging and
-  // SayItRunning) when set and are tested against exactly that value.
+ private:
+  // Tests read and set the fields below through this one door.
+  friend class ToyProbe;
+
+  // The toy's fields, by their names, grouped by the file that owns them.
+  // Flags hold 1 (or -1 for SayItRunning) when set and are tested against
+  // exactly that value.
+
+  // Shared by every handler (set by ON and the game keys, read everywhere).
   std::int16_t SwitchedOn = 0;
-  std::int16_t ChimeIndex = 0;
+  std::string Mode;  // one of the k...Mode names below, or empty: no game
+  std::string Level;
   std::string CurrentWord;
-  std::int16_t SecondTry = 0;
-  double PauseStart = 0;
-  std::string ClipPath;
+  // app/toy.cpp: the words, copied at load.
   std::array<std::string, kWordListSize> WordList;
-  std::int16_t LoopIndex = 0;
-  std::string SpokenLetter;
+  // voice/playback.cpp: the clip last started.
+  std::string ClipPath;
+  // keys/power_keys.cpp: the chime last played (1 to 3). Mystery Word also
+  // uses it as scratch, as its hit flag while it judges a guess.
+  std::int16_t ChimeIndex = 0;
+  // games/spell.cpp and games/score.cpp.
+  std::int16_t SecondTry = 0;
   std::int16_t NewWordStarted = 0;
   std::int16_t AwaitingAnswer = 0;
-  std::string Mode;
-  std::string WorkText;
-  std::string EncodedLetter;
+  std::string SpokenLetter;
+  std::int16_t WordIndex = 0;
   std::int16_t RightCount = 0;
   std::int16_t WordCount = 0;
+  // games/say_it.cpp.
+  std::int16_t SayItRunning = 0;
+  // games/mystery_word.cpp.
   std::int16_t ChancesLeft = 0;
   std::string ClueLetter;
   std::int16_t CluesUsed = 0;
   std::int16_t ClueFound = 0;
-  std::string Level;
-  std::int16_t WordIndex = 0;
-  std::int32_t DragStartX = 0;
-  std::int32_t DragStartY = 0;
-  std::int16_t Dragging = 0;
-  std::int16_t SayItRunning = 0;
+  // Scratch shared between games, meaningful only inside one handler:
+  // LoopIndex counts the places of a word (spell-out, Mystery Word, Secret
+  // Code) and the words of Say It; WorkText is Mystery Word's fresh board and
+  // Secret Code's place being coded; EncodedLetter is Secret Code's result.
+  std::int16_t LoopIndex = 0;
+  std::string WorkText;
+  std::string EncodedLetter;
 
- private:
-  // Key handlers (keys/, games/).
+  // Keys that serve no game or several (keys/letter_keys.cpp,
+  // keys/power_keys.cpp, keys/round_keys.cpp).
   void LetterKey(char letter);
   void CommaClick();
   void EraseClick();
   void OnClick();
   void OffClick();
-  void CodeClick();
-  void SayitClick();
   void GoClick();
   void EnterClick();
-  void RepeaetClick();
-  void WordClick();
-  void ClueClick();
-  void LetterClick();
 
   // Voice (voice/playback.cpp).
   void PlayClip(const std::string& path);
@@ -93,6 +102,7 @@ class Toy {
   void PlayOnChime();
 
   // Spell game and score (games/spell.cpp, games/score.cpp).
+  void RepeaetClick();
   void NextSpellWord();
   void PraiseAnswer();
   void JudgeAnswer();
@@ -105,9 +115,12 @@ class Toy {
   int DrawBelow(int n);
 
   // Say It (games/say_it.cpp).
+  void SayitClick();
   void NextSayItWord();
 
   // Mystery Word (games/mystery_word.cpp).
+  void WordClick();
+  void ClueClick();
   void GuessMysteryLetter(const std::string& letter);
   // Writes `letter` on the board wherever CurrentWord has it and the board
   // shows "_"; true if any place was uncovered.
@@ -115,11 +128,13 @@ class Toy {
   // True if some place of the board shows "_" under a letter of CurrentWord.
   bool BoardHasHiddenPlace() const;
 
-  // Secret Code (games/secret_code.cpp).
+  // Secret Code and Letter (games/secret_code.cpp, games/letter_game.cpp).
+  void CodeClick();
+  void LetterClick();
   void EncodeLetter(std::string& letter);
   void EncodeDisplay();
 
-  // Display line (keys/display_line.cpp). Set changes the text only; Show
+  // Display line (app/display_line.cpp). Set changes the text only; Show
   // sets it and paints it at once; CatchUp paints the text if the screen
   // shows something else.
   void SetDisplay(std::string text);
@@ -130,9 +145,15 @@ class Toy {
   Host& host_;
   std::string display_;
   std::string shown_;
-  bool displayVisible_ = true;
   bool closed_ = false;
-  bool sayItActive_ = false;
+  bool sayItActive_ = false;   // a Say It sequence is on the stack
+  bool sayItRestart_ = false;  // GO was pressed after SAY IT stopped it
 };
+
+// The values of Mode.
+inline constexpr std::string_view kSpellMode = "spell";
+inline constexpr std::string_view kSayItMode = "sayit";
+inline constexpr std::string_view kWordMode = "word";
+inline constexpr std::string_view kCodeMode = "code";
 
 }  // namespace tuvo

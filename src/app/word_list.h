@@ -7,6 +7,7 @@ namespace tuvo {
 
 inline constexpr int kWordListSize = 145;
 inline constexpr int kLevelSize = 36;
+inline constexpr int kLastWordIndex = kWordListSize - 1;
 
 // The toy's whole vocabulary, index 0 first. Four level stretches of 36
 // ("A" 0-35, "B" 36-71, "C" 72-107, "D" 108-143); index 144 is in none.

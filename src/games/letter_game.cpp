@@ -8,7 +8,7 @@ void Toy::LetterClick() {
   if (SwitchedOn != 1) return;
   SetDisplay(std::string(1, static_cast<char>('A' + DrawBelow(26))));
   PlayClip(SpokenLetterClip(display_));
-  Mode = "code";
+  Mode = kCodeMode;
 }
 
 }  // namespace tuvo

@@ -14,7 +14,7 @@ constexpr std::size_t kShortestMysteryWord = 5;
 // WORD: a new game from any mode, with seven chances and no clues used.
 void Toy::WordClick() {
   if (SwitchedOn != 1) return;
-  Mode = "word";
+  Mode = kWordMode;
   SayItRunning = 0;
   ChancesLeft = 7;
   CluesUsed = 0;
@@ -23,9 +23,9 @@ void Toy::WordClick() {
   PlayOnChime();
   CurrentWord.clear();
   while (CurrentWord.size() < kShortestMysteryWord) {
-    // Rounded to the nearest, halves to even: every index 0 to 144, the ends half as often.
-    const double nearest = std::nearbyint(144 * host_.Random());
-    const int index = std::clamp(static_cast<int>(nearest), 0, kWordListSize - 1);
+    // Rounded to the nearest, halves to even: every index 0 to the last, the ends half as often.
+    const double nearest = std::nearbyint(kLastWordIndex * host_.Random());
+    const int index = std::clamp(static_cast<int>(nearest), 0, kLastWordIndex);
     CurrentWord = WordList[index];
   }
   WorkText.clear();
@@ -87,7 +87,7 @@ void Toy::GuessMysteryLetter(const std::string& letter) {
 // the word away. A clue that ends the game is the toy's win.
 void Toy::ClueClick() {
   ClueFound = 0;
-  if (SwitchedOn != 1 || Mode != "word") return;
+  if (SwitchedOn != 1 || Mode != kWordMode) return;
   // With nothing hidden on the board there is no letter to draw.
   if (!BoardHasHiddenPlace()) return;
   CluesUsed = static_cast<std::int16_t>(CluesUsed + 1);

@@ -19,6 +19,17 @@ class ActiveFlag {
 
 }  // namespace
 
+// SAY IT: chooses Say It at the level shown; GO starts it.
+void Toy::SayitClick() {
+  if (SwitchedOn != 1) return;
+  SetDisplay("SAY IT " + Level);
+  CurrentWord.clear();
+  Mode = kSayItMode;
+  SayItRunning = 0;
+  sayItRestart_ = false;  // a GO waits for a SAY IT that comes after it
+  PlayOnChime();
+}
+
 // Shows and speaks ten words of the level, letting waiting clicks run twice
 // per word; ON, SAY IT, WORD (SayItRunning 0) and OFF (SwitchedOn 0) stop it.
 // At its end it starts a spell round at the same level.
@@ -51,7 +62,7 @@ void Toy::NextSayItWord() {
     }
   }
   if (running()) {
-    Mode = "spell";
+    Mode = kSpellMode;
     GoClick();
   }
 }

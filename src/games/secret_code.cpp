@@ -21,6 +21,14 @@ constexpr std::array<char, 26> kCode = [] {
 
 }  // namespace
 
+// CODE: Secret Code on an empty line.
+void Toy::CodeClick() {
+  if (SwitchedOn != 1) return;
+  PlayOnChime();
+  SetDisplay("");
+  Mode = kCodeMode;
+}
+
 // Replaces a capital letter by its code letter; anything else stays.
 void Toy::EncodeLetter(std::string& letter) {
   EncodedLetter.clear();

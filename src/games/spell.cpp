@@ -20,37 +20,9 @@ const std::string& Toy::DrawLevelWord() {
   return WordList[WordIndex];
 }
 
-// GO: a new spell round in spell mode; the Say It sequence in Say It mode.
-void Toy::GoClick() {
-  if (SwitchedOn != 1) return;
-  if (Mode == "spell") {
-    SetDisplay("");
-    RightCount = 0;
-    WordCount = 0;
-    AwaitingAnswer = 0;
-    NextSpellWord();
-    SecondTry = 0;
-  }
-  if (Mode == "sayit") {
-    // A second sequence never starts inside a running one.
-    if (sayItActive_) return;
-    SetDisplay("");
-    SayItRunning = -1;
-    NextSayItWord();
-  }
-}
-
-void Toy::EnterClick() {
-  NewWordStarted = 0;
-  if (SwitchedOn != 1) return;
-  if (Mode == "spell" && AwaitingAnswer == 1) JudgeAnswer();
-  if (Mode == "code") EncodeDisplay();
-  if (WordCount == 10) ShowScore();
-}
-
 void Toy::RepeaetClick() {
   if (SwitchedOn != 1) return;
-  if (Mode == "spell" && !CurrentWord.empty()) PlayClip(WordClip(CurrentWord));
+  if (Mode == kSpellMode && !CurrentWord.empty()) PlayClip(WordClip(CurrentWord));
 }
 
 // Compares the display with the word: praise, a second try, or the spell-out.

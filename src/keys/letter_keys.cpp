@@ -2,38 +2,33 @@
 #include "voice/clips.h"
 
 namespace tuvo {
-namespace {
-
-constexpr std::size_t kDisplayWidth = 8;
-
-}  // namespace
-
 void Toy::LetterKey(char letter) {
   if (SwitchedOn != 1) return;
   PlayClip(LetterKeyClip(letter));
   const std::string typed(1, letter);
-  if (Mode == "spell" || Mode == "code") {
+  if (Mode == kSpellMode || Mode == kCodeMode) {
     if (display_.size() < kDisplayWidth) SetDisplay(display_ + typed);
   }
-  if (Mode == "word") GuessMysteryLetter(typed);
+  if (Mode == kWordMode) GuessMysteryLetter(typed);
   const bool levelKey = letter >= 'A' && letter <= 'D';
-  if (levelKey && (Mode == "spell" || Mode == "sayit") && CurrentWord.empty()) {
+  if (levelKey && (Mode == kSpellMode || Mode == kSayItMode) && CurrentWord.empty()) {
     Level = typed;
-    ShowDisplay(display_.substr(0, 7) + typed);
+    // The level shows in the line's last place.
+    ShowDisplay(display_.substr(0, kDisplayWidth - 1) + typed);
   }
 }
 
 void Toy::CommaClick() {
   if (SwitchedOn != 1) return;
   PlayClip(ApostropheClip());
-  if (Mode == "spell" || Mode == "code") {
+  if (Mode == kSpellMode || Mode == kCodeMode) {
     if (display_.size() < kDisplayWidth) SetDisplay(display_ + "'");
   }
 }
 
 void Toy::EraseClick() {
   if (SwitchedOn != 1) return;
-  if ((Mode == "spell" && AwaitingAnswer == 1) || Mode == "code") ShowDisplay("");
+  if ((Mode == kSpellMode && AwaitingAnswer == 1) || Mode == kCodeMode) ShowDisplay("");
 }
 
 }  // namespace tuvo

@@ -4,10 +4,9 @@
 namespace tuvo {
 
 void Toy::OnClick() {
-  displayVisible_ = true;
   SayItRunning = 0;
   SetDisplay("SPELL  " + Level);
-  Mode = "spell";
+  Mode = kSpellMode;
   SwitchedOn = 1;
   AwaitingAnswer = 0;
   PlayOnChime();
@@ -20,22 +19,6 @@ void Toy::OffClick() {
   SwitchedOn = 0;
   closed_ = true;
   host_.SwitchOff();
-}
-
-void Toy::CodeClick() {
-  if (SwitchedOn != 1) return;
-  PlayOnChime();
-  SetDisplay("");
-  Mode = "code";
-}
-
-void Toy::SayitClick() {
-  if (SwitchedOn != 1) return;
-  SetDisplay("SAY IT " + Level);
-  CurrentWord.clear();
-  Mode = "sayit";
-  SayItRunning = 0;
-  PlayOnChime();
 }
 
 // Raises ChimeIndex (4 wraps to 1) and plays that chime.

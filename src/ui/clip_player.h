@@ -30,8 +30,6 @@ class ClipPlayer : public QObject {
   // Loads every clip file in small batches from the event loop, so that the
   // windows stay responsive; returns at once.
   void startPreloading(int batchSize = 12);
-  // How many clip files have a sound effect so far.
-  int effectCount() const { return static_cast<int>(m_effects.size()); }
 
   // Starts the clip, cutting off the one playing.
   void play(const QString& toyPath);

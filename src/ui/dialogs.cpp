@@ -3,22 +3,17 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 #include "ui/artwork.h"
+#include "ui/face_layout.h"
+#include "ui/window_place.h"
 
 namespace tuvo::ui {
 namespace {
-
-// Layouts are drawn in twips, 15 to the pixel.
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 QFont Face(const char* family, double points, bool bold) {
   QFont font(QString::fromLatin1(family));
@@ -76,11 +71,7 @@ QPushButton* Button(QWidget* parent, QRect rect, const QString& text, const QFon
 }
 
 void ShowCentred(QWidget* window, QPushButton* focus) {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame(QPoint(0, 0), window->size());
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-  }
+  MoveToScreenCentre(*window);
   window->show();
   window->raise();
   window->activateWindow();
@@ -101,34 +92,34 @@ SplashWindow::SplashWindow(QWidget* parent)
   setObjectName(QStringLiteral("frmSplash"));
   // No caption; a blank keeps the system from putting the program's name there.
   setWindowTitle(QStringLiteral(" "));
-  setFixedSize(Twips(0, 0, 7305, 4545).size());
+  setFixedSize(TwipsRect(0, 0, 7305, 4545).size());
   setFont(DefaultFont());
 
-  QGroupBox* frame = Frame(this, Twips(120, 0, 7080, 4410));
+  QGroupBox* frame = Frame(this, TwipsRect(120, 0, 7080, 4410));
   const auto left = Qt::AlignLeft;
   const auto right = Qt::AlignRight;
   const auto centre = Qt::AlignHCenter;
-  Label(frame, "lblLicenseTo", Twips(3480, 240, 3495, 255), tr("Please read README.txt"),
+  Label(frame, "lblLicenseTo", TwipsRect(3480, 240, 3495, 255), tr("Please read README.txt"),
         Face("Arial", 9.75, true), right);
-  Label(frame, "Label1", Twips(2280, 600, 3255, 375), tr("The TUVO Team"), Face("MS Sans Serif", 18, true), left);
-  Label(frame, "Label3", Twips(2280, 1080, 4695, 615), tr("TUVO Speller"), Face("Verdana", 20.25, true), left,
+  Label(frame, "Label1", TwipsRect(2280, 600, 3255, 375), tr("The TUVO Team"), Face("MS Sans Serif", 18, true), left);
+  Label(frame, "Label3", TwipsRect(2280, 1080, 4695, 615), tr("TUVO Speller"), Face("Verdana", 20.25, true), left,
         QColor(255, 0, 0));
-  Label(frame, "Label2", Twips(2280, 1680, 1215, 255), tr("Simulator"), Face("Arial", 11.25, true), left);
+  Label(frame, "Label2", TwipsRect(2280, 1680, 1215, 255), tr("Simulator"), Face("Arial", 11.25, true), left);
   // The version label grows to fit its text, keeping its right edge.
-  QLabel* version = Label(frame, "lblVersion", Twips(3600, 1800, 3315, 285), tr("Version: Public Release 1.0.0"),
+  QLabel* version = Label(frame, "lblVersion", TwipsRect(3600, 1800, 3315, 285), tr("Version: Public Release 1.0.0"),
                           Face("Arial", 12, true), right);
   const int versionRight = version->geometry().right();
   version->setFixedWidth(std::max(version->width(), version->sizeHint().width()));
   version->move(versionRight - version->width() + 1, version->y());
-  Label(frame, "lblCopyright", Twips(5040, 2160, 1935, 255), tr("\u00A9 2024 the TUVO team"),
+  Label(frame, "lblCopyright", TwipsRect(5040, 2160, 1935, 255), tr("\u00A9 2024 the TUVO team"),
         Face("Arial", 8.25, false), right);
-  m_button = Button(frame, Twips(2880, 2280, 1455, 735), tr("Lets Go!"), Face("Verdana", 8.25, true));
-  Picture(frame, "imgLogo", Twips(240, 555, 1815, 2625));
-  Label(frame, "lblWarning1", Twips(120, 3360, 6855, 315), tr("This simulator is free: share it with anyone,"),
+  m_button = Button(frame, TwipsRect(2880, 2280, 1455, 735), tr("Lets Go!"), Face("Verdana", 8.25, true));
+  Picture(frame, "imgLogo", TwipsRect(240, 555, 1815, 2625));
+  Label(frame, "lblWarning1", TwipsRect(120, 3360, 6855, 315), tr("This simulator is free: share it with anyone,"),
         Face("Arial", 12, true), centre);
-  Label(frame, "lblWarning0", Twips(120, 3720, 6855, 315), tr("at home, at school or in a classroom,"),
+  Label(frame, "lblWarning0", TwipsRect(120, 3720, 6855, 315), tr("at home, at school or in a classroom,"),
         Face("Arial", 12, true), centre);
-  Label(frame, "lblWarning2", Twips(120, 4080, 6855, 315), tr("as long as nobody pays for it."),
+  Label(frame, "lblWarning2", TwipsRect(120, 4080, 6855, 315), tr("as long as nobody pays for it."),
         Face("Arial", 12, true), centre);
 
   connect(m_button, &QPushButton::clicked, this, &SplashWindow::dismiss);
@@ -167,32 +158,32 @@ FarewellWindow::FarewellWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(tr("Final Words"));
-  setFixedSize(Twips(0, 0, 5175, 4440).size());
+  setFixedSize(TwipsRect(0, 0, 5175, 4440).size());
   const QFont& font = DefaultFont();
   setFont(font);
 
-  QGroupBox* frame = Frame(this, Twips(120, 120, 4935, 4215));
+  QGroupBox* frame = Frame(this, TwipsRect(120, 120, 4935, 4215));
   const auto left = Qt::AlignLeft;
   const auto right = Qt::AlignRight;
   const auto centre = Qt::AlignHCenter;
   const QFont notice = Face("MS Sans Serif", 9.75, true);
-  Label(frame, "Label1", Twips(120, 240, 4695, 375), tr("TUVO, the talking speller"), Face("Verdana", 12, true),
+  Label(frame, "Label1", TwipsRect(120, 240, 4695, 375), tr("TUVO, the talking speller"), Face("Verdana", 12, true),
         centre);
-  Label(frame, "Label2", Twips(120, 600, 4695, 255), tr("Written in C++ with Qt, voiced by a speech synthesiser."),
+  Label(frame, "Label2", TwipsRect(120, 600, 4695, 255), tr("Written in C++ with Qt, voiced by a speech synthesiser."),
         font, centre);
-  Label(frame, "Label3", Twips(240, 960, 615, 255), tr("Credits:"), font, right);
-  Label(frame, "Label4", Twips(960, 960, 1575, 255), tr("the TUVO team"), font, left);
-  Label(frame, "Label5", Twips(960, 1200, 2415, 255), tr("code, pictures and voice"), font, left);
-  Label(frame, "Label6", Twips(960, 1440, 2415, 255), tr("and every player who tried it"), font, left);
-  Label(frame, "Label7", Twips(120, 1800, 735, 255), tr("Words:"), font, right);
-  Label(frame, "Label9", Twips(960, 1800, 1815, 255), tr("142 to spell"), font, left);
-  Label(frame, "Label8", Twips(960, 2040, 2175, 255), tr("in four levels, A to D"), font, left);
-  Label(frame, "Label10", Twips(360, 2520, 3015, 255), tr("Come back soon and keep on spelling!"), font, left);
-  Label(frame, "S", Twips(120, 2880, 4695, 255), tr("TUVO is a simulation made for fun."), notice, centre);
-  Label(frame, "Label11", Twips(120, 3120, 4695, 255), tr("It is not connected with any toy maker."), notice,
+  Label(frame, "Label3", TwipsRect(240, 960, 615, 255), tr("Credits:"), font, right);
+  Label(frame, "Label4", TwipsRect(960, 960, 1575, 255), tr("the TUVO team"), font, left);
+  Label(frame, "Label5", TwipsRect(960, 1200, 2415, 255), tr("code, pictures and voice"), font, left);
+  Label(frame, "Label6", TwipsRect(960, 1440, 2415, 255), tr("and every player who tried it"), font, left);
+  Label(frame, "Label7", TwipsRect(120, 1800, 735, 255), tr("Words:"), font, right);
+  Label(frame, "Label9", TwipsRect(960, 1800, 1815, 255), tr("142 to spell"), font, left);
+  Label(frame, "Label8", TwipsRect(960, 2040, 2175, 255), tr("in four levels, A to D"), font, left);
+  Label(frame, "Label10", TwipsRect(360, 2520, 3015, 255), tr("Come back soon and keep on spelling!"), font, left);
+  Label(frame, "S", TwipsRect(120, 2880, 4695, 255), tr("TUVO is a simulation made for fun."), notice, centre);
+  Label(frame, "Label11", TwipsRect(120, 3120, 4695, 255), tr("It is not connected with any toy maker."), notice,
         centre);
-  Picture(frame, "Image1", Twips(3480, 960, 1245, 1650));
-  m_button = Button(frame, Twips(1080, 3600, 2535, 495), tr("OK let me out now!"), font);
+  Picture(frame, "Image1", TwipsRect(3480, 960, 1245, 1650));
+  m_button = Button(frame, TwipsRect(1080, 3600, 2535, 495), tr("OK let me out now!"), font);
 
   connect(m_button, &QPushButton::clicked, this, &FarewellWindow::finish);
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/face_layout.h"
+#include "ui/trace.h"
 
 namespace tuvo::ui {
 
@@ -20,6 +21,12 @@ void DisplayWidget::setText(const QString& text) {
   m_text = text;
   setAccessibleDescription(text);
   update();
+}
+
+void DisplayWidget::paintNow(const QString& text) {
+  if (text != m_text) qCDebug(lcDisplay).noquote() << "show" << ('"' + text + '"');
+  setText(text);
+  repaint();
 }
 
 void DisplayWidget::paintEvent(QPaintEvent*) {

@@ -15,6 +15,8 @@ class DisplayWidget : public QWidget {
   QString text() const { return m_text; }
   // Changes the text; it shows at the next paint.
   void setText(const QString& text);
+  // Sets the text and paints it before returning; a new text is traced.
+  void paintNow(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

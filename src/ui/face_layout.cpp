@@ -46,8 +46,7 @@ QRect ZoneRect(Key key) {
     case Key::V: height = 255; break;
     default: break;
   }
-  return QRect(kColumnLeft[column] / kTwipsPerPixel, kRowTop[row] / kTwipsPerPixel,
-               width / kTwipsPerPixel, height / kTwipsPerPixel);
+  return TwipsRect(kColumnLeft[column], kRowTop[row], width, height);
 }
 
 QFont DisplayFont() {

@@ -5,7 +5,8 @@
 #include <QRegion>
 #include <QSize>
 
-#include "app/keys.h"
+#include "app/display_line.h"
+#include "app/toy_keys.h"
 
 class QPainter;
 class QFont;
@@ -16,6 +17,11 @@ namespace tuvo::ui {
 // Everything on the toy's face sits at fixed logical pixels: one pixel is 15
 // twips, the unit the layout was drawn in.
 inline constexpr int kTwipsPerPixel = 15;
+
+// A rectangle drawn in twips, in whole pixels (each value rounded down).
+constexpr QRect TwipsRect(int left, int top, int width, int height) {
+  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
+}
 
 // The toy window's client area and the picture drawn at its top-left corner
 // (the picture's last rows hang below the window and are never seen).
@@ -30,7 +36,7 @@ QRect ZoneRect(Key key);
 
 // The display label and the eight character cells painted under it.
 inline constexpr QRect kDisplayRect{208, 160, 150, 22};
-inline constexpr int kDisplayCells = 8;
+inline constexpr int kDisplayCells = static_cast<int>(kDisplayWidth);
 // Cell i spans x = kCellLeft + i * kCellPitch, kCellPitch wide, and the full
 // height of the display rectangle (relative to the display's top-left).
 inline constexpr int kCellLeft = 3;

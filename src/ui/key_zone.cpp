@@ -7,12 +7,16 @@
 namespace tuvo::ui {
 
 KeyZone::KeyZone(Key key, QWidget* parent) : QAbstractButton(parent), m_key(key) {
-  const std::string_view name = KeyName(key);
-  setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  setObjectName(controlName(key));
   setGeometry(ZoneRect(key));
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_NoSystemBackground);
   setAccessibleName(spokenName(key));
+}
+
+QString KeyZone::controlName(Key key) {
+  const std::string_view name = KeyName(key);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString KeyZone::spokenName(Key key) {

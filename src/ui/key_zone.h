@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 namespace tuvo::ui {
 
@@ -16,6 +16,10 @@ class KeyZone : public QAbstractButton {
   KeyZone(Key key, QWidget* parent);
 
   Key key() const { return m_key; }
+
+  // The key's control name ("On", "Repeaet", "Comma", "A"): the zone's
+  // object name and the name in the trace.
+  static QString controlName(Key key);
 
   // What a screen reader says for the key ("Letter A", "Apostrophe").
   static QString spokenName(Key key);

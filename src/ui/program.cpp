@@ -5,6 +5,7 @@
 #include "app/toy.h"
 #include "ui/clip_player.h"
 #include "ui/dialogs.h"
+#include "ui/input_gate.h"
 #include "ui/qt_host.h"
 #include "ui/toy_window.h"
 
@@ -19,6 +20,7 @@ Program::~Program() {
   delete m_farewell.data();
   m_toy.reset();
   m_host.reset();
+  m_gate.reset();
 }
 
 void Program::start() {
@@ -31,23 +33,10 @@ void Program::start() {
 
   // The toy loads hidden behind it.
   m_player = std::make_unique<ClipPlayer>(m_soundFolders);
-  m_toyWindow = new ToyWindow;
-  QtHost::Hooks hooks;
-  hooks.paintDisplay = [this](const QString& text) {
-    if (m_toyWindow) m_toyWindow->paintDisplayNow(text);
-  };
-  hooks.switchOff = [this] { switchOff(); };
-  hooks.holdInput = [this] {
-    if (m_toyWindow) m_toyWindow->holdInput();
-  };
-  hooks.unholdInput = [this] {
-    if (m_toyWindow) m_toyWindow->unholdInput();
-  };
-  hooks.releaseHeldInput = [this] {
-    if (m_toyWindow) m_toyWindow->releaseHeldInput();
-  };
-  hooks.hasHeldInput = [this] { return m_toyWindow && m_toyWindow->hasHeldInput(); };
-  m_host = std::make_unique<QtHost>(*m_player, std::move(hooks));
+  m_gate = std::make_unique<InputGate>();
+  m_toyWindow = new ToyWindow(*m_gate);
+  m_host = std::make_unique<QtHost>(*m_player, *m_toyWindow->display(), *m_gate);
+  connect(m_host.get(), &QtHost::switchOffRequested, this, &Program::switchOff);
   m_toy = std::make_unique<Toy>(*m_host);
   m_toyWindow->setToy(m_toy.get());
   m_toy->Load();

@@ -15,6 +15,7 @@ class Toy;
 namespace tuvo::ui {
 
 class ClipPlayer;
+class InputGate;
 class QtHost;
 
 // The program's life: the splash first, the toy loading hidden behind it, the
@@ -52,6 +53,7 @@ class Program : public QObject {
 
   QStringList m_soundFolders;
   std::unique_ptr<ClipPlayer> m_player;
+  std::unique_ptr<InputGate> m_gate;
   std::unique_ptr<QtHost> m_host;
   std::unique_ptr<Toy> m_toy;
   QPointer<SplashWindow> m_splash;

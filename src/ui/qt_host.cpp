@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTime>
 #include <QTimer>
@@ -10,6 +11,8 @@
 #include <thread>
 
 #include "ui/clip_player.h"
+#include "ui/display_widget.h"
+#include "ui/input_gate.h"
 #include "ui/trace.h"
 
 namespace tuvo::ui {
@@ -20,9 +23,8 @@ constexpr qint64 kSleepUnderNs = 2'000'000;
 
 }  // namespace
 
-QtHost::QtHost(ClipPlayer& player, Hooks hooks) : m_player(player), m_hooks(std::move(hooks)) {
-  m_clock.start();
-}
+QtHost::QtHost(ClipPlayer& player, DisplayWidget& display, InputGate& gate, QObject* parent)
+    : QObject(parent), m_player(player), m_display(display), m_gate(gate) {}
 
 void QtHost::StartClip(const std::string& path) {
   if (m_shutDown) return;
@@ -41,7 +43,7 @@ void QtHost::Wait(double seconds) {
   QElapsedTimer timer;
   timer.start();
   const qint64 total = static_cast<qint64>(seconds * 1e9);
-  if (m_hooks.holdInput) m_hooks.holdInput();
+  const InputGate::Hold hold(m_gate);
   QEventLoop loop;
   m_waitLoop = &loop;
   QTimer wake;
@@ -61,7 +63,6 @@ void QtHost::Wait(double seconds) {
   }
   wake.stop();
   m_waitLoop = nullptr;
-  if (m_hooks.unholdInput) m_hooks.unholdInput();
 }
 
 // Lets every waiting event run, clicks held during the sequence's waits
@@ -69,15 +70,15 @@ void QtHost::Wait(double seconds) {
 void QtHost::PumpEvents() {
   if (m_shutDown) return;
   do {
-    if (m_hooks.releaseHeldInput) m_hooks.releaseHeldInput();
+    m_gate.release();
     if (m_shutDown) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-  } while (!m_shutDown && m_hooks.hasHeldInput && m_hooks.hasHeldInput());
+  } while (!m_shutDown && m_gate.hasWaiting());
 }
 
 void QtHost::RepaintDisplay(const std::string& text) {
-  if (m_shutDown || !m_hooks.paintDisplay) return;
-  m_hooks.paintDisplay(QString::fromStdString(text));
+  if (m_shutDown) return;
+  m_display.paintNow(QString::fromStdString(text));
 }
 
 void QtHost::SeedRandom() {
@@ -94,12 +95,10 @@ double QtHost::Random() {
   return static_cast<double>(m_random() >> 11) * 0x1.0p-53;
 }
 
-double QtHost::Now() { return static_cast<double>(m_clock.nsecsElapsed()) / 1e9; }
-
 void QtHost::SwitchOff() {
   if (m_shutDown) return;
   m_shutDown = true;
-  if (m_hooks.switchOff) m_hooks.switchOff();
+  emit switchOffRequested();
 }
 
 void QtHost::shutDown() {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
-#include <QString>
-#include <functional>
 #include <random>
 
 #include "app/host.h"
@@ -13,27 +11,17 @@ class QEventLoop;
 namespace tuvo::ui {
 
 class ClipPlayer;
+class DisplayWidget;
+class InputGate;
 
-// The program's Host: clips through the clip player, waits in the Qt event
-// loop with user input held back, paints through the toy window.
-class QtHost : public Host {
+// The program's Host: clips through the clip player, the display through the
+// display widget, waits in the Qt event loop with the toy's input held at the
+// input gate. OFF is announced with switchOffRequested(); whoever owns the
+// windows answers it.
+class QtHost : public QObject, public Host {
+  Q_OBJECT
  public:
-  struct Hooks {
-    // Sets the display's text and paints it before returning.
-    std::function<void(const QString&)> paintDisplay;
-    // Shows the farewell window and closes the toy window; must not destroy
-    // anything a running handler still uses.
-    std::function<void()> switchOff;
-    // Start and end holding the toy's input back (calls nest).
-    std::function<void()> holdInput;
-    std::function<void()> unholdInput;
-    // Delivers held input, in order, each handler to its end.
-    std::function<void()> releaseHeldInput;
-    // True while held input waits to be delivered.
-    std::function<bool()> hasHeldInput;
-  };
-
-  QtHost(ClipPlayer& player, Hooks hooks);
+  QtHost(ClipPlayer& player, DisplayWidget& display, InputGate& gate, QObject* parent = nullptr);
 
   void StartClip(const std::string& path) override;
   void Wait(double seconds) override;
@@ -41,19 +29,23 @@ class QtHost : public Host {
   void RepaintDisplay(const std::string& text) override;
   void SeedRandom() override;
   double Random() override;
-  double Now() override;
   void SwitchOff() override;
 
   // From here on no clip starts, nothing is painted and every wait returns
   // at once, so that a handler still on the stack unwinds quickly.
   void shutDown();
 
+ signals:
+  // OFF was pressed: show the farewell and close the toy window, destroying
+  // nothing that the running handler still uses. Emitted once, synchronously.
+  void switchOffRequested();
+
  private:
   ClipPlayer& m_player;
-  Hooks m_hooks;
+  DisplayWidget& m_display;
+  InputGate& m_gate;
   bool m_shutDown = false;
   QPointer<QEventLoop> m_waitLoop;  // the loop of the running wait, if any
-  QElapsedTimer m_clock;
   std::mt19937_64 m_random;
 };
 

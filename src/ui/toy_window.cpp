@@ -1,43 +1,23 @@
 #include "ui/toy_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
-#include <cmath>
 
 #include "app/toy.h"
 #include "ui/artwork.h"
 #include "ui/display_widget.h"
 #include "ui/face_layout.h"
+#include "ui/input_gate.h"
 #include "ui/key_zone.h"
+#include "ui/system_move.h"
 #include "ui/trace.h"
+#include "ui/window_place.h"
 
 namespace tuvo::ui {
-namespace {
 
-bool IsInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-ToyWindow::ToyWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_gate(gate) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("TUVO"));
   setWindowIcon(FlagIcon());
@@ -55,30 +35,17 @@ ToyWindow::ToyWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     m_zones[static_cast<int>(key)] = zone;
   }
   m_display = new DisplayWidget(this);
-  // Sees input before the widgets do, so that it can be held back while the
-  // toy speaks.
-  QCoreApplication::instance()->installEventFilter(this);
+  m_gate.watch(this);
 }
 
 ToyWindow::~ToyWindow() = default;
 
 void ToyWindow::applyOutline() { setMask(OutlineRegion()); }
 
-void ToyWindow::paintDisplayNow(const QString& text) {
-  if (text != m_display->text()) qCDebug(lcDisplay).noquote() << "show" << ('"' + text + '"');
-  m_display->setText(text);
-  m_display->repaint();
-}
-
 void ToyWindow::showToy() {
   if (!m_shownOnce) {
     m_shownOnce = true;
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-      QRect frame(QPoint(0, 0), size());
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    MoveToScreenCentre(*this);
   }
   show();
   raise();
@@ -86,45 +53,16 @@ void ToyWindow::showToy() {
 }
 
 void ToyWindow::clickZone(Key key) {
-  const std::string_view name = KeyName(key);
-  qCDebug(lcKeys).noquote() << "click" << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  qCDebug(lcKeys).noquote() << "click" << KeyZone::controlName(key);
   ++m_clickDepth;
   emit zoneClicked(key);
-  if (m_toy) {
-    m_toy->Click(key);
-    if (!m_toy->Closed()) m_display->setVisible(m_toy->DisplayVisible());
-  }
+  if (m_toy) m_toy->Click(key);
   --m_clickDepth;
   if (m_clickDepth == 0) {
     emit clicksFinished();
-    // Clicks made while the handler spoke come now, in the order made.
-    if (m_releasing == 0) releaseHeldInput();
+    // Input made while the handler spoke comes now, in the order made.
+    m_gate.releaseUnlessReleasing();
   }
-}
-
-bool ToyWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event == m_replaying || !IsInput(event->type())) return false;
-  // Input also waits behind input that is already waiting, to keep its order.
-  if (m_holdDepth == 0 && m_held.empty()) return false;
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || widget->window() != this) return false;
-  m_held.push_back({widget, std::unique_ptr<QEvent>(event->clone())});
-  if (m_holdDepth == 0) QTimer::singleShot(0, this, [this] { releaseHeldInput(); });
-  return true;
-}
-
-void ToyWindow::releaseHeldInput() {
-  ++m_releasing;
-  while (!m_held.empty() && m_holdDepth == 0) {
-    HeldEvent held = std::move(m_held.front());
-    m_held.pop_front();
-    if (!held.receiver) continue;
-    QEvent* const outer = m_replaying;
-    m_replaying = held.event.get();
-    QCoreApplication::sendEvent(held.receiver, held.event.get());
-    m_replaying = outer;
-  }
-  --m_releasing;
 }
 
 void ToyWindow::paintEvent(QPaintEvent*) {
@@ -144,48 +82,44 @@ void ToyWindow::paintEvent(QPaintEvent*) {
   painter.drawImage(QPoint(0, 0), m_face);
 }
 
-// A left press on the bare face arms the drag; the first move starts it, with
-// the window system's own move where it offers one.
+// A left press on the bare face drags the window. The window system's own
+// move starts from the press itself, so the grab point stays under the
+// pointer from the first movement on; where it cannot, the window follows
+// the pointer's events until the button is let go.
 void ToyWindow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    event->accept();
+  event->accept();
+  endDrag();
+  if (event->button() != Qt::LeftButton || !(event->buttons() & Qt::LeftButton)) return;
+  if (StartSystemMove(*this, event->globalPosition())) {
+    m_systemMove = true;
     return;
   }
-  m_dragArmed = true;
-  m_dragging = false;
+  m_dragging = true;
   m_grabOffset = event->globalPosition() - QPointF(pos());
-  if (m_toy) {
-    m_toy->DragStartX = static_cast<std::int32_t>(std::lround(event->position().x()));
-    m_toy->DragStartY = static_cast<std::int32_t>(std::lround(event->position().y()));
-    m_toy->Dragging = -1;
-  }
-  event->accept();
 }
 
 void ToyWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (!m_dragArmed) return;
-  if (!m_dragging) {
-    m_dragging = true;
-    if (QWindow* window = windowHandle(); window && window->startSystemMove()) {
-      // The window system moves the window and ends the move itself.
-      endDrag();
-      return;
-    }
-  }
-  // Keep the grab point under the pointer.
-  move((event->globalPosition() - m_grabOffset).toPoint());
   event->accept();
+  if (!m_dragging) return;
+  // A move without the left button down ends the drag; it never moves the window.
+  if (!(event->buttons() & Qt::LeftButton)) {
+    endDrag();
+    return;
+  }
+  move((event->globalPosition() - m_grabOffset).toPoint());
 }
 
 void ToyWindow::mouseReleaseEvent(QMouseEvent* event) {
+  // The release reached the window, not the window manager: if the button was
+  // let go before the manager took the pointer, its move must not go on.
+  if (m_systemMove && event->button() == Qt::LeftButton) EndSystemMoveIfButtonUp(*this);
   endDrag();
   event->accept();
 }
 
 void ToyWindow::endDrag() {
-  m_dragArmed = false;
   m_dragging = false;
-  if (m_toy && !m_toy->Closed()) m_toy->Dragging = 0;
+  m_systemMove = false;
 }
 
 void ToyWindow::closeEvent(QCloseEvent* event) {

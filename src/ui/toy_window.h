@@ -2,13 +2,10 @@
 
 #include <QImage>
 #include <QPointF>
-#include <QPointer>
 #include <QWidget>
 #include <array>
-#include <deque>
-#include <memory>
 
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 namespace tuvo {
 class Toy;
@@ -17,6 +14,7 @@ class Toy;
 namespace tuvo::ui {
 
 class DisplayWidget;
+class InputGate;
 class KeyZone;
 
 // The toy window: the face picture cut to the case's outline, forty key zones
@@ -25,7 +23,8 @@ class KeyZone;
 class ToyWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit ToyWindow(QWidget* parent = nullptr);
+  // `gate` holds this window's input while the toy speaks.
+  explicit ToyWindow(InputGate& gate, QWidget* parent = nullptr);
   ~ToyWindow() override;
 
   // The toy that zone clicks go to (not owned); null sends them nowhere.
@@ -37,24 +36,14 @@ class ToyWindow : public QWidget {
   DisplayWidget* display() const { return m_display; }
   KeyZone* zone(Key key) const { return m_zones[static_cast<int>(key)]; }
 
-  // Sets the display's text and paints it before returning.
-  void paintDisplayNow(const QString& text);
-
   // Shows the window, centred on its screen the first time.
   void showToy();
 
   // How many zone clicks are on the stack (more than one inside Say It).
   int clickDepth() const { return m_clickDepth; }
 
-  // While input is held (calls nest), mouse and key input for this window
-  // waits in the window's own queue, in order, instead of reaching its
-  // widgets; everything else (paints, the window system's requests) goes on.
-  void holdInput() { ++m_holdDepth; }
-  void unholdInput() { --m_holdDepth; }
-  // Delivers the held input in order, each event's handler to its end; input
-  // held meanwhile joins the end of the queue and is delivered too.
-  void releaseHeldInput();
-  bool hasHeldInput() const { return !m_held.empty(); }
+  // True while the window follows the pointer by itself (a drag on the bare
+  // face where the window system offers no move of its own).
   bool dragging() const { return m_dragging; }
 
  signals:
@@ -71,30 +60,22 @@ class ToyWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void clickZone(Key key);
   void endDrag();
 
+  InputGate& m_gate;
   Toy* m_toy = nullptr;
   std::array<KeyZone*, kKeyCount> m_zones{};
   DisplayWidget* m_display = nullptr;
   QImage m_face;
   int m_clickDepth = 0;
-  // Held input: the widget it was meant for and a copy of the event.
-  struct HeldEvent {
-    QPointer<QObject> receiver;
-    std::unique_ptr<QEvent> event;
-  };
-  std::deque<HeldEvent> m_held;
-  int m_holdDepth = 0;
-  int m_releasing = 0;
-  QEvent* m_replaying = nullptr;  // the held event being delivered now
   bool m_shownOnce = false;
-  // Drag: armed by a left press on the bare face, started by the first move.
-  bool m_dragArmed = false;
+  // A drag that this window carries out itself, from a left press on the
+  // bare face to the button's release.
   bool m_dragging = false;
+  bool m_systemMove = false;  // the window system was asked to move the window
   QPointF m_grabOffset;  // pointer minus window position, at the press
 };
 

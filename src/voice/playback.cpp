@@ -12,7 +12,6 @@ void Toy::PlayClip(const std::string& path) {
 // the time on a monotonic clock, so a pause ends after its length at any
 // time of day.
 void Toy::Pause(double seconds) {
-  PauseStart = host_.Now();
   host_.Wait(seconds);
 }
 

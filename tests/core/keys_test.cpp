@@ -14,10 +14,11 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot Take(const Toy& t) {
-  return {t.DisplayText(), t.ShownText(), t.Mode,          t.Level,         t.CurrentWord,
-          t.ClipPath,      t.SwitchedOn,  t.ChimeIndex,    t.AwaitingAnswer, t.WordCount,
-          t.RightCount,    t.ChancesLeft, t.CluesUsed,     t.SayItRunning,  t.NewWordStarted};
+Snapshot Take(Toy& toy) {
+  const ToyProbe t(toy);
+  return {toy.DisplayText(), toy.ShownText(), t.Mode(),        t.Level(),          t.CurrentWord(),
+          t.ClipPath(),      t.SwitchedOn(),  t.ChimeIndex(),  t.AwaitingAnswer(), t.WordCount(),
+          t.RightCount(),    t.ChancesLeft(), t.CluesUsed(),   t.SayItRunning(),   t.NewWordStarted()};
 }
 
 using KeysTest = ToyTest;
@@ -34,9 +35,9 @@ TEST_F(KeysTest, EveryKeyButOnAndOffIsInertWhileOff) {
 }
 
 TEST_F(KeysTest, EnterClearsNewWordStartedEvenWhileOff) {
-  toy.NewWordStarted = 1;
+  probe.NewWordStarted() = 1;
   host.Click(Key::Enter);
-  EXPECT_EQ(toy.NewWordStarted, 0);
+  EXPECT_EQ(probe.NewWordStarted(), 0);
   EXPECT_TRUE(host.Timeline().empty());
 }
 
@@ -44,9 +45,9 @@ TEST_F(KeysTest, OnShowsThePromptAndChimesTwoThreeOne) {
   host.Clicks({Key::On, Key::On, Key::On, Key::On});
   EXPECT_EQ(host.Clips(), (Lines{"sounds\\on2.wav", "sounds\\on3.wav", "sounds\\on1.wav", "sounds\\on2.wav"}));
   EXPECT_EQ(toy.ShownText(), "SPELL  A");
-  EXPECT_EQ(toy.Mode, "spell");
-  EXPECT_EQ(toy.SwitchedOn, 1);
-  EXPECT_EQ(toy.ChimeIndex, 2);
+  EXPECT_EQ(probe.Mode(), "spell");
+  EXPECT_EQ(probe.SwitchedOn(), 1);
+  EXPECT_EQ(probe.ChimeIndex(), 2);
   // The prompt is painted once, when ON's handler returns.
   EXPECT_EQ(host.Paints(), (Lines{"SPELL  A"}));
 }
@@ -76,21 +77,21 @@ TEST_F(KeysTest, LevelKeysChooseTheLevelOnlyBeforeAWordIsDrawn) {
     for (Key k : c.keys) h.Click(k);
     EXPECT_EQ(t.DisplayText(), c.display);
     EXPECT_EQ(t.ShownText(), c.display);
-    EXPECT_EQ(t.Level, c.level);
+    EXPECT_EQ(ToyProbe(t).Level(), c.level);
   }
 }
 
 TEST_F(KeysTest, OnKeepsTheChosenLevelAndDropsTheWordInPlay) {
   host.Clicks({Key::On, Key::C, Key::Go});
-  ASSERT_FALSE(toy.CurrentWord.empty());
+  ASSERT_FALSE(probe.CurrentWord().empty());
   host.Click(Key::A);  // a word is in play: A types, it does not choose
-  EXPECT_EQ(toy.Level, "C");
+  EXPECT_EQ(probe.Level(), "C");
   host.Click(Key::On);
   EXPECT_EQ(toy.DisplayText(), "SPELL  C");
-  EXPECT_TRUE(toy.CurrentWord.empty());
-  EXPECT_EQ(toy.AwaitingAnswer, 0);
+  EXPECT_TRUE(probe.CurrentWord().empty());
+  EXPECT_EQ(probe.AwaitingAnswer(), 0);
   host.Click(Key::D);  // and the level can be chosen again
-  EXPECT_EQ(toy.Level, "D");
+  EXPECT_EQ(probe.Level(), "D");
 }
 
 TEST_F(KeysTest, TypingStopsAtEightCharactersButEveryKeySpeaks) {
@@ -142,10 +143,10 @@ TEST_F(KeysTest, EraseClearsOnlyAnAnswerOrSecretCode) {
 TEST_F(KeysTest, CodeAndSayItSetModeAndPrompt) {
   SwitchOn();
   host.Click(Key::Code);
-  EXPECT_EQ(toy.Mode, "code");
+  EXPECT_EQ(probe.Mode(), "code");
   EXPECT_EQ(toy.ShownText(), "");
   host.Click(Key::Sayit);
-  EXPECT_EQ(toy.Mode, "sayit");
+  EXPECT_EQ(probe.Mode(), "sayit");
   EXPECT_EQ(toy.ShownText(), "SAY IT A");
   EXPECT_EQ(host.Clips(), (Lines{"sounds\\on3.wav", "sounds\\on1.wav"}));
 }
@@ -162,7 +163,7 @@ TEST_F(KeysTest, OffClosesTheToyEvenBeforeOn) {
   host.Click(Key::Off);
   EXPECT_TRUE(host.SwitchedOff());
   EXPECT_TRUE(toy.Closed());
-  EXPECT_EQ(toy.SwitchedOn, 0);
+  EXPECT_EQ(probe.SwitchedOn(), 0);
   // Nothing reaches the host afterwards; SimHost throws if it did.
   host.Clicks({Key::On, Key::A, Key::Off});
   EXPECT_EQ(Transcript(), (Lines{"0.000 off"}));
@@ -184,7 +185,7 @@ TEST_F(KeysTest, ApostropheOnlySpeaksInMysteryWord) {
   host.Click(Key::Comma);
   EXPECT_EQ(Transcript(), (Lines{"0.100 play sounds\\'.wav"}));
   EXPECT_EQ(toy.DisplayText(), "______");
-  EXPECT_EQ(toy.ChancesLeft, 7);
+  EXPECT_EQ(probe.ChancesLeft(), 7);
 }
 
 }  // namespace

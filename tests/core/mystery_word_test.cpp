@@ -29,11 +29,11 @@ TEST_F(MysteryWordTest, WordHidesAWordOfFiveOrMoreLetters) {
   SwitchOn();
   host.ScriptRandom({At(kHow), At(9) /* FIVE */, At(kLittle)});
   host.Click(Key::Word);
-  EXPECT_EQ(toy.CurrentWord, "LITTLE");
+  EXPECT_EQ(probe.CurrentWord(), "LITTLE");
   EXPECT_EQ(toy.ShownText(), "______");
-  EXPECT_EQ(toy.Mode, "word");
-  EXPECT_EQ(toy.ChancesLeft, 7);
-  EXPECT_EQ(toy.CluesUsed, 0);
+  EXPECT_EQ(probe.Mode(), "word");
+  EXPECT_EQ(probe.ChancesLeft(), 7);
+  EXPECT_EQ(probe.CluesUsed(), 0);
   EXPECT_EQ(Transcript(), (Lines{"0.000 show \"\"", "0.100 play sounds\\on3.wav", "0.100 show \"______\""}));
 }
 
@@ -52,7 +52,7 @@ TEST_F(MysteryWordTest, TheDrawRoundsHalvesToEven) {
     h.Click(Key::On);
     h.ScriptRandom({c.r});
     h.Click(Key::Word);
-    EXPECT_EQ(t.CurrentWord, c.word) << c.r;
+    EXPECT_EQ(ToyProbe(t).CurrentWord(), c.word) << c.r;
   }
 }
 
@@ -61,14 +61,14 @@ TEST_F(MysteryWordTest, ARightGuessUncoversEveryPlaceWithOneChime) {
   Guess('T');
   EXPECT_EQ(Transcript(), (Lines{"0.100 play sounds\\t.wav", "0.800 show \"__TT__\"", "0.800 play sounds\\on2.wav"}));
   EXPECT_EQ(host.NowMs(), 1800);
-  EXPECT_EQ(toy.ChancesLeft, 7);
-  EXPECT_EQ(toy.ChimeIndex, 2);
+  EXPECT_EQ(probe.ChancesLeft(), 7);
+  EXPECT_EQ(probe.ChimeIndex(), 2);
 
   host.ClearTimeline();
   Guess('T');  // already uncovered: a wrong guess, no chime
   EXPECT_EQ(Transcript(), (Lines{"1.800 play sounds\\t.wav", "2.500 show \"__TT__\""}));
-  EXPECT_EQ(toy.ChancesLeft, 6);
-  EXPECT_EQ(toy.ChimeIndex, 0);
+  EXPECT_EQ(probe.ChancesLeft(), 6);
+  EXPECT_EQ(probe.ChimeIndex(), 0);
 }
 
 TEST_F(MysteryWordTest, TheNextChimeDependsOnTheLastGuess) {
@@ -94,9 +94,9 @@ TEST_F(MysteryWordTest, SevenWrongGuessesLose) {
   for (char c : std::string("ABCDFGH")) Guess(c);
   EXPECT_EQ(toy.ShownText(), "LITTLE");
   EXPECT_EQ(host.Clips().back(), "sounds\\i win.wav");
-  EXPECT_EQ(toy.Mode, "");
-  EXPECT_EQ(toy.ChancesLeft, 0);
-  EXPECT_TRUE(toy.CurrentWord.empty());
+  EXPECT_EQ(probe.Mode(), "");
+  EXPECT_EQ(probe.ChancesLeft(), 0);
+  EXPECT_TRUE(probe.CurrentWord().empty());
   // After the end, letters only speak and CLUE does nothing.
   host.ClearTimeline();
   host.Clicks({Key::L, Key::Clue});
@@ -116,8 +116,8 @@ TEST_F(MysteryWordTest, UncoveringTheLastLetterWins) {
   EXPECT_EQ(ClipTime("sounds\\on2.wav", t0) - t0, 700);
   EXPECT_EQ(ClipTime("sounds\\you win.wav", t0) - t0, 1700);
   EXPECT_EQ(host.NowMs() - t0, 2700);
-  EXPECT_EQ(toy.Mode, "");
-  EXPECT_TRUE(toy.CurrentWord.empty());
+  EXPECT_EQ(probe.Mode(), "");
+  EXPECT_TRUE(probe.CurrentWord().empty());
 }
 
 TEST_F(MysteryWordTest, EachOfThreeCluesUncoversOneLetterForTwoChances) {
@@ -125,22 +125,22 @@ TEST_F(MysteryWordTest, EachOfThreeCluesUncoversOneLetterForTwoChances) {
   host.ScriptRandom({Pick('Z' - 'A', 26), Pick('T' - 'A', 26)});  // Z is not in the word: drawn again
   host.Click(Key::Clue);
   EXPECT_EQ(Transcript(), (Lines{"0.100 show \"__TT__\"", "0.100 play sounds\\T.wav", "0.800 play sounds\\on1.wav"}));
-  EXPECT_EQ(toy.ChancesLeft, 5);
-  EXPECT_EQ(toy.CluesUsed, 1);
-  EXPECT_EQ(toy.ClueLetter, "T");
-  EXPECT_EQ(toy.ClueFound, 1);
+  EXPECT_EQ(probe.ChancesLeft(), 5);
+  EXPECT_EQ(probe.CluesUsed(), 1);
+  EXPECT_EQ(probe.ClueLetter(), "T");
+  EXPECT_EQ(probe.ClueFound(), 1);
 
   host.ScriptRandom({Pick('L' - 'A', 26), Pick('I' - 'A', 26)});
   host.Clicks({Key::Clue, Key::Clue});
   EXPECT_EQ(toy.ShownText(), "LITTL_");
-  EXPECT_EQ(toy.ChancesLeft, 1);
-  EXPECT_EQ(toy.Mode, "word");
+  EXPECT_EQ(probe.ChancesLeft(), 1);
+  EXPECT_EQ(probe.Mode(), "word");
 
   host.ClearTimeline();
   Guess('Q');  // the last chance
   EXPECT_EQ(toy.ShownText(), "LITTLE");
   EXPECT_EQ(host.Clips().back(), "sounds\\i win.wav");
-  EXPECT_EQ(toy.Mode, "");
+  EXPECT_EQ(probe.Mode(), "");
 }
 
 TEST_F(MysteryWordTest, TheFourthClueGivesTheWordAway) {
@@ -150,15 +150,15 @@ TEST_F(MysteryWordTest, TheFourthClueGivesTheWordAway) {
   host.ScriptRandom({Pick('B' - 'A', 26), Pick('I' - 'A', 26), Pick('R' - 'A', 26)});
   host.Clicks({Key::Clue, Key::Clue, Key::Clue});
   EXPECT_EQ(toy.ShownText(), "BIR_____");
-  EXPECT_EQ(toy.ChancesLeft, 1);
+  EXPECT_EQ(probe.ChancesLeft(), 1);
   host.ClearTimeline();
   host.Click(Key::Clue);
   EXPECT_EQ(host.Paints(), (Lines{"BIRTHDAY"}));
   EXPECT_EQ(host.Clips(), (Lines{"sounds\\i win.wav"}));  // no letter spoken, no pause
   EXPECT_EQ(toy.ShownText(), "BIRTHDAY");
-  EXPECT_EQ(toy.CluesUsed, 4);
-  EXPECT_EQ(toy.ChancesLeft, 0);
-  EXPECT_EQ(toy.Mode, "");
+  EXPECT_EQ(probe.CluesUsed(), 4);
+  EXPECT_EQ(probe.ChancesLeft(), 0);
+  EXPECT_EQ(probe.Mode(), "");
 }
 
 TEST_F(MysteryWordTest, AClueThatEndsTheGameIsTheToysWin) {
@@ -195,8 +195,8 @@ TEST_F(MysteryWordTest, AClueThatEndsTheGameIsTheToysWin) {
     EXPECT_EQ(clips.back(), "sounds\\i win.wav");
     EXPECT_EQ(clips[clips.size() - 2].substr(0, 9), "sounds\\on");  // the chime, cut off
     EXPECT_EQ(t.ShownText(), "LITTLE");
-    EXPECT_EQ(t.Mode, "");
-    EXPECT_EQ(t.ChancesLeft, 0);
+    EXPECT_EQ(ToyProbe(t).Mode(), "");
+    EXPECT_EQ(ToyProbe(t).ChancesLeft(), 0);
   }
 }
 
@@ -209,13 +209,13 @@ TEST_F(MysteryWordTest, WordStartsAfreshAndClueNeedsAGame) {
   host.Click(Key::Z);
   host.ScriptRandom({Pick('T' - 'A', 26)});
   host.Click(Key::Clue);
-  ASSERT_EQ(toy.ChancesLeft, 4);
+  ASSERT_EQ(probe.ChancesLeft(), 4);
   host.ScriptRandom({At(36)});
   host.Click(Key::Word);
-  EXPECT_EQ(toy.CurrentWord, "BIRTHDAY");
+  EXPECT_EQ(probe.CurrentWord(), "BIRTHDAY");
   EXPECT_EQ(toy.ShownText(), "________");
-  EXPECT_EQ(toy.ChancesLeft, 7);
-  EXPECT_EQ(toy.CluesUsed, 0);
+  EXPECT_EQ(probe.ChancesLeft(), 7);
+  EXPECT_EQ(probe.CluesUsed(), 0);
 }
 
 }  // namespace

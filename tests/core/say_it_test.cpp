@@ -45,11 +45,11 @@ TEST_F(SayItTest, TenWordsShownAndSpokenThenASpellRound) {
   EXPECT_EQ(t[5], "4.500 show \"\"");
   // The spell round starts 45 s after GO, with the first-word intro.
   EXPECT_EQ(ClipTime("sounds\\spell.wav"), static_cast<std::int64_t>((start_ + 45) * 1000));
-  EXPECT_EQ(toy.Mode, "spell");
-  EXPECT_EQ(toy.AwaitingAnswer, 1);
-  EXPECT_EQ(toy.WordCount, 0);
-  EXPECT_EQ(toy.SayItRunning, -1);
-  EXPECT_FALSE(toy.SayItInProgress());
+  EXPECT_EQ(probe.Mode(), "spell");
+  EXPECT_EQ(probe.AwaitingAnswer(), 1);
+  EXPECT_EQ(probe.WordCount(), 0);
+  EXPECT_EQ(probe.SayItRunning(), -1);
+  EXPECT_FALSE(probe.SayItActive());
 }
 
 TEST_F(SayItTest, EveryWordComesFromTheChosenLevel) {
@@ -71,8 +71,8 @@ TEST_F(SayItTest, EveryWordComesFromTheChosenLevel) {
       for (int i = range.first; i <= range.second; ++i) inLevel |= all[i] == word;
       EXPECT_TRUE(inLevel) << word << " at level " << KeyName(key);
     }
-    EXPECT_GE(t.WordIndex, range.first);
-    EXPECT_LE(t.WordIndex, range.second);
+    EXPECT_GE(ToyProbe(t).WordIndex(), range.first);
+    EXPECT_LE(ToyProbe(t).WordIndex(), range.second);
   }
 }
 
@@ -83,7 +83,7 @@ TEST_F(SayItTest, OnDuringTheSayItPauseOfTheFourthWordStopsIt) {
   EXPECT_EQ(SayItClips(), 4);
   EXPECT_EQ(CountClips("sounds\\spell.wav"), 0);  // no spell round
   EXPECT_EQ(toy.ShownText(), "SPELL  A");
-  EXPECT_EQ(toy.Mode, "spell");
+  EXPECT_EQ(probe.Mode(), "spell");
   // ON's chime comes when the pause ends; the fourth word is never spoken.
   const Lines clips = host.Clips();
   EXPECT_EQ(clips.back(), "sounds\\on1.wav");
@@ -93,37 +93,62 @@ TEST_F(SayItTest, OnDuringTheSayItPauseOfTheFourthWordStopsIt) {
 
 TEST_F(SayItTest, StoppersAndBystanders) {
   struct Case {
-    Key key;
-    int sayIts;        // "say it" clips heard in all
-    bool spellRound;   // a spell round starts at the end
-    std::string mode;  // mode at the end
+    std::vector<Key> keys;  // clicked in one pause, in this order
+    int sayIts;             // "say it" clips heard in all
+    bool spellRound;        // a spell round starts at the end
+    std::string mode;       // mode at the end
   };
   const Case cases[] = {
-      {Key::Sayit, 2, false, "sayit"},
-      {Key::Word, 2, false, "word"},
-      {Key::Code, 10, true, "spell"},
-      {Key::Letter, 10, true, "spell"},
-      {Key::Go, 10, true, "spell"},  // a second sequence never starts inside the first
-      {Key::B, 10, true, "spell"},
+      {{Key::Sayit}, 2, false, "sayit"},
+      {{Key::Word}, 2, false, "word"},
+      {{Key::Code}, 10, true, "spell"},
+      {{Key::Letter}, 10, true, "spell"},
+      {{Key::Go}, 10, true, "spell"},  // ignored: the sequence goes on, none starts inside it
+      {{Key::B}, 10, true, "spell"},
+      // SAY IT stops the sequence and GO starts a fresh one of ten words
+      // once the stopped one has unwound, never inside it.
+      {{Key::Sayit, Key::Go}, 2 + 10, true, "spell"},
+      {{Key::Sayit, Key::Go, Key::Sayit}, 2, false, "sayit"},  // the last SAY IT wins
+      {{Key::Sayit, Key::Go, Key::On}, 2, false, "spell"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(KeyName(c.key)));
+    std::string keys;
+    for (Key k : c.keys) keys += std::string(KeyName(k)) + " ";
+    SCOPED_TRACE(keys);
     LoadedToy fresh;
     SimHost& h = fresh.host;
     Toy& t = fresh.toy;
     h.Clicks({Key::On, Key::Sayit});
     const double go = h.NowSeconds();
     h.ClickAt(go, Key::Go);
-    h.ClickAt(go + 4.5 + 0.5, c.key);  // during the second word's "say it"
+    for (Key k : c.keys) h.ClickAt(go + 4.5 + 0.5, k);  // during the second word's "say it"
     h.Run();
     int sayIts = 0;
     for (const auto& clip : h.Clips()) sayIts += clip == "sounds\\say it.wav";
     EXPECT_EQ(sayIts, c.sayIts);
-    EXPECT_EQ(t.Mode, c.mode);
+    EXPECT_EQ(ToyProbe(t).Mode(), c.mode);
     bool spell = false;
     for (const auto& clip : h.Clips()) spell |= clip == "sounds\\spell.wav";
     EXPECT_EQ(spell, c.spellRound);
   }
+}
+
+TEST_F(SayItTest, SayItThenGoInOnePauseStartsAFreshSequenceAtOnce) {
+  Start();
+  host.ClickAt(InWord(2, 0.5), Key::Sayit);
+  host.ClickAt(InWord(2, 0.6), Key::Go);
+  host.Run();
+  // The second word's "say it" pause ends at 6.5 s: SAY IT's prompt and
+  // chime, then the fresh sequence's first word, with no wait between.
+  const Lines t = Transcript();
+  const auto prompt = std::find(t.begin(), t.end(), "6.500 show \"SAY IT A\"");
+  ASSERT_NE(prompt, t.end());
+  ASSERT_GE(t.end() - prompt, 4);
+  EXPECT_EQ(prompt[-1], "6.500 play sounds\\on1.wav");
+  EXPECT_EQ(prompt[1], "6.500 show \"\"");
+  EXPECT_EQ(prompt[3], "6.500 play sounds\\say it.wav");
+  EXPECT_EQ(SayItClips(), 12);
+  EXPECT_EQ(ClipTime("sounds\\spell.wav"), static_cast<std::int64_t>((6.5 + 45) * 1000));
 }
 
 TEST_F(SayItTest, CodeDuringTheSequenceKeepsWritingWords) {
@@ -135,17 +160,17 @@ TEST_F(SayItTest, CodeDuringTheSequenceKeepsWritingWords) {
     if (e.kind == SimHost::Kind::Paint && e.atMs > InWord(3, 0) * 1000 && !e.text.empty()) sawWordInCode = true;
   }
   EXPECT_TRUE(sawWordInCode);
-  EXPECT_EQ(toy.Mode, "spell");
+  EXPECT_EQ(probe.Mode(), "spell");
 }
 
 TEST_F(SayItTest, WordDuringTheSequenceLeavesTheMysteryGameAlone) {
   Start();
   host.ClickAt(InWord(3, 3.0), Key::Word);  // during the third word's own clip
   host.Run();
-  EXPECT_EQ(toy.Mode, "word");
-  EXPECT_EQ(toy.ChancesLeft, 7);
+  EXPECT_EQ(probe.Mode(), "word");
+  EXPECT_EQ(probe.ChancesLeft(), 7);
   const std::string board = toy.ShownText();
-  EXPECT_EQ(board, std::string(toy.CurrentWord.size(), '_'));
+  EXPECT_EQ(board, std::string(probe.CurrentWord().size(), '_'));
 }
 
 TEST_F(SayItTest, OffDuringTheSequenceClosesAtTheNextEventPoint) {

@@ -78,8 +78,8 @@ TEST_F(SecretCodeTest, LetterShowsAndSpeaksARandomLetterThenCode) {
   host.ScriptRandom({Pick('G' - 'A', 26)});
   host.Click(Key::Letter);
   EXPECT_EQ(Transcript(), (Lines{"0.000 play sounds\\G.wav", "0.000 show \"G\""}));
-  EXPECT_EQ(toy.Mode, "code");
-  EXPECT_EQ(toy.ChimeIndex, 2);  // no chime
+  EXPECT_EQ(probe.Mode(), "code");
+  EXPECT_EQ(probe.ChimeIndex(), 2);  // no chime
 
   host.ScriptRandom({Pick('K' - 'A', 26)});
   host.Click(Key::Letter);  // replaces, does not append
@@ -100,7 +100,7 @@ TEST_F(SecretCodeTest, LetterEndsAMysteryWordGame) {
   EXPECT_EQ(toy.DisplayText(), "A");
   host.Click(Key::L);  // typed, not guessed
   EXPECT_EQ(toy.DisplayText(), "AL");
-  EXPECT_EQ(toy.ChancesLeft, 7);
+  EXPECT_EQ(probe.ChancesLeft(), 7);
   host.ClearTimeline();
   host.Click(Key::Clue);
   EXPECT_TRUE(host.Timeline().empty());

@@ -16,7 +16,7 @@ class SpellTest : public ToyTest {
     host.Click(Key::Go);
   }
   void AnswerRight() {
-    Type(toy.CurrentWord);
+    Type(probe.CurrentWord());
     host.Click(Key::Enter);
   }
   void AnswerWrongTwice() {
@@ -29,11 +29,11 @@ TEST_F(SpellTest, GoPresentsTheFirstWordWithTheSpellIntro) {
   StartRound(2, Pick(2, 3));  // APPLE; the intro draw would pick "next spell" for a later word
   EXPECT_EQ(Transcript(), (Lines{"0.000 show \"\"", "0.000 play sounds\\spell.wav",
                                  "1.000 play sounds\\words\\APPLE.wav"}));
-  EXPECT_EQ(toy.CurrentWord, "APPLE");
-  EXPECT_EQ(toy.WordIndex, 2);
-  EXPECT_EQ(toy.AwaitingAnswer, 1);
-  EXPECT_EQ(toy.NewWordStarted, 1);
-  EXPECT_EQ(toy.SecondTry, 0);
+  EXPECT_EQ(probe.CurrentWord(), "APPLE");
+  EXPECT_EQ(probe.WordIndex(), 2);
+  EXPECT_EQ(probe.AwaitingAnswer(), 1);
+  EXPECT_EQ(probe.NewWordStarted(), 1);
+  EXPECT_EQ(probe.SecondTry(), 0);
 }
 
 TEST_F(SpellTest, RightAnswerIsPraisedAndTheNextWordFollows) {
@@ -49,9 +49,9 @@ TEST_F(SpellTest, RightAnswerIsPraisedAndTheNextWordFollows) {
   EXPECT_EQ(ClipTime("sounds\\that is right.wav"), 1000);  // virtual time 1 s after GO's word clip
   EXPECT_EQ(ClipTime("sounds\\now spell.wav"), 3000);
   EXPECT_EQ(ClipTime("sounds\\words\\FIVE.wav"), 4000);
-  EXPECT_EQ(toy.RightCount, 1);
-  EXPECT_EQ(toy.WordCount, 1);
-  EXPECT_EQ(toy.CurrentWord, "FIVE");
+  EXPECT_EQ(probe.RightCount(), 1);
+  EXPECT_EQ(probe.WordCount(), 1);
+  EXPECT_EQ(probe.CurrentWord(), "FIVE");
   // The answer stays on view through the praise; the screen is blanked with the next word.
   EXPECT_EQ(host.Paints().back(), "");
 }
@@ -66,7 +66,7 @@ TEST_F(SpellTest, IntrosAfterTheFirstWordFollowTheDraw) {
     Toy& t = fresh.toy;
     h.ScriptRandom({Pick(0, 36), Pick(2, 3)});
     h.Clicks({Key::On, Key::Go});
-    for (char c : t.CurrentWord) h.Click(LetterKeyOf(c));
+    for (char c : ToyProbe(t).CurrentWord()) h.Click(LetterKeyOf(c));
     h.ClearTimeline();
     h.ScriptRandom({Pick(0, 4), Pick(0, 36), draw});
     h.Click(Key::Enter);
@@ -85,9 +85,9 @@ TEST_F(SpellTest, FirstWrongAnswerAsksAgainWithTheAnswerStillShown) {
   EXPECT_EQ(Transcript(), (Lines{"1.000 play sounds\\wrong try again.wav", "4.000 play sounds\\words\\APPLE.wav",
                                  "4.000 show \"\""}));
   EXPECT_EQ(t0, 1000);
-  EXPECT_EQ(toy.SecondTry, 1);
-  EXPECT_EQ(toy.WordCount, 0);
-  EXPECT_EQ(toy.RightCount, 0);
+  EXPECT_EQ(probe.SecondTry(), 1);
+  EXPECT_EQ(probe.WordCount(), 0);
+  EXPECT_EQ(probe.RightCount(), 0);
 }
 
 TEST_F(SpellTest, RightOnTheSecondTryCountsAsRight) {
@@ -95,9 +95,9 @@ TEST_F(SpellTest, RightOnTheSecondTryCountsAsRight) {
   host.Click(Key::Enter);
   host.ScriptRandom({Pick(0, 4), Pick(5, 36), 0.0});
   AnswerRight();
-  EXPECT_EQ(toy.WordCount, 1);
-  EXPECT_EQ(toy.RightCount, 1);
-  EXPECT_EQ(toy.SecondTry, 0);
+  EXPECT_EQ(probe.WordCount(), 1);
+  EXPECT_EQ(probe.RightCount(), 1);
+  EXPECT_EQ(probe.SecondTry(), 0);
   EXPECT_EQ(CountClips("sounds\\that is correct.wav"), 1);
 }
 
@@ -132,10 +132,10 @@ TEST_F(SpellTest, SecondWrongAnswerSpellsTheWordOut) {
   };
   EXPECT_EQ(Transcript(), want);
   EXPECT_EQ(ClipTime("sounds\\spell.wav", t0) - t0, 9700);  // 9.7 s of pauses before the next intro
-  EXPECT_EQ(toy.WordCount, 1);
-  EXPECT_EQ(toy.RightCount, 0);
-  EXPECT_EQ(toy.CurrentWord, "HOW");
-  EXPECT_EQ(toy.SecondTry, 0);
+  EXPECT_EQ(probe.WordCount(), 1);
+  EXPECT_EQ(probe.RightCount(), 0);
+  EXPECT_EQ(probe.CurrentWord(), "HOW");
+  EXPECT_EQ(probe.SecondTry(), 0);
 }
 
 TEST_F(SpellTest, EnterDuringThePraiseIsJudgedAgainstTheNextWord) {
@@ -145,11 +145,11 @@ TEST_F(SpellTest, EnterDuringThePraiseIsJudgedAgainstTheNextWord) {
   host.ClickAt(host.NowSeconds(), Key::Enter);
   host.ClickAt(host.NowSeconds() + 0.5, Key::Enter);  // clicked while "that is correct" plays
   host.Run();
-  EXPECT_EQ(toy.CurrentWord, "FIVE");
-  EXPECT_EQ(toy.SecondTry, 1);  // an empty answer to FIVE: wrong, first try
+  EXPECT_EQ(probe.CurrentWord(), "FIVE");
+  EXPECT_EQ(probe.SecondTry(), 1);  // an empty answer to FIVE: wrong, first try
   EXPECT_EQ(CountClips("sounds\\wrong try again.wav"), 1);
-  EXPECT_EQ(toy.WordCount, 1);
-  EXPECT_EQ(toy.RightCount, 1);
+  EXPECT_EQ(probe.WordCount(), 1);
+  EXPECT_EQ(probe.RightCount(), 1);
 }
 
 TEST_F(SpellTest, ClicksDuringASequenceWaitAndRunInOrderAfterIt) {
@@ -173,11 +173,11 @@ TEST_F(SpellTest, GoInTheMiddleOfARoundStartsAgain) {
   StartRound(2);
   AnswerRight();
   host.Click(Key::Enter);
-  ASSERT_EQ(toy.RightCount, 1);
+  ASSERT_EQ(probe.RightCount(), 1);
   host.Click(Key::Go);
-  EXPECT_EQ(toy.RightCount, 0);
-  EXPECT_EQ(toy.WordCount, 0);
-  EXPECT_EQ(toy.SecondTry, 0);
+  EXPECT_EQ(probe.RightCount(), 0);
+  EXPECT_EQ(probe.WordCount(), 0);
+  EXPECT_EQ(probe.SecondTry(), 0);
   EXPECT_EQ(host.Clips()[host.Clips().size() - 2], "sounds\\spell.wav");
 }
 
@@ -207,7 +207,7 @@ TEST_F(SpellTest, EnterOutsideAWordChangesNothing) {
     h.Click(Key::Enter);
     EXPECT_TRUE(h.Timeline().empty()) << KeyName(mode);
     EXPECT_EQ(t.DisplayText(), display);
-    EXPECT_EQ(t.WordCount, 0);
+    EXPECT_EQ(ToyProbe(t).WordCount(), 0);
   }
 }
 
@@ -219,8 +219,8 @@ TEST_P(RoundTest, TenWordsEndInTheScore) {
   SwitchOn();
   host.Click(Key::Go);
   for (int word = 0; word < 10; ++word) {
-    ASSERT_EQ(toy.Mode, "spell");
-    ASSERT_FALSE(toy.CurrentWord.empty()) << "word " << word;
+    ASSERT_EQ(probe.Mode(), "spell");
+    ASSERT_FALSE(probe.CurrentWord().empty()) << "word " << word;
     if (word < right) {
       AnswerRight();
     } else {
@@ -232,10 +232,10 @@ TEST_P(RoundTest, TenWordsEndInTheScore) {
                                         : "+" + std::to_string(right) + "    -" + std::to_string(10 - right);
   EXPECT_EQ(toy.ShownText(), want);
   EXPECT_EQ(want.size(), 8u);
-  EXPECT_EQ(toy.Mode, "");
-  EXPECT_EQ(toy.WordCount, 0);
-  EXPECT_EQ(toy.RightCount, 0);
-  EXPECT_TRUE(toy.CurrentWord.empty());
+  EXPECT_EQ(probe.Mode(), "");
+  EXPECT_EQ(probe.WordCount(), 0);
+  EXPECT_EQ(probe.RightCount(), 0);
+  EXPECT_TRUE(probe.CurrentWord().empty());
   const std::string clip = right == 10 ? "sounds\\perfect score.wav" : "sounds\\here is your score.wav";
   const std::string other = right == 10 ? "sounds\\here is your score.wav" : "sounds\\perfect score.wav";
   EXPECT_EQ(CountClips(clip), 1);
@@ -257,19 +257,21 @@ TEST_P(RoundTest, TenWordsEndInTheScore) {
 INSTANTIATE_TEST_SUITE_P(Scores, RoundTest, ::testing::Values(0, 5, 7, 10));
 
 TEST_F(SpellTest, TheScoreTextForEveryCount) {
-  for (int right = 0; right <= 10; ++right) {
+  struct Case {
+    int right;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, "+0   -10"}, {1, "+1    -9"}, {2, "+2    -8"}, {3, "+3    -7"}, {4, "+4    -6"},  {5, "+5    -5"},
+      {6, "+6    -4"}, {7, "+7    -3"}, {8, "+8    -2"}, {9, "+9    -1"}, {10, "+10   -0"},
+  };
+  for (const Case& c : cases) {
     LoadedToy fresh;
-    SimHost& h = fresh.host;
-    Toy& t = fresh.toy;
-    h.Click(Key::On);
-    t.WordCount = 10;
-    t.RightCount = static_cast<std::int16_t>(right);
-    h.Click(Key::Enter);  // no word awaits an answer: straight to the score
-    std::string want = "+" + std::to_string(right) + "    -" + std::to_string(10 - right);
-    if (right == 0) want = "+0   -10";
-    if (right == 10) want = "+10   -0";
-    EXPECT_EQ(t.ShownText(), want) << right;
-    EXPECT_EQ(t.ShownText().size(), 8u) << right;
+    fresh.host.Click(Key::On);
+    fresh.probe.WordCount() = 10;
+    fresh.probe.RightCount() = static_cast<std::int16_t>(c.right);
+    fresh.host.Click(Key::Enter);  // no word awaits an answer: straight to the score
+    EXPECT_EQ(fresh.toy.ShownText(), c.shown) << c.right;
   }
 }
 

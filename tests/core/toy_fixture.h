@@ -7,9 +7,13 @@
 
 #include "app/toy.h"
 #include "sim_host.h"
+#include "toy_probe.h"
 #include "voice/clips.h"
 
 namespace tuvo {
+
+// The key that types `c` (a letter or the apostrophe).
+inline Key LetterKeyOf(char c) { return KeyOfCharacter(c).value(); }
 
 // A loaded toy on its own virtual-time host.
 struct LoadedToy {
@@ -19,6 +23,7 @@ struct LoadedToy {
   }
   SimHost host;
   Toy toy{host};
+  ToyProbe probe{toy};
 };
 
 // A test with a loaded toy: `host` and `toy`.
@@ -35,7 +40,7 @@ class ToyTest : public ::testing::Test, protected LoadedToy {
 
   // Types a text with the letter and apostrophe keys.
   void Type(const std::string& text) {
-    for (char c : text) host.Click(c == '\'' ? Key::Comma : static_cast<Key>(static_cast<int>(Key::A) + (c - 'A')));
+    for (char c : text) host.Click(LetterKeyOf(c));
   }
 
   // The timeline as readable lines: "12.300 play sounds\on2.wav", "0.000 show \"\"".
@@ -68,6 +73,5 @@ class ToyTest : public ::testing::Test, protected LoadedToy {
   }
 };
 
-inline Key LetterKeyOf(char c) { return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A')); }
 
 }  // namespace tuvo

@@ -6,6 +6,7 @@
 #include "app/toy.h"
 #include "app/word_list.h"
 #include "sim_host.h"
+#include "toy_probe.h"
 
 namespace tuvo {
 namespace {
@@ -57,17 +58,17 @@ TEST(ToyLoad, LoadValues) {
   SimHost host;
   Toy toy(host);
   toy.Load();
-  EXPECT_EQ(toy.SwitchedOn, 0);
-  EXPECT_EQ(toy.ChimeIndex, 1);
-  EXPECT_EQ(toy.AwaitingAnswer, 0);
-  EXPECT_EQ(toy.Level, "A");
-  EXPECT_EQ(toy.Mode, "");
-  EXPECT_EQ(toy.CurrentWord, "");
+  const ToyProbe probe(toy);
+  EXPECT_EQ(probe.SwitchedOn(), 0);
+  EXPECT_EQ(probe.ChimeIndex(), 1);
+  EXPECT_EQ(probe.AwaitingAnswer(), 0);
+  EXPECT_EQ(probe.Level(), "A");
+  EXPECT_EQ(probe.Mode(), "");
+  EXPECT_EQ(probe.CurrentWord(), "");
   EXPECT_EQ(toy.DisplayText(), "");
-  EXPECT_EQ(toy.LoopIndex, 0);
-  EXPECT_EQ(toy.SayItRunning, 0);
-  EXPECT_EQ(toy.Dragging, 0);
-  for (int i = 0; i < kWordListSize; ++i) EXPECT_EQ(toy.WordList[i], Words()[i]);
+  EXPECT_EQ(probe.LoopIndex(), 0);
+  EXPECT_EQ(probe.SayItRunning(), 0);
+  for (int i = 0; i < kWordListSize; ++i) EXPECT_EQ(probe.WordList()[i], Words()[i]);
   EXPECT_TRUE(host.Timeline().empty());
 }
 

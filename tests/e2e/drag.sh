@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Dragging: a left-button drag on the bare face moves the window with the
 # pointer, pixel for pixel; other buttons, presses on keys and presses in the
-# handle's opening move nothing.
+# handle's opening move nothing. A drag while the toy speaks moves the window
+# at once, and once the button is up the window never follows the bare
+# pointer.
+#
+#   drag.sh            with no window manager (the window moves itself)
+#   drag.sh openbox    under openbox (the window manager moves the window)
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
+[[ ${1:-} == openbox ]] && e2e_start_wm
 e2e_start_toy
 e2e_open_toy
 
@@ -28,7 +34,13 @@ drag() {
     moved_y=$((moved_y + sy))
   done
   xdotool mouseup "$button"
-  # The window follows the pointer's events; let them all arrive.
+  settle
+  echo $((E2E_GEOM_X - x0)) $((E2E_GEOM_Y - y0))
+}
+
+# Waits until the window has stopped moving: the window follows the pointer's
+# events, let them all arrive. Leaves its place in E2E_GEOM_X, E2E_GEOM_Y.
+settle() {
   local settled=0 last= now i
   for ((i = 0; i < 40 && settled < 3; i++)); do
     sleep 0.05
@@ -37,7 +49,6 @@ drag() {
     if [[ $now == "$last" ]]; then settled=$((settled + 1)); else settled=0; fi
     last=$now
   done
-  echo $((E2E_GEOM_X - x0)) $((E2E_GEOM_Y - y0))
 }
 
 # button  x    y    dx   dy   expected move   what is pressed
@@ -58,6 +69,54 @@ while read -r button x y dx dy ex ey what; do
     e2e_fail "a drag of ($dx, $dy) with button $button from $what moved the window by ($mx, $my), not ($ex, $ey)"
   e2e_log "ok: button $button from $what by ($dx, $dy) moves ($mx, $my)"
 done <<<"$cases"
+
+# While the toy speaks: GO says "spell" and pauses a second before the word.
+# The drag moves the window at once; after the pause the bare pointer, with
+# no button down, moves nothing.
+e2e_switch_on
+mark=$(e2e_mark)
+e2e_click Go
+e2e_wait_trace "$mark" 'tuvo.voice: play sounds\spell.wav' >/dev/null
+read -r mx my < <(drag 1 190 505 30 20)
+e2e_since "$mark" | grep -qF 'tuvo.voice: play sounds\words\' &&
+  e2e_fail "the drag took longer than the toy's pause; it proves nothing"
+((mx == 30 && my == 20)) || e2e_fail "a drag of (30, 20) while the toy speaks moved the window by ($mx, $my)"
+e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
+settle
+x0=$E2E_GEOM_X
+y0=$E2E_GEOM_Y
+for step in "40 0" "0 -40" "-25 30"; do
+  xdotool mousemove_relative -- $step
+  sleep 0.1
+done
+settle
+((E2E_GEOM_X == x0 && E2E_GEOM_Y == y0)) ||
+  e2e_fail "after a drag while the toy spoke, the window followed the bare pointer by ($((E2E_GEOM_X - x0)), $((E2E_GEOM_Y - y0)))"
+e2e_log "ok: a drag while the toy speaks moves (30, 20) at once; the bare pointer moves nothing"
+
+# A flick: press, move and release in one burst, faster than the program
+# handles the press. Whatever the window did during it, it never follows the
+# bare pointer afterwards.
+e2e_geometry "$E2E_TOY_WINDOW"
+xdotool mousemove $((E2E_GEOM_X + 190)) $((E2E_GEOM_Y + 505)) mousedown 1 mousemove_relative -- 60 0 \
+  mousemove_relative -- 60 -40 mouseup 1
+sleep 0.3
+settle
+x0=$E2E_GEOM_X
+y0=$E2E_GEOM_Y
+for step in "-40 0" "0 40" "25 -30"; do
+  xdotool mousemove_relative -- $step
+  sleep 0.1
+done
+settle
+((E2E_GEOM_X == x0 && E2E_GEOM_Y == y0)) ||
+  e2e_fail "after a flick, the window followed the bare pointer by ($((E2E_GEOM_X - x0)), $((E2E_GEOM_Y - y0)))"
+e2e_log "ok: after a flick the bare pointer moves nothing"
+
+# A key clicked after all that still reaches the toy.
+mark=$(e2e_mark)
+e2e_click B
+e2e_wait_trace "$mark" 'tuvo.keys: click B' >/dev/null
 
 e2e_toy_running || e2e_fail "the program ended during the drags"
 e2e_no_crash_marks

@@ -1,18 +1,10 @@
 # End-to-end scenarios on the real program: each starts an X server, a sound
 # server and the program of its own (see lib.sh), so they may run side by side.
-find_package(X11 REQUIRED)
-
-# The tests' measuring hand: clock, recorder, window watcher, clicker.
-if(NOT TARGET tuvo-e2e-probe)
-  add_executable(tuvo-e2e-probe ${CMAKE_CURRENT_LIST_DIR}/probe.cpp)
-  target_link_libraries(tuvo-e2e-probe PRIVATE X11::X11 ${CMAKE_DL_LIBS})
-endif()
-
 set(tuvo_e2e_scenarios
   spell_turn      # a right answer, then a wrong one twice and the word spelled out
   sound_plays     # the recording has the letter's sound, then silence again
   mystery_and_code  # a Mystery Word game to its end, a Secret Code round trip
-  drag            # dragging the bare face moves the window with the pointer
+  drag            # dragging the bare face moves the window with the pointer (no window manager)
   farewell        # OFF, the farewell's button, exit code 0
   fault_sounds    # no sounds folder; missing and broken clips
   fault_font      # no fonts on the system at all
@@ -37,6 +29,13 @@ foreach(scenario close-pause close-sayit term-pause term-sayit off-sayit)
     TIMEOUT 120
     ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
 endforeach()
+
+# The drags again under a window manager, which moves the window itself.
+add_test(NAME e2e.drag.openbox COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/drag.sh openbox)
+set_tests_properties(e2e.drag.openbox PROPERTIES
+  LABELS e2e
+  TIMEOUT 180
+  ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
 
 # The installed tree, moved away, speaks from its own data folder. It installs
 # from the build tree, as the packaging test does: one at a time.

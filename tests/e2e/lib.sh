@@ -3,6 +3,7 @@
 # benchmarks. It runs the real program on servers of its own:
 #
 #   e2e_start_x        an Xvfb on a free display          (exports DISPLAY)
+#   e2e_start_wm       openbox as its window manager
 #   e2e_start_pulse    a private PulseAudio server with a null sink
 #                      (exports XDG_RUNTIME_DIR, PULSE_SERVER)
 #   e2e_start_record   the null sink's monitor recorded with parec
@@ -28,6 +29,7 @@ E2E_RAW=$E2E_DIR/monitor.raw
 E2E_STAMPS=$E2E_DIR/monitor.stamps
 E2E_SINK=tuvo_e2e
 E2E_XVFB_PID=
+E2E_WM_PID=
 E2E_PULSE_PID=
 E2E_PAREC_PID=
 E2E_RECORDER_PID=
@@ -73,6 +75,7 @@ _e2e_cleanup() {
   _e2e_stop "$E2E_PAREC_PID"
   _e2e_stop "$E2E_RECORDER_PID"
   _e2e_stop "$E2E_PULSE_PID"
+  _e2e_stop "$E2E_WM_PID"
   _e2e_stop "$E2E_XVFB_PID"
   wait 2>/dev/null
   if [[ ${E2E_KEEP:-0} == 1 ]]; then
@@ -115,6 +118,20 @@ e2e_start_x() {
   e2e_poll 15 _e2e_display_ready || e2e_fail "Xvfb did not start: $(tail -n 3 "$E2E_DIR/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$file" | tr -dc '0-9')"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+}
+
+# Starts openbox on the X server as its window manager, with a home of its
+# own, and waits until it has taken over the screen.
+e2e_start_wm() {
+  e2e_need openbox xprop
+  mkdir -p -m 700 "$E2E_DIR/home"
+  HOME=$E2E_DIR/home openbox --sm-disable >"$E2E_DIR/wm.log" 2>&1 &
+  E2E_WM_PID=$!
+  _e2e_wm_ready() {
+    kill -0 "$E2E_WM_PID" 2>/dev/null || e2e_fail "openbox did not start: $(tail -n 3 "$E2E_DIR/wm.log")"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  }
+  e2e_poll 15 _e2e_wm_ready || e2e_fail "openbox did not take over the screen"
 }
 
 # The client side of PulseAudio: never start a server on our behalf.
@@ -274,12 +291,6 @@ e2e_click_at() {
   xdotool mousemove $((E2E_GEOM_X + x)) $((E2E_GEOM_Y + y)) click 1
 }
 
-# The "Lets Go!" button of the splash, and "OK let me out now!" of the
-# farewell, in their windows' coordinates: the centres of the buttons as the
-# dialogs lay them out (twips / 15, inside their frames).
-E2E_SPLASH_BUTTON=(248 176)
-E2E_FAREWELL_BUTTON=(160 264)
-
 # Waits for the splash, dismisses it with its button, waits for the toy;
 # sets E2E_TOY_WINDOW.
 e2e_open_toy() {
@@ -300,29 +311,30 @@ e2e_switch_on() {
 
 # ---------------------------------------------------------------- key zones
 
-# The zones of the face: left top width height, in window pixels.
+# Where the program puts what the tests click, as tuvo-layout (beside the
+# program) prints it: E2E_ZONE[name] is "left top width height" in window
+# pixels; E2E_SPLASH_BUTTON and E2E_FAREWELL_BUTTON are the centres of the
+# "Lets Go!" and "OK let me out now!" buttons in their windows.
 declare -A E2E_ZONE
-_e2e_zone_table() {
-  local lefts=(40 72 104 128 160 192 224 248 280 312)
-  local widths=(33 25 25 33 33 25 25 33 33 33)
-  local rows=("280 33 Off Go Replay Repeaet Clue Word Code Letter Sayit On"
-    "312 25 A B C D E F G H I J"
-    "336 25 K L M N O P Q R S T"
-    "368 25 U V W X Y Z Comma Hash Erase Enter")
-  local row top height names i
-  for row in "${rows[@]}"; do
-    read -r top height names <<<"$row"
-    read -r -a names <<<"$names"
-    for i in "${!names[@]}"; do
-      E2E_ZONE[${names[$i]}]="${lefts[$i]} $top ${widths[$i]} $height"
-    done
-  done
-  E2E_ZONE[Y]="${lefts[4]} 368 25 25"
-  E2E_ZONE[T]="${lefts[9]} 336 33 33"
-  E2E_ZONE[U]="${lefts[0]} 368 33 17"
-  E2E_ZONE[V]="${lefts[1]} 368 25 17"
+E2E_SPLASH_BUTTON=()
+E2E_FAREWELL_BUTTON=()
+_e2e_read_layout() {
+  local tool=${TUVO_LAYOUT:-$(dirname "$TUVO_BIN")/tuvo-layout} kind name a b c d
+  [[ -x $tool ]] || e2e_fail "no layout tool at $tool (it is built with the program)"
+  while read -r kind name a b c d; do
+    case $kind in
+      zone) E2E_ZONE[$name]="$a $b $c $d" ;;
+      button)
+        case $name in
+          frmSplash) E2E_SPLASH_BUTTON=("$a" "$b") ;;
+          Form2) E2E_FAREWELL_BUTTON=("$a" "$b") ;;
+        esac ;;
+    esac
+  done < <("$tool" 2>"$E2E_DIR/layout.log")
+  ((${#E2E_ZONE[@]} == 40)) || e2e_fail "the layout tool gave ${#E2E_ZONE[@]} zones, not 40: $(cat "$E2E_DIR/layout.log")"
+  ((${#E2E_SPLASH_BUTTON[@]} == 2 && ${#E2E_FAREWELL_BUTTON[@]} == 2)) || e2e_fail "the layout tool gave no dialog buttons"
 }
-_e2e_zone_table
+_e2e_read_layout
 
 # Clicks the centre of a zone of the toy window: `e2e_click On`, `e2e_click A`.
 e2e_click() {

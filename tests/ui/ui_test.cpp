@@ -12,11 +12,13 @@
 #include <set>
 
 #include "app/toy.h"
+#include "toy_probe.h"
 #include "ui/artwork.h"
 #include "ui/clip_player.h"
 #include "ui/dialogs.h"
 #include "ui/display_widget.h"
 #include "ui/face_layout.h"
+#include "ui/input_gate.h"
 #include "ui/key_zone.h"
 #include "ui/program.h"
 #include "ui/qt_host.h"
@@ -31,28 +33,27 @@ namespace {
 // A host that records what the toy does and never waits.
 class RecordingHost : public tuvo::Host {
  public:
-  explicit RecordingHost(ToyWindow* window) : m_window(window) {}
+  explicit RecordingHost(DisplayWidget& display) : m_display(display) {}
   void StartClip(const std::string& path) override { clips.push_back(path); }
   void Wait(double) override {}
   void PumpEvents() override {}
   void RepaintDisplay(const std::string& text) override {
-    m_window->paintDisplayNow(QString::fromStdString(text));
+    m_display.paintNow(QString::fromStdString(text));
   }
   void SeedRandom() override {}
   double Random() override { return 0.25; }
-  double Now() override { return 0; }
   void SwitchOff() override { switchedOff = true; }
 
   std::vector<std::string> clips;
   bool switchedOff = false;
 
  private:
-  ToyWindow* m_window;
+  DisplayWidget& m_display;
 };
 
 // A toy window with a real toy behind it, shown and ready for clicks.
 struct Rig {
-  Rig() : host(&window), toy(host) {
+  Rig() : window(gate), host(*window.display()), toy(host) {
     window.setToy(&toy);
     toy.Load();
     window.applyOutline();
@@ -62,15 +63,13 @@ struct Rig {
   void click(QPoint pos) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, pos); }
   void click(Key key) { click(ZoneRect(key).center()); }
 
+  InputGate gate;
   ToyWindow window;
   RecordingHost host;
   tuvo::Toy toy;
 };
 
-QString Name(Key key) {
-  const auto name = tuvo::KeyName(key);
-  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
+QString Name(Key key) { return KeyZone::controlName(key); }
 
 bool IsLit(QRgb pixel) { return qGreen(pixel) > 120 && qRed(pixel) < 100 && qAlpha(pixel) > 0; }
 
@@ -142,7 +141,8 @@ void UiTest::zonesCarryTheirNamesAndRectangles_data() {
 void UiTest::zonesCarryTheirNamesAndRectangles() {
   QFETCH(QString, name);
   QFETCH(QRect, rect);
-  ToyWindow window;
+  InputGate gate;
+  ToyWindow window(gate);
   auto* zone = window.findChild<KeyZone*>(name);
   QVERIFY(zone);
   QCOMPARE(zone->geometry(), rect);
@@ -150,7 +150,8 @@ void UiTest::zonesCarryTheirNamesAndRectangles() {
 }
 
 void UiTest::everyZoneIsAnAccessibleButton() {
-  ToyWindow window;
+  InputGate gate;
+  ToyWindow window(gate);
   std::set<QString> spoken;
   for (Key key : tuvo::AllKeys()) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window.zone(key));
@@ -224,25 +225,33 @@ void UiTest::inputDuringAWaitIsHeldAndComesInOrder() {
 
   // A real wait, with clicks made during it.
   ClipPlayer player(QStringList{});
-  QtHost::Hooks hooks;
-  hooks.holdInput = [&] { rig.window.holdInput(); };
-  hooks.unholdInput = [&] { rig.window.unholdInput(); };
-  QtHost host(player, hooks);
+  QtHost host(player, *rig.window.display(), rig.gate);
+  const QPoint start = rig.window.pos();
+  QWindow* handle = rig.window.windowHandle();
   QTimer::singleShot(5, &rig.window, [&] {
     rig.click(Key::A);
-    QTest::mouseDClick(rig.window.windowHandle(), Qt::LeftButton, {}, ZoneRect(Key::L).center());
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, ZoneRect(Key::L).center());
+    // A drag on the bare face is the window's, not the toy's: it moves the
+    // window at once, while the toy still speaks.
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(190, 440));
+    QTest::mouseMove(handle, QPoint(220, 460));
+    // The window moved with the pointer: the pointer is over the grab point again.
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(190, 440));
   });
   QTimer::singleShot(15, &rig.window, [&] { rig.click(Key::B); });
   host.Wait(0.05);
   QCOMPARE(rig.toy.DisplayText(), std::string());
   QCOMPARE(rig.host.clips.size(), clipsBefore);
-  QVERIFY(rig.window.hasHeldInput());
+  QVERIFY(rig.gate.hasWaiting());
+  QCOMPARE(rig.window.pos(), start + QPoint(30, 20));
+  QVERIFY(!rig.window.dragging());
 
   // A click made while held clicks still wait joins the end of the queue,
   // and the queue empties as soon as the event loop runs.
   rig.click(Key::E);
   QCOMPARE(rig.toy.DisplayText(), std::string("ALLBE"));
-  QVERIFY(!rig.window.hasHeldInput());
+  QVERIFY(!rig.gate.hasWaiting());
+  QCOMPARE(rig.window.pos(), start + QPoint(30, 20));
 }
 
 void UiTest::replayAndHashAreClickedButDoNothing() {
@@ -284,10 +293,10 @@ void UiTest::pressesThatDragAndPressesThatDoNot() {
   QTest::mousePress(handle, Qt::MouseButton(button), {}, press);
   QTest::mouseMove(handle, press + QPoint(30, 20));
   QCOMPARE(rig.window.pos(), moves ? start + QPoint(30, 20) : start);
-  QCOMPARE(rig.toy.Dragging, std::int16_t(moves ? -1 : 0));
+  QCOMPARE(rig.window.dragging(), moves);
   // Any release ends the drag; moves after it move nothing.
   QTest::mouseRelease(handle, Qt::MouseButton(button), {}, press);
-  QCOMPARE(rig.toy.Dragging, std::int16_t(0));
+  QVERIFY(!rig.window.dragging());
   const QPoint after = rig.window.pos();
   QTest::mouseMove(handle, press + QPoint(5, 5));
   QCOMPARE(rig.window.pos(), after);
@@ -335,7 +344,8 @@ void UiTest::outlineIsTheWindowMask() {
   QCOMPARE(CaseRect(), QRect(QPoint(9, 0), QPoint(377, 529)));
   QCOMPARE(RoundHalfEven(2.5), 2);
   QCOMPARE(RoundHalfEven(3.5), 4);
-  ToyWindow window;
+  InputGate gate;
+  ToyWindow window(gate);
   window.applyOutline();
   QCOMPARE(window.mask(), OutlineRegion());
   QCOMPARE(window.size(), QSize(381, 535));
@@ -387,7 +397,8 @@ void UiTest::caseEdgeHasTheCaseColour() {
 // Lit cells sit exactly over the painted unlit ones, one character per cell,
 // and a blank is a whole dark cell.
 void UiTest::displayDrawsEightCellsOverThePaintedOnes() {
-  ToyWindow window;
+  InputGate gate;
+  ToyWindow window(gate);
   DisplayWidget* display = window.display();
   QCOMPARE(display->objectName(), QStringLiteral("Display"));
   QCOMPARE(display->geometry(), QRect(208, 160, 150, 22));
@@ -439,7 +450,8 @@ void UiTest::displayDrawsEightCellsOverThePaintedOnes() {
 }
 
 void UiTest::displayShowsSmallMarksWhole() {
-  ToyWindow window;
+  InputGate gate;
+  ToyWindow window(gate);
   DisplayWidget* display = window.display();
   for (const QString& mark : {QStringLiteral("_"), QStringLiteral("'"), QStringLiteral("+"), QStringLiteral("-")}) {
     display->setText(mark);
@@ -485,8 +497,8 @@ void UiTest::windowsComeAndGoInOrder() {
   QCOMPARE(splash->objectName(), QStringLiteral("frmSplash"));
   QCOMPARE(splash->size(), QSize(487, 303));
   QVERIFY(toy && !toy->isVisible());
-  QCOMPARE(program.toy()->SwitchedOn, std::int16_t(0));
-  QCOMPARE(program.toy()->Level, std::string("A"));
+  QCOMPARE(tuvo::ToyProbe(*program.toy()).SwitchedOn(), std::int16_t(0));
+  QCOMPARE(tuvo::ToyProbe(*program.toy()).Level(), std::string("A"));
   QCOMPARE(toy->mask(), OutlineRegion());
   QCOMPARE(splash->button()->text(), QStringLiteral("Lets Go!"));
   QVERIFY(QTest::qWaitForWindowActive(splash));
@@ -613,7 +625,9 @@ void UiTest::clipNamesFindFilesWhateverTheirCase() {
 
 void UiTest::randomNumbersAreInRangeAndDifferPerStart() {
   ClipPlayer player({});
-  QtHost one(player, {}), two(player, {});
+  InputGate gate;
+  DisplayWidget display;
+  QtHost one(player, display, gate), two(player, display, gate);
   one.SeedRandom();
   two.SeedRandom();
   bool differ = false;

@@ -22,10 +22,11 @@ std::array<Key, kKeyCount> AllKeys();
 // The zone's control name ("On", "Repeaet", "Comma", "A").
 std::string_view KeyName(Key key);
 
-// The zone whose control name is `name`, if any.
-std::optional<Key> KeyFromName(std::string_view name);
-
 // The capital letter of a letter key, or 0 for any other zone.
 char KeyLetter(Key key);
+
+// The key that types `c`: a letter key for A to Z in either case, Comma for
+// the apostrophe; none for anything else.
+std::optional<Key> KeyOfCharacter(char c);
 
 }  // namespace tuvo

@@ -1,4 +1,4 @@
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 namespace tuvo {
 namespace {
@@ -20,10 +20,10 @@ std::array<Key, kKeyCount> AllKeys() {
 
 std::string_view KeyName(Key key) { return kNames[static_cast<int>(key)]; }
 
-std::optional<Key> KeyFromName(std::string_view name) {
-  for (int i = 0; i < kKeyCount; ++i) {
-    if (kNames[i] == name) return static_cast<Key>(i);
-  }
+std::optional<Key> KeyOfCharacter(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+  if (c == '\'') return Key::Comma;
   return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/host.h"
-#include "app/keys.h"
+#include "app/toy_keys.h"
 
 namespace tuvo {
 
@@ -64,7 +64,6 @@ class SimHost : public Host {
   void RepaintDisplay(const std::string& text) override;
   void SeedRandom() override {}
   double Random() override;
-  double Now() override { return NowSeconds(); }
   void SwitchOff() override;
 
  private:

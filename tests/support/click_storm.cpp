@@ -6,22 +6,25 @@
 #include <stdexcept>
 
 #include "app/toy.h"
+#include "app/word_list.h"
 #include "sim_host.h"
+#include "toy_probe.h"
 
 namespace tuvo {
 namespace {
 
 // The bounds the toy keeps whatever is clicked; empty if all hold.
-std::string BrokenBound(const Toy& toy) {
+std::string BrokenBound(Toy& toy) {
+  const ToyProbe probe(toy);
   std::ostringstream why;
-  if (toy.DisplayText().size() > 8) why << "display text longer than 8: \"" << toy.DisplayText() << "\" ";
-  if (toy.ShownText().size() > 8) why << "shown text longer than 8: \"" << toy.ShownText() << "\" ";
-  if (toy.WordIndex < 0 || toy.WordIndex > 144) why << "WordIndex " << toy.WordIndex << ' ';
-  if (toy.ChimeIndex < 0 || toy.ChimeIndex > 3) why << "ChimeIndex " << toy.ChimeIndex << ' ';
-  if (toy.ChancesLeft < -1 || toy.ChancesLeft > 7) why << "ChancesLeft " << toy.ChancesLeft << ' ';
-  if (toy.CluesUsed < 0 || toy.CluesUsed > 4) why << "CluesUsed " << toy.CluesUsed << ' ';
-  if (toy.WordCount < 0 || toy.WordCount > 10) why << "WordCount " << toy.WordCount << ' ';
-  if (toy.RightCount < 0 || toy.RightCount > 10) why << "RightCount " << toy.RightCount << ' ';
+  if (toy.DisplayText().size() > kDisplayWidth) why << "display text too long: \"" << toy.DisplayText() << "\" ";
+  if (toy.ShownText().size() > kDisplayWidth) why << "shown text too long: \"" << toy.ShownText() << "\" ";
+  if (probe.WordIndex() < 0 || probe.WordIndex() >= kWordListSize) why << "WordIndex " << probe.WordIndex() << ' ';
+  if (probe.ChimeIndex() < 0 || probe.ChimeIndex() > 3) why << "ChimeIndex " << probe.ChimeIndex() << ' ';
+  if (probe.ChancesLeft() < -1 || probe.ChancesLeft() > 7) why << "ChancesLeft " << probe.ChancesLeft() << ' ';
+  if (probe.CluesUsed() < 0 || probe.CluesUsed() > 4) why << "CluesUsed " << probe.CluesUsed() << ' ';
+  if (probe.WordCount() < 0 || probe.WordCount() > 10) why << "WordCount " << probe.WordCount() << ' ';
+  if (probe.RightCount() < 0 || probe.RightCount() > 10) why << "RightCount " << probe.RightCount() << ' ';
   return why.str();
 }
 

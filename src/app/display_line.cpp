@@ -1,3 +1,5 @@
+#include "app/display_line.h"
+
 #include "app/toy.h"
 
 namespace tuvo {

@@ -213,3 +213,7 @@ cat >"$json_out" <<EOF
 }
 EOF
 say "written $json_out"
+
+# ---------------------------------------------------------------- 5. the voice
+# Its own rows of the table and its own object in the JSON.
+bash "$here/voice.sh" "$build" "$json_out"

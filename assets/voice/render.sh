@@ -1,41 +1,51 @@
 #!/usr/bin/env bash
 # Renders the toy's voice: every clip of the catalogue becomes a WAV file.
 #
-#   render.sh [-j JOBS] OUT_DIR [LIST]
+#   render.sh [-j JOBS] [-l LOG] OUT_DIR [LIST]
 #
 # LIST (or standard input) holds one clip a line, as tuvo-clips prints them:
 # the clip's path as the toy names it ("sounds\words\APPLE.wav"), a tab, and
-# what the clip says. A clip that says "[chime N]" (N = 1, 2 or 3) is a tone.
-# The clips land in OUT_DIR/sounds and OUT_DIR/sounds/words, backslashes
-# turned into folders. OUT_DIR/sounds is replaced as a whole, and only once
-# every clip has rendered, so a word dropped from the list loses its file
-# and a failed run leaves the previous clips alone.
+# what the clip says. A clip that says "[chime N]" (N = 1, 2 or 3) is a tone;
+# every other clip is spoken by flite. The clips land in OUT_DIR/sounds and
+# OUT_DIR/sounds/words, backslashes turned into folders. OUT_DIR/sounds is
+# replaced as a whole, and only once every clip has rendered, so a word
+# dropped from the list loses its file and a failed run leaves the previous
+# clips alone. LOG, when given, receives one line a clip: its path, the
+# milliseconds of sound, its slot in milliseconds and the tempo it was
+# played at (1.000 when it fitted as spoken).
 #
 # Every clip: 16-bit mono PCM at 22050 Hz, leading silence trimmed, trailing
 # silence trimmed and then exactly TAIL seconds of silence added (the player
-# cuts the end of a clip short), peak-normalised. A spoken clip whose sound
-# would not fit its slot (slots.tsv beside this script) is spoken faster
-# until it does; nothing is ever cut.
+# cuts the end of a clip short). Speech is brought to one loudness (the RMS
+# of its sound), so that letters, words and phrases sound equally loud. A
+# spoken clip whose sound would not fit its slot (slots.tsv beside this
+# script) is played faster with a pitch-preserving tempo change until it
+# does; nothing is ever cut.
+#
+# Words flite would say wrongly for this toy are said as pronunciations.tsv
+# beside this script gives them.
 #
 # TUVO_VOICE_SLOTS names another slot table; TUVO_VOICE_VERBOSE=1 prints each
-# clip's length, its slot and the speed it was spoken at.
+# clip's length, its slot and its tempo.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SLOTS=${TUVO_VOICE_SLOTS:-$HERE/slots.tsv}
 
+PRONOUNCE=$HERE/pronunciations.tsv
+
 RATE=22050          # samples per second
-VOICE=en-gb         # British English
-SPEED=145           # words per minute: clear and unhurried
-MAX_SPEED=450       # espeak-ng's fastest
-PITCH=52            # 0-100, espeak-ng's default is 50
-RANGE=+35%          # a livelier intonation than the flat default
-SPEECH_PEAK=-3      # dBFS
+VOICE=rms           # flite's clearest voice, as heard by a recogniser
+SPEECH_RMS=-19      # dBFS: the loudness of every spoken clip
+SPEECH_CEILING=-1.5 # dBFS: no spoken peak above this
 CHIME_PEAK=-9       # dBFS: a sine's peak is near its loudness, speech's is not
-TRIM_AT=-55d        # below this a clip's edge counts as silence
+TRIM_AT=-55d        # below this a clip's edge counts as silence; a start
+                    # counts only when 20 ms in a row are above it
+LEAD_SKIP=0.08      # seconds: flite's take opens with a pause of at least
+                    # 0.11 s that can hold a faint click; never sound
 TAIL=0.3            # seconds of silence after the sound
-TAIL_MS=300
 HEADROOM=97         # percent: aim a little under what a slot allows
+SLOW_TEMPO=1300     # thousandths: a faster tempo than this is worth a warning
 
 me=${0##*/}
 die() { printf '%s: %s\n' "$me" "$*" >&2; exit 1; }
@@ -99,17 +109,42 @@ slot_of() {
 
 calc() { awk "BEGIN { print $1 }" </dev/null; }
 
-xml_escape() {
-  local s=${1//&/&amp;}
-  s=${s//</&lt;}
-  s=${s//>/&gt;}
-  printf '%s' "$s"
+# thousandths N: 1305 -> 1.305
+thousandths() { printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)); }
+
+# The pronunciation table as flite reads it ("word : phones"), written once
+# by main into the run's scratch folder and named by LEXICON to the workers.
+# Each row is checked here: flite only warns about a phone it does not know,
+# and a typo would otherwise slip into the clips unheard.
+load_pronunciations() {
+  local out=$1 word phones rest n=0 complaint
+  [[ -r $PRONOUNCE ]] || die "cannot read the pronunciation table $PRONOUNCE"
+  : >"$out"
+  while IFS=$'\t' read -r word phones rest || [[ -n $word ]]; do
+    n=$((n + 1))
+    word=${word%$'\r'}
+    phones=${phones%$'\r'}
+    [[ -z $word || $word == \#* ]] && continue
+    [[ $word =~ ^[a-z\']+$ ]] ||
+      die "$PRONOUNCE line $n: '$word' is not a word in lower case"
+    [[ $phones =~ ^[a-z]+[0-2]?( [a-z]+[0-2]?)*$ ]] ||
+      die "$PRONOUNCE line $n: '$phones' is not a list of phones"
+    printf '%s : %s\n' "$word" "$phones" >"$out.one"
+    complaint=$(flite -voice "$VOICE" -add_lex "$out.one" -t "$word" -o none 2>&1) ||
+      die "$PRONOUNCE line $n: flite fails on '$word': $complaint"
+    if [[ $complaint =~ phone\ ([^ ]+)\ not\ in ]]; then
+      die "$PRONOUNCE line $n: flite has no phone '${BASH_REMATCH[1]}' (its phones: flite -ps -t 'any words')"
+    fi
+    [[ -z $complaint ]] || die "$PRONOUNCE line $n: $complaint"
+    cat "$out.one" >>"$out"
+  done <"$PRONOUNCE"
+  rm -f "$out.one"
 }
 
-# speak TEXT WPM OUT: the raw take of espeak-ng.
+# speak TEXT OUT: flite's raw take, 16 kHz.
 speak() {
-  espeak-ng -v "$VOICE" -s "$2" -p "$PITCH" -m -w "$3" \
-    "<speak><prosody range=\"$RANGE\">$(xml_escape "$1")</prosody></speak>" >/dev/null
+  flite -voice "$VOICE" -add_lex "$LEXICON" -t "$1" -o "$2" ||
+    die "flite failed to say '$1'"
 }
 
 # chime N OUT: a short bell-like arpeggio, rising and growing from chime 1 to 3.
@@ -135,18 +170,27 @@ chime() {
   sox -D -m "${inputs[@]}" -b 16 "$out"
 }
 
-# finish IN OUT PEAK: normalise, trim silence at both ends (with a few
-# milliseconds of fade so that no cut clicks), add the tail. Sets SOUND_MS to
-# the length of what is left between the silences.
-finish() {
+# trim IN OUT [SKIP]: the sound of IN between its silences, at the clip's
+# rate and with a few milliseconds of fade so that no cut clicks, the first
+# SKIP seconds left out. Sets SOUND_MS to its length, and PEAK_DB and RMS_DB
+# to its level (dBFS).
+trim() {
   sox -D "$1" -r "$RATE" -c 1 -b 16 -e signed-integer "$2" \
-    norm "$3" \
-    silence 1 0.002 "$TRIM_AT" reverse silence 1 0.002 "$TRIM_AT" fade h 0.01 \
+    trim "${3:-0}" norm -3 \
+    silence 1 0.02 "$TRIM_AT" reverse silence 1 0.002 "$TRIM_AT" fade h 0.01 \
     reverse fade h 0.002 \
-    pad 0 "$TAIL"
+    stats 2>"$WORK/stats"
   local samples
   samples=$(soxi -s "$2")
-  SOUND_MS=$((samples * 1000 / RATE - TAIL_MS))
+  SOUND_MS=$((samples * 1000 / RATE))
+  PEAK_DB=$(awk '$1 == "Pk" && $2 == "lev" { print $4 }' "$WORK/stats")
+  RMS_DB=$(awk '$1 == "RMS" && $2 == "lev" { print $4 }' "$WORK/stats")
+  [[ -n $PEAK_DB && -n $RMS_DB ]] || die "sox gave no levels for $1"
+}
+
+# finish IN OUT GAIN: the trimmed sound made louder by GAIN dB, then the tail.
+finish() {
+  sox -D "$1" -b 16 "$2" gain "$3" pad 0 "$TAIL"
 }
 
 # render_one STAGE LINE: renders one catalogue line into STAGE, using the
@@ -158,64 +202,70 @@ render_one() {
   local rel=${path//\\//}
   [[ -n $speech ]] || die "$path: nothing to say"
 
-  local wpm=
   slot_of "$rel" || die "$path: no slot in $SLOTS"
   local slot=$SLOT allowed=$((SLOT * FILL / 1000))
   local aim=$((allowed * HEADROOM / 100))
 
   # A failed clip fails the whole run and its stage is thrown away, so the
   # clip may be written in place at once.
-  local raw=$WORK/raw.wav clip=$stage/$rel
+  local raw=$WORK/raw.wav sound=$WORK/sound.wav clip=$stage/$rel
+  local tempo=1000 gain
 
   if [[ $speech =~ ^\[chime\ ([0-9]+)\]$ ]]; then
     chime "${BASH_REMATCH[1]}" "$raw"
-    finish "$raw" "$clip" "$CHIME_PEAK"
+    trim "$raw" "$sound"
+    gain=$(calc "$CHIME_PEAK - $PEAK_DB")
   else
-    wpm=$SPEED
-    local tries=0
-    speak "$speech" "$wpm" "$raw"
-    finish "$raw" "$clip" "$SPEECH_PEAK"
-    # Too long for its slot: say it faster, aiming a little under.
-    while ((SOUND_MS > aim && tries < 4 && wpm < MAX_SPEED)); do
-      wpm=$((wpm * SOUND_MS * 103 / (aim * 100) + 1))
-      ((wpm <= MAX_SPEED)) || wpm=$MAX_SPEED
-      speak "$speech" "$wpm" "$raw"
-      finish "$raw" "$clip" "$SPEECH_PEAK"
+    speak "$speech" "$raw"
+    trim "$raw" "$sound" "$LEAD_SKIP"
+    # Too long for its slot: play it faster, keeping its pitch (WSOLA),
+    # aiming a little under the slot. The tempo is always applied to the
+    # take as spoken, so the sound is changed once however many tries it takes.
+    local spoken_ms=$SOUND_MS tries=0
+    while ((SOUND_MS > aim && tries < 4)); do
+      tempo=$((tempo * SOUND_MS * 1010 / (aim * 1000) + 1))
+      sox -D "$raw" "$WORK/fast.wav" tempo -s "$(thousandths "$tempo")"
+      trim "$WORK/fast.wav" "$sound" "$(calc "$LEAD_SKIP * 1000 / $tempo")"
       tries=$((tries + 1))
     done
-    # Still too long at espeak-ng's fastest: change the tempo, keep the pitch.
-    if ((SOUND_MS > aim)); then
-      local factor=$((SOUND_MS * 1020 / aim))
-      sox -D "$clip" "$raw" tempo -s "$((factor / 1000)).$(printf '%03d' $((factor % 1000)))"
-      finish "$raw" "$clip" "$SPEECH_PEAK"
-    fi
+    ((tempo <= SLOW_TEMPO)) ||
+      printf '%s: note: %s is played at %sx tempo (%d ms as spoken, slot %d ms)\n' \
+        "$me" "$rel" "$(thousandths "$tempo")" "$spoken_ms" "$slot" >&2
+    # One loudness for every spoken clip, short of clipping.
+    gain=$(awk -v r="$RMS_DB" -v p="$PEAK_DB" -v t="$SPEECH_RMS" -v c="$SPEECH_CEILING" \
+      'BEGIN { g = t - r; if (p + g > c) g = c - p; printf "%.2f", g }')
   fi
+  finish "$sound" "$clip" "$gain"
 
   ((SOUND_MS > 0)) || die "$path: the rendered clip is silent"
+  local tempo_text
+  tempo_text=$(thousandths "$tempo")
   [[ -z ${TUVO_VOICE_VERBOSE-} ]] ||
-    printf '%s\t%d ms of %d ms\t%s\n' "$rel" "$SOUND_MS" "$slot" "${wpm:-chime}" >&2
+    printf '%s\t%d ms of %d ms\t%s\n' "$rel" "$SOUND_MS" "$slot" "$tempo_text" >&2
+  printf '%s\t%d\t%d\t%s\n' "$path" "$SOUND_MS" "$slot" "$tempo_text" >>"$WORK/log"
   ((SOUND_MS <= allowed)) ||
     die "$path: ${SOUND_MS} ms of sound does not fit its slot (at most ${allowed} ms)"
 }
 
 main() {
-  local jobs
+  local jobs log=
   jobs=$(nproc 2>/dev/null || echo 2)
-  while getopts "j:" opt; do
+  while getopts "j:l:" opt; do
     case $opt in
       j) jobs=$OPTARG ;;
-      *) die "usage: $me [-j JOBS] OUT_DIR [LIST]" ;;
+      l) log=$OPTARG ;;
+      *) die "usage: $me [-j JOBS] [-l LOG] OUT_DIR [LIST]" ;;
     esac
   done
   shift $((OPTIND - 1))
-  (($# == 1 || $# == 2)) || die "usage: $me [-j JOBS] OUT_DIR [LIST]"
+  (($# == 1 || $# == 2)) || die "usage: $me [-j JOBS] [-l LOG] OUT_DIR [LIST]"
   local out=$1 list=${2:--}
 
-  need espeak-ng espeak-ng
+  need flite flite
   need sox sox
   need soxi sox
-  espeak-ng -v "$VOICE" -q "a" 2>/dev/null ||
-    die "espeak-ng has no '$VOICE' voice; install the espeak-ng-data package."
+  flite -lv 2>/dev/null | grep -qw "$VOICE" ||
+    die "flite has no '$VOICE' voice; install the flite package."
   load_slots
 
   mkdir -p "$out"
@@ -240,13 +290,16 @@ main() {
   bad=$(cut -f1 "$lines" | tr '\\' / | grep -Ev '^sounds/([^/.][^/]*/)?[^/]+\.wav$' | head -n 1) || true
   [[ -z $bad ]] || die "a clip path outside sounds/ and its folders: $bad"
 
+  LEXICON=$stage/.work/lexicon
+  load_pronunciations "$LEXICON"
+
   # The folders first, so that parallel renders need not race to make them.
   local dir
   cut -f1 "$lines" | tr '\\' / | sed 's|/[^/]*$||' | sort -u | while read -r dir; do
     mkdir -p "$stage/$dir"
   done
 
-  export TUVO_VOICE_SLOTS=$SLOTS
+  export TUVO_VOICE_SLOTS=$SLOTS LEXICON
   if ! xargs -d '\n' -n 8 -P "$jobs" -a "$lines" bash "${BASH_SOURCE[0]}" --clips "$stage"; then
     die "some clips failed to render (see above)"
   fi
@@ -256,6 +309,10 @@ main() {
   have=$(find "$stage/sounds" -type f -name '*.wav' | wc -l)
   ((want == have)) || die "expected $want clips, rendered $have"
 
+  if [[ -n $log ]]; then
+    cat "$stage"/.work/*/log | sort >"$log.new"
+    mv "$log.new" "$log"
+  fi
   rm -rf "$stage/.work" "$out/sounds"
   mv "$stage/sounds" "$out/sounds"
   printf '%s: %d clips in %s\n' "$me" "$have" "$out/sounds"

@@ -40,6 +40,7 @@ constexpr double kMaxTail = 0.45;   // drops the last 50 to 110 ms of a clip
 constexpr double kMinPeak = -12.0;  // dBFS: quieter than this is a broken render
 constexpr double kMaxPeak = -1.0;   // dBFS: louder risks clipping
 constexpr double kLoudnessSpread = 8.0;  // dB around the median of all clips
+constexpr double kSpeechSpread = 1.5;    // dB around the median of the spoken clips
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -185,27 +186,56 @@ TEST(VoiceFolder, HoldsOnlyCatalogueClips) {
   }
 }
 
+// One level for each rendered clip of the catalogue, by `measure`; chimes
+// only when `with_chimes`. Clips without a readable file are left out: their
+// own test reports them.
+template <typename Measure>
+std::vector<std::pair<double, std::string>> LevelsOfClips(bool with_chimes, Measure measure) {
+  std::vector<std::pair<double, std::string>> levels;
+  for (const CatalogueEntry& clip : ClipCatalogue()) {
+    if (!with_chimes && clip.speech.rfind("[chime", 0) == 0) continue;
+    const auto found = FilesOnDisk().find(Lower(WithSlashes(clip.path)));
+    if (found == FilesOnDisk().end()) continue;
+    Wav wav;
+    std::string error;
+    if (!ReadWav(found->second.front(), wav, error)) continue;
+    levels.emplace_back(measure(wav), clip.path);
+  }
+  return levels;
+}
+
+double MedianOf(const std::vector<std::pair<double, std::string>>& levels) {
+  std::vector<double> values;
+  for (const auto& [level, path] : levels) values.push_back(level);
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 // The clips sound about equally loud, so the player never has to reach for
 // the volume between a chime and a word.
 TEST(VoiceFolder, ClipsAreEquallyLoud) {
   RequireRendered();
-  std::vector<std::pair<double, std::string>> loudness;
-  for (const CatalogueEntry& clip : ClipCatalogue()) {
-    const auto found = FilesOnDisk().find(Lower(WithSlashes(clip.path)));
-    if (found == FilesOnDisk().end()) continue;  // reported by the clip's own test
-    Wav wav;
-    std::string error;
-    if (!ReadWav(found->second.front(), wav, error)) continue;
-    loudness.emplace_back(LoudestDbfs(wav, 0.05), clip.path);
-  }
+  const auto loudness = LevelsOfClips(true, [](const Wav& wav) { return LoudestDbfs(wav, 0.05); });
   ASSERT_FALSE(loudness.empty());
-  std::vector<double> levels;
-  for (const auto& [level, path] : loudness) levels.push_back(level);
-  std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
-  const double median = levels[levels.size() / 2];
+  const double median = MedianOf(loudness);
   for (const auto& [level, path] : loudness) {
     EXPECT_NEAR(level, median, kLoudnessSpread)
         << path << ": loudest 50 ms at " << level << " dBFS, the clips' median is " << median << " dBFS";
+  }
+}
+
+// Letters, words and phrases are all brought to one loudness, so no spoken
+// clip jumps out of a spelled-out word or a praise. Chimes are tones and are
+// left to the test above.
+TEST(VoiceFolder, SpeechIsEquallyLoud) {
+  RequireRendered();
+  const auto loudness = LevelsOfClips(
+      false, [](const Wav& wav) { return SoundRmsDbfs(wav, MeasureExtent(wav, kSoundThreshold)); });
+  ASSERT_GT(loudness.size(), 1u);
+  const double median = MedianOf(loudness);
+  for (const auto& [level, path] : loudness) {
+    EXPECT_NEAR(level, median, kSpeechSpread)
+        << path << ": its sound is at " << level << " dBFS RMS, the spoken clips' median is " << median << " dBFS";
   }
 }
 

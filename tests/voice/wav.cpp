@@ -141,4 +141,15 @@ double LoudestDbfs(const Wav& wav, double window) {
   return Dbfs(std::sqrt(std::max(0.0, loudest) / static_cast<double>(n)));
 }
 
+double SoundRmsDbfs(const Wav& wav, const Extent& extent) {
+  const auto first = static_cast<std::size_t>(std::lround(extent.lead * wav.sample_rate));
+  const auto count = static_cast<std::size_t>(std::lround(extent.sound * wav.sample_rate));
+  if (extent.silent || count == 0 || first + count > wav.samples.size()) {
+    return -std::numeric_limits<double>::infinity();
+  }
+  double sum = 0;
+  for (std::size_t i = first; i < first + count; ++i) sum += double(wav.samples[i]) * wav.samples[i];
+  return Dbfs(std::sqrt(sum / static_cast<double>(count)));
+}
+
 }  // namespace tuvo::voice_test

@@ -41,4 +41,8 @@ double PeakDbfs(const Wav& wav);
 // how loud a clip sounds.
 double LoudestDbfs(const Wav& wav, double window);
 
+// The RMS level (dBFS) of the sound that `extent` finds in the clip, from its
+// first to its last sample of sound: how loud speech sounds, pauses included.
+double SoundRmsDbfs(const Wav& wav, const Extent& extent);
+
 }  // namespace tuvo::voice_test

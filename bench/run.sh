@@ -14,7 +14,8 @@ root=$(dirname "$here")
 build=$(cd "${1:-build}" && pwd)
 export TUVO_BIN=$build/bin/tuvo
 export TUVO_PROBE=$build/bin/tuvo-e2e-probe
-for bin in "$TUVO_BIN" "$TUVO_PROBE" "$build/bin/tuvo_pause_bench" "$build/bin/tuvo_core_throughput"; do
+for bin in "$TUVO_BIN" "$TUVO_PROBE" "$build/bin/tuvo_pause_bench" "$build/bin/tuvo_core_throughput" \
+  "$build/bin/tuvo_face_bench"; do
   [[ -x $bin ]] || { echo "bench: $bin is missing; build first (make build)" >&2; exit 1; }
 done
 json_out=$build/bench.json
@@ -163,6 +164,13 @@ pause_max=$(awk '/^pause/ { print $6 }' "$E2E_DIR/pause.txt" | maximum)
 pause_count=$(grep -c '^pause' "$E2E_DIR/pause.txt")
 wait_cpu=$(awk '/^cpu_percent/ { printf "%.3f", $2 }' "$E2E_DIR/pause.txt")
 
+# ---------------------------------------------------------------- 3b. zoom and pressed keys
+say "a zoom step and a pressed key's repaint, at 100 to 300 %"
+"$build/bin/tuvo_face_bench" >"$E2E_DIR/face.txt" 2>"$E2E_DIR/face.err" || e2e_fail "tuvo_face_bench failed"
+zoom_step_ms=$(awk '$2 == 300 { print $4 }' "$E2E_DIR/face.txt")
+press_paint_ms=$(awk '$2 == 300 { print $6 }' "$E2E_DIR/face.txt")
+[[ -n $zoom_step_ms && -n $press_paint_ms ]] || e2e_fail "tuvo_face_bench printed no figures for 300 %"
+
 # ---------------------------------------------------------------- 4. the core
 say "a million random clicks through the core"
 read -r _ storm_clicks _ storm_seconds _ storm_rate _ < <("$build/bin/tuvo_core_throughput" 1000000) ||
@@ -184,6 +192,8 @@ table() {
   printf '%-46s %12s  %-10s %s\n' "start to splash painted, median of 5" "$splash_ms" "ms" "<= 150"
   printf '%-46s %12s  %-10s %s\n' "start to splash mapped, median of 5" "$splash_mapped_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "peak resident memory (VmHWM)" "$peak_mib" "MiB" "<= 60"
+  printf '%-46s %12s  %-10s %s\n' "zoom step to 300 %, face drawn and painted" "$zoom_step_ms" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "pressed key drawn, at 300 %" "$press_paint_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "core throughput (random clicks, SimHost)" "$storm_rate" "clicks/s" ""
 }
 {
@@ -208,6 +218,8 @@ cat >"$json_out" <<EOF
   "start_to_splash_painted": { "median": $splash_ms, "unit": "ms", "target_max": 150,
                                "samples": $(list "${splash_painted[@]}"), "mapped_median": $splash_mapped_ms },
   "peak_memory": { "value": $peak_mib, "unit": "MiB", "target_max": 60 },
+  "zoom_step_300": { "value": $zoom_step_ms, "unit": "ms" },
+  "pressed_key_paint_300": { "value": $press_paint_ms, "unit": "ms" },
   "core_throughput": { "value": $storm_rate, "unit": "clicks per second", "clicks": $storm_clicks,
                        "seconds": $storm_seconds }
 }

@@ -65,6 +65,64 @@ QImage RenderFaceScaled(QSize size, qreal devicePixelRatio) {
   return face;
 }
 
+namespace {
+
+// Below the cap, its painted shadow; the pressed key covers it.
+constexpr qreal kCapShadow = 1.75;
+constexpr qreal kPressDepth = 1.5;
+
+// `rect` in device pixels, each edge rounded on its own.
+QRect DeviceRect(const QRectF& rect, qreal factor) {
+  const int left = qRound(rect.left() * factor);
+  const int top = qRound(rect.top() * factor);
+  return QRect(left, top, qRound(rect.right() * factor) - left, qRound(rect.bottom() * factor) - top);
+}
+
+}  // namespace
+
+void DrawPressedKey(QPainter& painter, const QImage& face, Key key, qreal scale) {
+  const qreal ratio = face.devicePixelRatio();
+  const qreal factor = ratio * scale;  // device pixels per face pixel
+  const QRectF cap = KeyCapRect(key);
+
+  // The ground the cap stands on, where it and its shadow were: the field
+  // colour of each row, taken from just left of the cap.
+  const QRect ground = DeviceRect(cap.adjusted(-1, -1, 1, kCapShadow), factor);
+  const QRect column(qRound((cap.left() - 3) * factor), ground.top(), 1, ground.height());
+  painter.drawImage(QRectF(ground.topLeft() / ratio, ground.size() / ratio), face, column);
+
+  // The cap itself, cut out along its rounded edge, darker, and lower.
+  const QRect source = DeviceRect(cap, factor).adjusted(-1, -1, 1, 1);
+  QImage pressed = face.copy(source).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  pressed.setDevicePixelRatio(1.0);
+  {
+    QImage shape(pressed.size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter shaper(&shape);
+    shaper.setRenderHint(QPainter::Antialiasing);
+    shaper.setPen(Qt::NoPen);
+    shaper.setBrush(Qt::black);
+    const QRectF capInImage(cap.left() * factor - source.left(), cap.top() * factor - source.top(),
+                            cap.width() * factor, cap.height() * factor);
+    shaper.drawRoundedRect(capInImage, KeyCapRadius(key) * factor, KeyCapRadius(key) * factor);
+    shaper.end();
+    QPainter cutter(&pressed);
+    cutter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    cutter.drawImage(0, 0, shape);
+    cutter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    cutter.fillRect(pressed.rect(), QColor(0, 0, 0, 56));
+  }
+  pressed.setDevicePixelRatio(ratio);
+  const int depth = std::max(1, qRound(kPressDepth * factor));
+  painter.drawImage(QPointF(source.left() / ratio, (source.top() + depth) / ratio), pressed);
+}
+
+QRect PressedKeyArea(Key key, qreal scale) {
+  const QRectF cap = KeyCapRect(key);
+  const QRectF area = cap.adjusted(-3, -3, 3, kCapShadow + kPressDepth + 3);
+  return QRectF(area.topLeft() * scale, area.bottomRight() * scale).toAlignedRect();
+}
+
 QIcon FlagIcon() {
   QSvgRenderer renderer(QStringLiteral(":/tuvo/flag.svg"));
   QIcon icon;
@@ -74,11 +132,12 @@ QIcon FlagIcon() {
   return icon;
 }
 
-QCursor HandCursor(qreal devicePixelRatio) {
+QCursor HandCursor(qreal devicePixelRatio, qreal scale) {
   QSvgRenderer renderer(QStringLiteral(":/tuvo/hand.svg"));
-  QPixmap pixmap = QPixmap::fromImage(RenderSvg(renderer, QSize(32, 32), devicePixelRatio));
+  const int size = qRound(32 * scale);
+  QPixmap pixmap = QPixmap::fromImage(RenderSvg(renderer, QSize(size, size), devicePixelRatio));
   // The finger tip, in the drawing's 32 x 32 units.
-  return QCursor(pixmap, 12, 1);
+  return QCursor(pixmap, qRound(12 * scale), qRound(1 * scale));
 }
 
 }  // namespace tuvo::ui

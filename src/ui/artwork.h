@@ -4,11 +4,25 @@
 #include <QIcon>
 #include <QImage>
 
+#include "app/toy_keys.h"
+
+class QPainter;
+
 namespace tuvo::ui {
 
 // The face picture (379 x 550 logical pixels) at a device pixel ratio, with
 // the unlit display cells painted in. The image carries the ratio.
 QImage RenderFace(qreal devicePixelRatio);
+
+// Draws `key` pressed: its cap taken from `face` (the window's face image,
+// drawn at `scale` times the face's size), darkened and lowered by a pixel and
+// a half of the face over the face's own background. The painter works in
+// the window's logical pixels; every edge falls on a device pixel.
+void DrawPressedKey(QPainter& painter, const QImage& face, Key key, qreal scale);
+
+// The part of the window (logical pixels, at `scale`) that a pressed `key`
+// paints over.
+QRect PressedKeyArea(Key key, qreal scale);
 
 // The face scaled to fit `size` (logical pixels) at a device pixel ratio.
 QImage RenderFaceScaled(QSize size, qreal devicePixelRatio);
@@ -17,7 +31,7 @@ QImage RenderFaceScaled(QSize size, qreal devicePixelRatio);
 QIcon FlagIcon();
 
 // The pointer over the face: a white-gloved hand pointing up with its index
-// finger, its hot spot at the finger tip.
-QCursor HandCursor(qreal devicePixelRatio);
+// finger, its hot spot at the finger tip; 32 logical pixels at `scale` 1.
+QCursor HandCursor(qreal devicePixelRatio, qreal scale = 1.0);
 
 }  // namespace tuvo::ui

@@ -190,6 +190,19 @@ FarewellWindow::FarewellWindow(QWidget* parent)
 
 void FarewellWindow::showCentred() { ShowCentred(this, m_button); }
 
+void FarewellWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      event->accept();
+      m_button->click();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
 void FarewellWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   finish();

@@ -30,8 +30,8 @@ class SplashWindow : public QWidget {
   bool m_dismissed = false;
 };
 
-// The parting window shown after OFF. Its button, or a close by the window
-// system, finishes it (once); the program then ends.
+// The parting window shown after OFF. Its button (Return or Escape too), or
+// a close by the window system, finishes it (once); the program then ends.
 class FarewellWindow : public QWidget {
   Q_OBJECT
  public:
@@ -43,6 +43,7 @@ class FarewellWindow : public QWidget {
   void finished();
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -18,6 +18,10 @@ class DisplayWidget : public QWidget {
   // Sets the text and paints it before returning; a new text is traced.
   void paintNow(const QString& text);
 
+  // Draws the line at `scale` times its natural size, over the face drawn
+  // at the same scale.
+  void setScale(qreal scale);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -27,6 +31,7 @@ class DisplayWidget : public QWidget {
 
  private:
   QString m_text;
+  qreal m_scale = 1.0;
 };
 
 }  // namespace tuvo::ui

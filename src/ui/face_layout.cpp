@@ -17,9 +17,14 @@ constexpr std::array<int, 10> kColumnWidth{495, 375, 375, 495, 495, 375, 375, 49
 constexpr std::array<int, 4> kRowTop{4200, 4680, 5040, 5520};
 constexpr std::array<int, 4> kRowHeight{495, 375, 375, 375};
 
-QRegion RoundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight) {
+// The painted caps: one left edge per zone column, one top per row.
+constexpr std::array<qreal, 10> kCapLeft{45.5, 73.5, 105.5, 133.5, 165.5, 193.5, 225.5, 253.5, 285.5, 317.5};
+constexpr std::array<qreal, 4> kCapTop{284, 314, 338, 370};
+constexpr qreal kCapWidth = 22;
+
+QRegion RoundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight, qreal scale) {
   QPainterPath path;
-  path.addRoundedRect(QRectF(r), ellipseWidth / 2.0, ellipseHeight / 2.0);
+  path.addRoundedRect(QRectF(ScaledRect(r, scale)), ellipseWidth * scale / 2.0, ellipseHeight * scale / 2.0);
   // A polygon region covers the pixels left of and above its right and
   // bottom edges, so the rectangle's right and bottom stay exclusive.
   return QRegion(path.toFillPolygon().toPolygon(), Qt::OddEvenFill);
@@ -47,6 +52,23 @@ QRect ZoneRect(Key key) {
     default: break;
   }
   return TwipsRect(kColumnLeft[column], kRowTop[row], width, height);
+}
+
+QRectF KeyCapRect(Key key) {
+  const int index = static_cast<int>(key);
+  const int row = index / 10;
+  const qreal left = key == Key::Y ? 161.5 : kCapLeft[index % 10];
+  return QRectF(left, kCapTop[row], kCapWidth, row == 0 ? 25 : 22);
+}
+
+qreal KeyCapRadius(Key key) { return static_cast<int>(key) < 10 ? 6 : 5; }
+
+QRect ScaledRect(const QRect& rect, qreal scale) {
+  const int left = RoundHalfEven(rect.left() * scale);
+  const int top = RoundHalfEven(rect.top() * scale);
+  const int right = RoundHalfEven((rect.left() + rect.width()) * scale);
+  const int bottom = RoundHalfEven((rect.top() + rect.height()) * scale);
+  return QRect(left, top, right - left, bottom - top);
 }
 
 QFont DisplayFont() {
@@ -95,8 +117,9 @@ QRect CaseRect() {
 
 QRect HandleOpeningRect() { return QRect(QPoint(60, 18), QPoint(330 - 1, 100 - 1)); }
 
-QRegion OutlineRegion() {
-  return RoundRectRegion(CaseRect(), 130, 110).subtracted(RoundRectRegion(HandleOpeningRect(), 70, 70));
+QRegion OutlineRegion(qreal scale) {
+  return RoundRectRegion(CaseRect(), 130, 110, scale)
+      .subtracted(RoundRectRegion(HandleOpeningRect(), 70, 70, scale));
 }
 
 }  // namespace tuvo::ui

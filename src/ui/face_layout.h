@@ -34,6 +34,15 @@ inline constexpr float kScaleUnitX = 15.03896f;
 // The zone rectangle of `key`, in window pixels.
 QRect ZoneRect(Key key);
 
+// The painted key cap under the zone of `key`, in face pixels, and the
+// radius of its rounded corners.
+QRectF KeyCapRect(Key key);
+qreal KeyCapRadius(Key key);
+
+// `rect` (face pixels) at a zoom factor: each edge scaled and rounded on its
+// own, so rectangles that meet at 100 % still meet, and never overlap more.
+QRect ScaledRect(const QRect& rect, qreal scale);
+
 // The display label and the eight character cells painted under it.
 inline constexpr QRect kDisplayRect{208, 160, 150, 22};
 inline constexpr int kDisplayCells = static_cast<int>(kDisplayWidth);
@@ -62,9 +71,10 @@ void DrawDisplayCells(QPainter& painter, QPoint origin, const QString& text,
 // The window's outline: the rounded case less the rounded handle opening,
 // right and bottom edges exclusive. The case's right and bottom come from the
 // window's scale size, as the toy's shape always has.
+// OutlineRegion(scale) is the outline of the toy drawn at a zoom factor.
 QRect CaseRect();
 QRect HandleOpeningRect();
-QRegion OutlineRegion();
+QRegion OutlineRegion(qreal scale = 1.0);
 
 // Round half to even, as the shape's arithmetic rounds.
 int RoundHalfEven(double value);

@@ -7,9 +7,10 @@
 namespace tuvo::ui {
 
 // An invisible button over one painted key. A left press and release inside
-// it is a click; the second click of a double click is a click too. It paints
-// nothing and takes no keyboard focus; screen readers see a button with the
-// key's spoken name.
+// it is a click; the second click of a double click is a click too; Space
+// clicks it when Tab has brought the focus to it. It paints only a focus
+// ring; screen readers see a button with the key's spoken name, described by
+// the keyboard key that presses it.
 class KeyZone : public QAbstractButton {
   Q_OBJECT
  public:
@@ -23,6 +24,8 @@ class KeyZone : public QAbstractButton {
 
   // What a screen reader says for the key ("Letter A", "Apostrophe").
   static QString spokenName(Key key);
+  // "Keyboard: F10": the keyboard key that presses the zone's key.
+  static QString keyboardHint(Key key);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -41,6 +41,7 @@ void Program::start() {
   m_toyWindow->setToy(m_toy.get());
   m_toy->Load();
   m_toyWindow->applyOutline();
+  m_toyWindow->restoreView();
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
   connect(m_toyWindow, &ToyWindow::closeRequested, this, &Program::quit);
 

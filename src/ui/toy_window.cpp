@@ -1,16 +1,24 @@
 #include "ui/toy_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <algorithm>
 
 #include "app/toy.h"
 #include "ui/artwork.h"
 #include "ui/display_widget.h"
 #include "ui/face_layout.h"
 #include "ui/input_gate.h"
+#include "ui/key_press_look.h"
 #include "ui/key_zone.h"
+#include "ui/keyboard_map.h"
 #include "ui/system_move.h"
+#include "ui/toy_view.h"
 #include "ui/trace.h"
 #include "ui/window_place.h"
 
@@ -35,18 +43,79 @@ ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
     m_zones[static_cast<int>(key)] = zone;
   }
   m_display = new DisplayWidget(this);
+  m_outline = OutlineRegion();
+
+  m_look = new KeyPressLook(*this);
+  connect(m_look, &KeyPressLook::changed, this, [this](Key key) { update(PressedKeyArea(key, scale())); });
+
+  // Zoom answers at once, even while the toy speaks: it is not the toy's input.
+  const auto shortcut = [this](QKeySequence sequence, auto action) {
+    connect(new QShortcut(sequence, this), &QShortcut::activated, this, action);
+  };
+  for (auto key : {Qt::Key_Plus, Qt::Key_Equal}) shortcut(QKeySequence(Qt::CTRL | key), [this] { zoomBy(1); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomBy(-1); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(kZoomMinPercent); });
   m_gate.watch(this);
 }
 
 ToyWindow::~ToyWindow() = default;
 
-void ToyWindow::applyOutline() { setMask(OutlineRegion()); }
+void ToyWindow::applyOutline() {
+  m_outlined = true;
+  setMask(m_outline);
+}
+
+void ToyWindow::setZoom(int percent) {
+  percent = std::clamp(percent, kZoomMinPercent, kZoomMaxPercent);
+  if (percent == m_zoom) return;
+  const QPoint topLeft = pos();
+  m_zoom = percent;
+  const qreal s = scale();
+  setFixedSize(ToyWindowSize(m_zoom));
+  for (KeyZone* zone : m_zones) zone->setGeometry(ScaledRect(ZoneRect(zone->key()), s));
+  m_display->setScale(s);
+  m_outline = OutlineRegion(s);
+  if (m_outlined) setMask(m_outline);
+  m_face = QImage();  // drawn afresh at the new size
+  setCursor(HandCursor(devicePixelRatioF(), s));
+  move(topLeft);
+  update();
+  if (m_remembers && isVisible()) saveView();
+}
+
+void ToyWindow::zoomBy(int direction) {
+  setZoom(NextZoom(m_zoom, direction, LargestZoomThatFits(availableArea().size())));
+}
+
+QRect ToyWindow::availableArea() const {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), ToyWindowSize(kZoomMaxPercent));
+}
+
+void ToyWindow::restoreView() {
+  m_remembers = true;
+  const ToyView view = LoadToyView();
+  QList<QRect> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  QRect area = availableArea();
+  if (view.position && IsOnAScreen(QRect(*view.position, ToyWindowSize(view.zoomPercent)), screens)) {
+    m_shownOnce = true;  // placed: no centring
+    move(*view.position);
+    if (QScreen* screen = QGuiApplication::screenAt(*view.position)) area = screen->availableGeometry();
+  }
+  setZoom(std::min(view.zoomPercent, LargestZoomThatFits(area.size())));
+}
+
+void ToyWindow::saveView() const { SaveToyView({m_zoom, pos()}); }
 
 void ToyWindow::showToy() {
   if (!m_shownOnce) {
     m_shownOnce = true;
     MoveToScreenCentre(*this);
   }
+  // The face itself has the focus until Tab moves it to a zone: activation
+  // alone would focus the first zone, and Space would then press OFF.
+  if (!focusWidget()) setFocus(Qt::OtherFocusReason);
   show();
   raise();
   activateWindow();
@@ -68,9 +137,11 @@ void ToyWindow::clickZone(Key key) {
 void ToyWindow::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   if (m_face.isNull() || !qFuzzyCompare(m_face.devicePixelRatio(), ratio)) {
-    // First paint, or the window moved to a screen of another density.
-    m_face = RenderFace(ratio);
-    setCursor(HandCursor(ratio));
+    // First paint, a new zoom, or the window moved to a screen of another
+    // density: the face is drawn at exactly the pixels it covers.
+    m_face = RenderFace(ratio * scale());
+    m_face.setDevicePixelRatio(ratio);
+    setCursor(HandCursor(ratio, scale()));
   }
   QPainter painter(this);
   // Clear to transparent first: where the system cannot cut the window to
@@ -78,8 +149,13 @@ void ToyWindow::paintEvent(QPaintEvent*) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.fillRect(rect(), Qt::transparent);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter.setClipRegion(OutlineRegion());
+  painter.setClipRegion(m_outline);
   painter.drawImage(QPoint(0, 0), m_face);
+  if (m_look->anyDown()) {
+    for (Key key : AllKeys()) {
+      if (m_look->isDown(key)) DrawPressedKey(painter, m_face, key, scale());
+    }
+  }
 }
 
 // A left press on the bare face drags the window. The window system's own
@@ -120,6 +196,23 @@ void ToyWindow::mouseReleaseEvent(QMouseEvent* event) {
 void ToyWindow::endDrag() {
   m_dragging = false;
   m_systemMove = false;
+}
+
+// A keyboard key that presses a face key clicks its zone, exactly as the
+// mouse does; a held key presses once.
+void ToyWindow::keyPressEvent(QKeyEvent* event) {
+  const std::optional<Key> key = FaceKeyFor(*event);
+  if (!key) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (!event->isAutoRepeat()) clickZone(*key);
+}
+
+void ToyWindow::hideEvent(QHideEvent* event) {
+  if (m_remembers && m_shownOnce) saveView();
+  QWidget::hideEvent(event);
 }
 
 void ToyWindow::closeEvent(QCloseEvent* event) {

@@ -15,11 +15,13 @@ namespace tuvo::ui {
 
 class DisplayWidget;
 class InputGate;
+class KeyPressLook;
 class KeyZone;
 
 // The toy window: the face picture cut to the case's outline, forty key zones
-// and the display line. It turns zone clicks into the toy's clicks and lets
-// the face be dragged; it holds no state of the game.
+// and the display line. It turns zone clicks and keyboard keys into the toy's
+// clicks, shows pressed keys going down, lets the face be dragged and zoomed;
+// it holds no state of the game.
 class ToyWindow : public QWidget {
   Q_OBJECT
  public:
@@ -36,8 +38,23 @@ class ToyWindow : public QWidget {
   DisplayWidget* display() const { return m_display; }
   KeyZone* zone(Key key) const { return m_zones[static_cast<int>(key)]; }
 
-  // Shows the window, centred on its screen the first time.
+  // Shows the window, centred on its screen the first time unless a saved
+  // place was restored.
   void showToy();
+
+  // Zoom, in percent of the natural size: the face, zones, display, outline
+  // and pointer all scale; the window keeps its top-left corner.
+  int zoomPercent() const { return m_zoom; }
+  qreal scale() const { return m_zoom / 100.0; }
+  void setZoom(int percent);
+  // One step up or down, within what the window's screen can hold.
+  void zoomBy(int direction);
+
+  // Takes the zoom and place the toy had when it last ran, and remembers
+  // them from now on whenever they change or the window goes.
+  void restoreView();
+
+  const KeyPressLook& pressLook() const { return *m_look; }
 
   // How many zone clicks are on the stack (more than one inside Say It).
   int clickDepth() const { return m_clickDepth; }
@@ -59,17 +76,26 @@ class ToyWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void clickZone(Key key);
   void endDrag();
+  void saveView() const;
+  QRect availableArea() const;
 
   InputGate& m_gate;
   Toy* m_toy = nullptr;
   std::array<KeyZone*, kKeyCount> m_zones{};
   DisplayWidget* m_display = nullptr;
   QImage m_face;
+  KeyPressLook* m_look = nullptr;
+  int m_zoom = 100;
+  QRegion m_outline;  // at the current zoom
+  bool m_outlined = false;
+  bool m_remembers = false;
   int m_clickDepth = 0;
   bool m_shownOnce = false;
   // A drag that this window carries out itself, from a left press on the

@@ -5,6 +5,9 @@ set(tuvo_e2e_scenarios
   sound_plays     # the recording has the letter's sound, then silence again
   mystery_and_code  # a Mystery Word game to its end, a Secret Code round trip
   drag            # dragging the bare face moves the window with the pointer (no window manager)
+  zoom            # Ctrl+plus/minus/0, clicks at 175 %, zoom and place kept between runs
+  keyboard_word   # a word typed with xdotool key, Return, the praise
+  screen_reader   # the accessibility tree over AT-SPI: forty buttons, the display's text, Tab
   farewell        # OFF, the farewell's button, exit code 0
   fault_sounds    # no sounds folder; missing and broken clips
   fault_font      # no fonts on the system at all

@@ -24,6 +24,8 @@ set -euo pipefail
 E2E_NAME=$(basename "${0%.sh}")
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tuvo-e2e.XXXXXX")
 chmod 700 "$E2E_DIR"
+# The program remembers its zoom and place: each test starts from none.
+export XDG_CONFIG_HOME=$E2E_DIR/config
 E2E_TRACE=$E2E_DIR/trace.log
 E2E_RAW=$E2E_DIR/monitor.raw
 E2E_STAMPS=$E2E_DIR/monitor.stamps

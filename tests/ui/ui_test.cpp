@@ -1,6 +1,9 @@
 // Widget tests of the toy's windows on Qt's offscreen platform.
 #include <QAccessible>
+#include <QApplication>
 #include <QLoggingCategory>
+#include <QScreen>
+#include <QSettings>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -19,9 +22,12 @@
 #include "ui/display_widget.h"
 #include "ui/face_layout.h"
 #include "ui/input_gate.h"
+#include "ui/key_press_look.h"
 #include "ui/key_zone.h"
+#include "ui/keyboard_map.h"
 #include "ui/program.h"
 #include "ui/qt_host.h"
+#include "ui/toy_view.h"
 #include "ui/toy_window.h"
 #include "ui/trace.h"
 
@@ -61,7 +67,11 @@ struct Rig {
   }
   // A click as the window system delivers it: to whatever lies at `pos`.
   void click(QPoint pos) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, pos); }
-  void click(Key key) { click(ZoneRect(key).center()); }
+  void click(Key key) { click(ScaledRect(ZoneRect(key), window.scale()).center()); }
+  // A keyboard key as the window system delivers it, to the active window.
+  void type(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window.windowHandle(), key, modifiers);
+  }
 
   InputGate gate;
   ToyWindow window;
@@ -72,6 +82,29 @@ struct Rig {
 QString Name(Key key) { return KeyZone::controlName(key); }
 
 bool IsLit(QRgb pixel) { return qGreen(pixel) > 120 && qRed(pixel) < 100 && qAlpha(pixel) > 0; }
+
+// Mean brightness (r + g + b) of the pixels of `image` in `rect`.
+double Brightness(const QImage& image, const QRect& rect) {
+  double sum = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      sum += qRed(p) + qGreen(p) + qBlue(p);
+    }
+  return sum / (rect.width() * rect.height());
+}
+
+// The first row of `rect` with a pixel of a dark key label.
+int LabelTop(const QImage& image, const QRect& rect) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) + qGreen(p) + qBlue(p) < 250) return y;
+    }
+  return -1;
+}
+
+void ClearSavedView() { QSettings(QStringLiteral("tuvo"), QStringLiteral("tuvo")).clear(); }
 
 }  // namespace
 
@@ -92,6 +125,7 @@ class UiTest : public QObject {
 
  private slots:
   void initTestCase() { g_defaultHandler = qInstallMessageHandler(QuietHandler); }
+  void init() { ClearSavedView(); }
   void zonesCarryTheirNamesAndRectangles_data();
   void zonesCarryTheirNamesAndRectangles();
   void everyZoneIsAnAccessibleButton();
@@ -118,6 +152,34 @@ class UiTest : public QObject {
   void traceIsOffByDefault();
   void clipNamesFindFilesWhateverTheirCase();
   void randomNumbersAreInRangeAndDifferPerStart();
+  void keyLooksDownUntilReleased_data();
+  void keyLooksDownUntilReleased();
+  void keyLooksDownAtOnceWhileTheToySpeaks();
+  void zoomedClickReachesTheSameZone_data();
+  void zoomedClickReachesTheSameZone();
+  void zoomedOutlineKeepsAndCuts_data();
+  void zoomedOutlineKeepsAndCuts();
+  void zoomedPressesThatDragAndPressesThatDoNot_data();
+  void zoomedPressesThatDragAndPressesThatDoNot();
+  void zoomKeepsTopLeftAndDrawsEveryPixel();
+  void zoomSteps_data();
+  void zoomSteps();
+  void largestZoomThatFits_data();
+  void largestZoomThatFits();
+  void zoomShortcuts();
+  void savedPlaceCountsOnlyOnAScreen_data();
+  void savedPlaceCountsOnlyOnAScreen();
+  void zoomAndPlaceAreRememberedBetweenRuns();
+  void keyboardKeysPressFaceKeys_data();
+  void keyboardKeysPressFaceKeys();
+  void typedKeysClickTheirZones();
+  void heldKeyPressesOnce();
+  void keysAndClicksMadeWhileTheToySpeaksComeInOrder();
+  void screenReaderPressWaitsLikeAClick();
+  void tabReachesEveryZoneInTableOrderAndSpacePresses();
+  void farewellAnswersReturnAndEscape_data();
+  void farewellAnswersReturnAndEscape();
+  void displayReadsAsText();
 };
 
 void UiTest::zonesCarryTheirNamesAndRectangles_data() {
@@ -165,6 +227,14 @@ void UiTest::everyZoneIsAnAccessibleButton() {
   QCOMPARE(window.zone(Key::A)->accessibleName(), QStringLiteral("Letter A"));
   QCOMPARE(window.zone(Key::Comma)->accessibleName(), QStringLiteral("Apostrophe"));
   QCOMPARE(window.zone(Key::Repeaet)->accessibleName(), QStringLiteral("Repeat"));
+  // Each says which keyboard key presses it.
+  QCOMPARE(window.zone(Key::A)->accessibleDescription(), QStringLiteral("Keyboard: A"));
+  QCOMPARE(window.zone(Key::On)->accessibleDescription(), QStringLiteral("Keyboard: F10"));
+  QCOMPARE(window.zone(Key::Off)->accessibleDescription(), QStringLiteral("Keyboard: F1"));
+  QCOMPARE(window.zone(Key::Comma)->accessibleDescription(), QStringLiteral("Keyboard: '"));
+  QCOMPARE(window.zone(Key::Erase)->accessibleDescription(), QStringLiteral("Keyboard: Backspace"));
+  QCOMPARE(window.zone(Key::Enter)->accessibleDescription(), QStringLiteral("Keyboard: Return"));
+  QCOMPARE(window.zone(Key::Hash)->accessibleDescription(), QStringLiteral("No keyboard key"));
 }
 
 void UiTest::clickAtPixelReachesOneZone_data() {
@@ -637,6 +707,515 @@ void UiTest::randomNumbersAreInRangeAndDifferPerStart() {
     if (a != b) differ = true;
   }
   QVERIFY(differ);
+}
+
+void UiTest::keyLooksDownUntilReleased_data() {
+  QTest::addColumn<bool>("byMouse");
+  QTest::addColumn<int>("zoom");
+  QTest::newRow("mouse, 100 %") << true << 100;
+  QTest::newRow("keyboard, 100 %") << false << 100;
+  QTest::newRow("mouse, 200 %") << true << 200;
+  QTest::newRow("keyboard, 200 %") << false << 200;
+}
+
+// A pressed key is drawn darker and lower from the face's own pixels; nothing
+// else on the face changes, and it comes back up exactly as it was.
+void UiTest::keyLooksDownUntilReleased() {
+  QFETCH(bool, byMouse);
+  QFETCH(int, zoom);
+  Rig rig;
+  rig.window.setZoom(zoom);
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  const qreal s = rig.window.scale();
+  const KeyPressLook& look = rig.window.pressLook();
+  QWindow* handle = rig.window.windowHandle();
+  const QPoint zone = ScaledRect(ZoneRect(Key::A), s).center();
+  const QImage up = rig.window.grab().toImage();
+
+  if (byMouse) QTest::mousePress(handle, Qt::LeftButton, {}, zone);
+  else QTest::keyPress(handle, Qt::Key_A);
+  QVERIFY(look.isDown(Key::A));
+  QVERIFY(!look.isDown(Key::B));
+  const QImage down = rig.window.grab().toImage();
+  const QRect area = PressedKeyArea(Key::A, s);
+  for (int y = 0; y < up.height(); y += 3)
+    for (int x = 0; x < up.width(); x += 3)
+      if (!area.contains(x, y)) QCOMPARE(down.pixel(x, y), up.pixel(x, y));
+  const QRect cap = QRectF(KeyCapRect(Key::A).topLeft() * s, KeyCapRect(Key::A).bottomRight() * s).toRect();
+  QVERIFY2(Brightness(down, cap) < 0.9 * Brightness(up, cap),
+           qPrintable(QStringLiteral("%1 vs %2").arg(Brightness(down, cap)).arg(Brightness(up, cap))));
+  const int lowered = LabelTop(down, cap) - LabelTop(up, cap);
+  QVERIFY2(lowered >= qRound(s) && lowered <= qRound(2 * s), qPrintable(QString::number(lowered)));
+
+  if (byMouse) QTest::mouseRelease(handle, Qt::LeftButton, {}, zone);
+  else QTest::keyRelease(handle, Qt::Key_A);
+  QTRY_VERIFY(!look.isDown(Key::A));
+  QVERIFY(rig.window.grab().toImage() == up);
+}
+
+// Input made while the toy speaks waits for the handler; its key goes down
+// at once all the same.
+void UiTest::keyLooksDownAtOnceWhileTheToySpeaks() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  rig.click(Key::On);
+  rig.click(Key::Code);
+  const auto clipsBefore = rig.host.clips.size();
+  const KeyPressLook& look = rig.window.pressLook();
+  QWindow* handle = rig.window.windowHandle();
+
+  ClipPlayer player(QStringList{});
+  QtHost host(player, *rig.window.display(), rig.gate);
+  bool mouseDown = false, keyDown = false;
+  std::size_t clipsMeanwhile = 0;
+  QTimer::singleShot(5, &rig.window, [&] {
+    QTest::mousePress(handle, Qt::LeftButton, {}, ZoneRect(Key::B).center());
+    mouseDown = look.isDown(Key::B);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, ZoneRect(Key::B).center());
+    QTest::keyPress(handle, Qt::Key_L);
+    keyDown = look.isDown(Key::L);
+    QTest::keyRelease(handle, Qt::Key_L);
+    clipsMeanwhile = rig.host.clips.size();
+  });
+  host.Wait(0.05);
+  QVERIFY(mouseDown);
+  QVERIFY(keyDown);
+  QCOMPARE(clipsMeanwhile, clipsBefore);
+  QCOMPARE(rig.toy.DisplayText(), std::string());
+  // The held input comes in the order made, and the keys come back up.
+  rig.gate.release();
+  QCOMPARE(rig.toy.DisplayText(), std::string("BL"));
+  QTRY_VERIFY(!look.anyDown());
+}
+
+void UiTest::zoomedClickReachesTheSameZone_data() { clickAtPixelReachesOneZone_data(); }
+
+// At 200 % each pixel of the face is four pixels of the window, all of them
+// in the zone (or none) that the pixel is in at 100 %.
+void UiTest::zoomedClickReachesTheSameZone() {
+  QFETCH(QPoint, pixel);
+  QFETCH(QString, zone);
+  Rig rig;
+  rig.window.setZoom(200);
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  QCOMPARE(rig.window.size(), QSize(762, 1070));
+  QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
+  for (QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) rig.click(pixel * 2 + d);
+  if (zone.isEmpty()) {
+    QCOMPARE(spy.count(), 0);
+  } else {
+    QCOMPARE(spy.count(), 4);
+    for (const auto& call : spy) QCOMPARE(Name(call.at(0).value<Key>()), zone);
+  }
+}
+
+void UiTest::zoomedOutlineKeepsAndCuts_data() { outlineKeepsAndCuts_data(); }
+
+void UiTest::zoomedOutlineKeepsAndCuts() {
+  QFETCH(QPoint, pixel);
+  QFETCH(bool, kept);
+  const QRegion outline = OutlineRegion(2.0);
+  for (QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+    QCOMPARE(outline.contains(pixel * 2 + d), kept);
+  Rig rig;
+  rig.window.setZoom(200);
+  QCOMPARE(rig.window.mask(), outline);
+}
+
+void UiTest::zoomedPressesThatDragAndPressesThatDoNot_data() { pressesThatDragAndPressesThatDoNot_data(); }
+
+void UiTest::zoomedPressesThatDragAndPressesThatDoNot() {
+  QFETCH(QPoint, press);
+  QFETCH(int, button);
+  QFETCH(bool, moves);
+  Rig rig;
+  rig.window.setZoom(200);
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  QWindow* handle = rig.window.windowHandle();
+  const QPoint start = rig.window.pos();
+  QTest::mousePress(handle, Qt::MouseButton(button), {}, press * 2);
+  QTest::mouseMove(handle, press * 2 + QPoint(30, 20));
+  QCOMPARE(rig.window.pos(), moves ? start + QPoint(30, 20) : start);
+  QTest::mouseRelease(handle, Qt::MouseButton(button), {}, press * 2);
+  QVERIFY(!rig.window.dragging());
+}
+
+// The face at 200 % is drawn at 200 %, not blown up from 100 %: every pixel
+// is the artwork's own; zones, display, outline and pointer scale with it.
+void UiTest::zoomKeepsTopLeftAndDrawsEveryPixel() {
+  Rig rig;
+  rig.window.move(30, 40);
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  rig.window.setZoom(200);
+  QCOMPARE(rig.window.pos(), QPoint(30, 40));
+  QCOMPARE(rig.window.zone(Key::A)->geometry(), QRect(80, 624, 66, 50));
+  QCOMPARE(rig.window.zone(Key::U)->geometry(), QRect(80, 736, 66, 34));
+  QCOMPARE(rig.window.display()->geometry(), QRect(416, 320, 300, 44));
+  QCOMPARE(rig.window.cursor().pixmap().size(), QSize(64, 64));
+  const QImage shown = rig.window.grab().toImage();
+  const QImage face = RenderFace(2.0);
+  const QRegion outline = OutlineRegion(2.0);
+  const QRect display = rig.window.display()->geometry();
+  int compared = 0;
+  for (int y = 0; y < shown.height(); y += 2)
+    for (int x = 0; x < shown.width(); x += 2) {
+      if (!outline.contains(QPoint(x, y)) || display.contains(x, y)) continue;
+      QCOMPARE(shown.pixel(x, y), face.pixel(x, y));
+      ++compared;
+    }
+  QVERIFY(compared > 100000);
+  rig.window.setZoom(100);
+  QCOMPARE(rig.window.size(), QSize(381, 535));
+  QCOMPARE(rig.window.zone(Key::A)->geometry(), QRect(40, 312, 33, 25));
+  QCOMPARE(rig.window.mask(), OutlineRegion());
+  QCOMPARE(rig.window.pos(), QPoint(30, 40));
+}
+
+void UiTest::zoomSteps_data() {
+  QTest::addColumn<int>("current");
+  QTest::addColumn<int>("direction");
+  QTest::addColumn<int>("largest");
+  QTest::addColumn<int>("next");
+  QTest::newRow("up from 100") << 100 << 1 << 300 << 125;
+  QTest::newRow("up to 300") << 275 << 1 << 300 << 300;
+  QTest::newRow("up at 300") << 300 << 1 << 300 << 300;
+  QTest::newRow("down at 100") << 100 << -1 << 300 << 100;
+  QTest::newRow("down to 100") << 125 << -1 << 300 << 100;
+  QTest::newRow("up, off the steps") << 110 << 1 << 300 << 125;
+  QTest::newRow("down, off the steps") << 110 << -1 << 300 << 100;
+  QTest::newRow("up to what fits") << 175 << 1 << 191 << 191;
+  QTest::newRow("up at what fits") << 191 << 1 << 191 << 191;
+  QTest::newRow("down from what fits") << 191 << -1 << 191 << 175;
+  QTest::newRow("down, larger than fits now") << 250 << -1 << 191 << 175;
+  QTest::newRow("up, screen holds less than 100") << 100 << 1 << 80 << 100;
+}
+
+void UiTest::zoomSteps() {
+  QFETCH(int, current);
+  QFETCH(int, direction);
+  QFETCH(int, largest);
+  QFETCH(int, next);
+  QCOMPARE(NextZoom(current, direction, largest), next);
+}
+
+void UiTest::largestZoomThatFits_data() {
+  QTest::addColumn<QSize>("available");
+  QTest::addColumn<int>("largest");
+  QTest::newRow("1280 x 1024") << QSize(1280, 1024) << 191;
+  QTest::newRow("1920 x 1050") << QSize(1920, 1050) << 196;
+  QTest::newRow("3840 x 2100") << QSize(3840, 2100) << 300;
+  QTest::newRow("exactly 300 %") << QSize(1143, 1605) << 300;
+  QTest::newRow("narrow and tall") << QSize(600, 2000) << 157;
+  QTest::newRow("exactly 100 %") << QSize(381, 535) << 100;
+  QTest::newRow("smaller than the toy") << QSize(300, 400) << 100;
+}
+
+void UiTest::largestZoomThatFits() {
+  QFETCH(QSize, available);
+  QFETCH(int, largest);
+  QCOMPARE(LargestZoomThatFits(available), largest);
+  const QSize size = ToyWindowSize(largest);
+  QVERIFY(largest == 100 || (size.width() <= available.width() && size.height() <= available.height()));
+}
+
+// Ctrl+plus and Ctrl+minus step within what the screen holds (the offscreen
+// screen here is 800 x 800: 149 %); Ctrl+0 goes back to 100 %. None of them
+// presses a key of the toy.
+void UiTest::zoomShortcuts() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  if (rig.window.screen()->availableGeometry().size() != QSize(800, 800)) QSKIP("the offscreen screen is not 800 x 800");
+  QSignalSpy clicks(&rig.window, &ToyWindow::zoneClicked);
+  const struct {
+    Qt::Key key;
+    int zoom;
+  } steps[] = {{Qt::Key_Plus, 125}, {Qt::Key_Plus, 149}, {Qt::Key_Plus, 149}, {Qt::Key_Minus, 125},
+               {Qt::Key_Minus, 100}, {Qt::Key_Minus, 100}, {Qt::Key_Equal, 125}, {Qt::Key_0, 100}};
+  for (const auto& step : steps) {
+    rig.type(step.key, Qt::ControlModifier);
+    QCOMPARE(rig.window.zoomPercent(), step.zoom);
+    QCOMPARE(rig.window.size(), ToyWindowSize(step.zoom));
+  }
+  QCOMPARE(clicks.count(), 0);
+}
+
+void UiTest::savedPlaceCountsOnlyOnAScreen_data() {
+  QTest::addColumn<QRect>("window");
+  QTest::addColumn<bool>("onScreen");
+  QTest::newRow("whole, first screen") << QRect(100, 100, 381, 535) << true;
+  QTest::newRow("whole, second screen") << QRect(1500, 100, 381, 535) << true;
+  QTest::newRow("far away") << QRect(-5000, -5000, 381, 535) << false;
+  QTest::newRow("48 pixels above the bottom edge") << QRect(100, 976, 381, 535) << true;
+  QTest::newRow("20 pixels above the bottom edge") << QRect(100, 1004, 381, 535) << false;
+  QTest::newRow("48 pixels on the left edge") << QRect(-333, 10, 381, 535) << true;
+  QTest::newRow("41 pixels on the left edge") << QRect(-340, 10, 381, 535) << false;
+  QTest::newRow("below the shorter screen") << QRect(100, 1100, 381, 535) << false;
+  QTest::newRow("below the first, on the second") << QRect(1400, 1100, 381, 535) << true;
+}
+
+void UiTest::savedPlaceCountsOnlyOnAScreen() {
+  QFETCH(QRect, window);
+  QFETCH(bool, onScreen);
+  const QList<QRect> screens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1200)};
+  QCOMPARE(IsOnAScreen(window, screens), onScreen);
+}
+
+void UiTest::zoomAndPlaceAreRememberedBetweenRuns() {
+  QCOMPARE(LoadToyView().zoomPercent, 100);
+  QVERIFY(!LoadToyView().position);
+  {
+    InputGate gate;
+    ToyWindow window(gate);
+    window.restoreView();
+    window.showToy();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.move(60, 70);
+    window.zoomBy(1);
+    QCOMPARE(window.zoomPercent(), 125);
+    window.hide();
+  }
+  QCOMPARE(LoadToyView().zoomPercent, 125);
+  QCOMPARE(LoadToyView().position, std::optional<QPoint>(QPoint(60, 70)));
+  {
+    InputGate gate;
+    ToyWindow window(gate);
+    window.restoreView();
+    window.showToy();
+    QCOMPARE(window.zoomPercent(), 125);
+    QCOMPARE(window.pos(), QPoint(60, 70));
+  }
+
+  // A place off every screen is ignored (the window is centred); a zoom the
+  // screen cannot hold is cut to what it can; nonsense counts as nothing.
+  SaveToyView({300, QPoint(-5000, -5000)});
+  {
+    InputGate gate;
+    ToyWindow window(gate);
+    window.restoreView();
+    window.showToy();
+    QCOMPARE(window.zoomPercent(), LargestZoomThatFits(window.screen()->availableGeometry().size()));
+    QCOMPARE(window.geometry().center(), window.screen()->availableGeometry().center());
+  }
+  QSettings settings(QStringLiteral("tuvo"), QStringLiteral("tuvo"));
+  settings.setValue(QStringLiteral("toy/zoom"), QStringLiteral("huge"));
+  settings.setValue(QStringLiteral("toy/position"), QStringLiteral("there"));
+  settings.sync();
+  QCOMPARE(LoadToyView().zoomPercent, 100);
+  QVERIFY(!LoadToyView().position);
+}
+
+void UiTest::keyboardKeysPressFaceKeys_data() {
+  QTest::addColumn<int>("qtKey");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<QString>("zone");  // empty: none
+  const int none = Qt::NoModifier;
+  QTest::newRow("a") << int(Qt::Key_A) << none << "A";
+  QTest::newRow("Shift+Z") << int(Qt::Key_Z) << int(Qt::ShiftModifier) << "Z";
+  QTest::newRow("m") << int(Qt::Key_M) << none << "M";
+  QTest::newRow("apostrophe") << int(Qt::Key_Apostrophe) << none << "Comma";
+  QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "Erase";
+  QTest::newRow("Return") << int(Qt::Key_Return) << none << "Enter";
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "Enter";
+  QTest::newRow("F1") << int(Qt::Key_F1) << none << "Off";
+  QTest::newRow("F2") << int(Qt::Key_F2) << none << "Go";
+  QTest::newRow("F3") << int(Qt::Key_F3) << none << "Replay";
+  QTest::newRow("F4") << int(Qt::Key_F4) << none << "Repeaet";
+  QTest::newRow("F5") << int(Qt::Key_F5) << none << "Clue";
+  QTest::newRow("F6") << int(Qt::Key_F6) << none << "Word";
+  QTest::newRow("F7") << int(Qt::Key_F7) << none << "Code";
+  QTest::newRow("F8") << int(Qt::Key_F8) << none << "Letter";
+  QTest::newRow("F9") << int(Qt::Key_F9) << none << "Sayit";
+  QTest::newRow("F10") << int(Qt::Key_F10) << none << "On";
+  QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << "On";
+  QTest::newRow("F11") << int(Qt::Key_F11) << none << "";
+  QTest::newRow("F12") << int(Qt::Key_F12) << none << "";
+  QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << "";
+  QTest::newRow("Alt+A") << int(Qt::Key_A) << int(Qt::AltModifier) << "";
+  QTest::newRow("Meta+A") << int(Qt::Key_A) << int(Qt::MetaModifier) << "";
+  QTest::newRow("Ctrl+F10") << int(Qt::Key_F10) << int(Qt::ControlModifier) << "";
+  QTest::newRow("Alt+Return") << int(Qt::Key_Return) << int(Qt::AltModifier) << "";
+  QTest::newRow("Space") << int(Qt::Key_Space) << none << "";
+  QTest::newRow("digit 1") << int(Qt::Key_1) << none << "";
+  QTest::newRow("hash") << int(Qt::Key_NumberSign) << none << "";
+  QTest::newRow("Escape") << int(Qt::Key_Escape) << none << "";
+  QTest::newRow("Delete") << int(Qt::Key_Delete) << none << "";
+  QTest::newRow("Tab") << int(Qt::Key_Tab) << none << "";
+  QTest::newRow("e acute") << int(Qt::Key_Eacute) << none << "";
+  QTest::newRow("Shift alone") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << "";
+}
+
+void UiTest::keyboardKeysPressFaceKeys() {
+  QFETCH(int, qtKey);
+  QFETCH(int, modifiers);
+  QFETCH(QString, zone);
+  const std::optional<Key> key = FaceKeyFor(qtKey, Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(key ? Name(*key) : QString(), zone);
+}
+
+// Typed keys go the way of clicks: the same handler and the same trace.
+void UiTest::typedKeysClickTheirZones() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
+  rig.type(Qt::Key_F10);
+  QCOMPARE(rig.toy.DisplayText(), std::string("SPELL  A"));
+  rig.type(Qt::Key_F7);  // secret code
+  for (Qt::Key key : {Qt::Key_H, Qt::Key_I, Qt::Key_Apostrophe, Qt::Key_S}) rig.type(key);
+  QCOMPARE(rig.toy.DisplayText(), std::string("HI'S"));
+  rig.type(Qt::Key_Backspace);  // ERASE clears the line
+  QCOMPARE(rig.toy.DisplayText(), std::string());
+  rig.type(Qt::Key_X, Qt::ShiftModifier);
+  // Nothing else presses anything.
+  rig.type(Qt::Key_A, Qt::ControlModifier);
+  rig.type(Qt::Key_B, Qt::AltModifier);
+  rig.type(Qt::Key_Space);
+  rig.type(Qt::Key_1);
+  rig.type(Qt::Key_F12);
+  QCOMPARE(rig.toy.DisplayText(), std::string("X"));
+  QStringList names;
+  for (const auto& call : spy) names << Name(call.at(0).value<Key>());
+  QCOMPARE(names, (QStringList{"On", "Code", "H", "I", "Comma", "S", "Erase", "X"}));
+  QCOMPARE(rig.host.clips.back(), std::string("sounds\\x.wav"));
+}
+
+// A key held down repeats on the keyboard, not on the toy.
+void UiTest::heldKeyPressesOnce() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  rig.type(Qt::Key_F10);
+  rig.type(Qt::Key_F7);
+  QWindow* handle = rig.window.windowHandle();
+  QTest::simulateEvent(handle, true, Qt::Key_K, {}, QStringLiteral("k"), false);
+  for (int i = 0; i < 5; ++i) {
+    QTest::simulateEvent(handle, false, Qt::Key_K, {}, QStringLiteral("k"), true);
+    QTest::simulateEvent(handle, true, Qt::Key_K, {}, QStringLiteral("k"), true);
+    QVERIFY(rig.window.pressLook().isDown(Key::K));
+  }
+  QTest::simulateEvent(handle, false, Qt::Key_K, {}, QStringLiteral("k"), false);
+  QCOMPARE(rig.toy.DisplayText(), std::string("K"));
+  QTRY_VERIFY(!rig.window.pressLook().isDown(Key::K));
+}
+
+void UiTest::keysAndClicksMadeWhileTheToySpeaksComeInOrder() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  rig.type(Qt::Key_F10);
+  rig.type(Qt::Key_F7);
+  QWindow* handle = rig.window.windowHandle();
+  QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
+
+  ClipPlayer player(QStringList{});
+  QtHost host(player, *rig.window.display(), rig.gate);
+  QTimer::singleShot(5, &rig.window, [&] {
+    rig.click(Key::A);
+    rig.type(Qt::Key_L);
+    rig.click(Key::B);
+    QTest::simulateEvent(handle, true, Qt::Key_E, {}, QStringLiteral("e"), false);
+    QTest::simulateEvent(handle, true, Qt::Key_E, {}, QStringLiteral("e"), true);  // held: repeats
+    QTest::simulateEvent(handle, false, Qt::Key_E, {}, QStringLiteral("e"), false);
+    rig.type(Qt::Key_Apostrophe);
+  });
+  host.Wait(0.05);
+  QCOMPARE(spy.count(), 0);
+  QCOMPARE(rig.toy.DisplayText(), std::string());
+  rig.gate.release();
+  QCOMPARE(rig.toy.DisplayText(), std::string("ALBE'"));
+  QStringList names;
+  for (const auto& call : spy) names << Name(call.at(0).value<Key>());
+  QCOMPARE(names, (QStringList{"A", "L", "B", "E", "Comma"}));
+}
+
+// A screen reader presses a key through its accessible action, not through
+// input: while the toy speaks that press waits in line like a click.
+void UiTest::screenReaderPressWaitsLikeAClick() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  rig.click(Key::On);
+  rig.click(Key::Code);
+  QAccessibleActionInterface* action = QAccessible::queryAccessibleInterface(rig.window.zone(Key::A))->actionInterface();
+  QVERIFY(action);
+  QVERIFY(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+  ClipPlayer player(QStringList{});
+  QtHost host(player, *rig.window.display(), rig.gate);
+  QTimer::singleShot(5, &rig.window, [&] {
+    action->doAction(QAccessibleActionInterface::pressAction());
+    rig.click(Key::B);
+  });
+  host.Wait(0.3);
+  QCOMPARE(rig.toy.DisplayText(), std::string());
+  rig.gate.release();
+  QTRY_COMPARE(rig.toy.DisplayText(), std::string("AB"));
+
+  // When the toy is idle it is pressed at once.
+  action->doAction(QAccessibleActionInterface::pressAction());
+  QTRY_COMPARE(rig.toy.DisplayText(), std::string("ABA"));
+}
+
+// Tab walks the forty zones in table order and round again; Space presses
+// the zone Tab is on. Showing the window focuses no zone, so a stray Space
+// presses nothing.
+void UiTest::tabReachesEveryZoneInTableOrderAndSpacePresses() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  QVERIFY(!qobject_cast<KeyZone*>(QApplication::focusWidget()));
+  QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
+  rig.type(Qt::Key_Space);
+  QCOMPARE(spy.count(), 0);
+  for (Key key : tuvo::AllKeys()) {
+    rig.type(Qt::Key_Tab);
+    auto* zone = qobject_cast<KeyZone*>(QApplication::focusWidget());
+    QVERIFY2(zone, qPrintable(Name(key)));
+    QCOMPARE(Name(zone->key()), Name(key));
+  }
+  rig.type(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), rig.window.zone(Key::Off));
+  rig.type(Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), rig.window.zone(Key::Enter));
+  for (int i = 0; i < 10; ++i) rig.type(Qt::Key_Tab);  // round to ON, the tenth zone
+  QCOMPARE(QApplication::focusWidget(), rig.window.zone(Key::On));
+  rig.type(Qt::Key_Space);
+  QCOMPARE(spy.count(), 1);
+  QCOMPARE(Name(spy.at(0).at(0).value<Key>()), QStringLiteral("On"));
+  QCOMPARE(rig.toy.DisplayText(), std::string("SPELL  A"));
+  // Letters still type whichever zone has the focus.
+  rig.type(Qt::Key_C);
+  QCOMPARE(rig.toy.DisplayText(), std::string("SPELL  C"));
+}
+
+void UiTest::farewellAnswersReturnAndEscape_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Return") << int(Qt::Key_Return);
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+  QTest::newRow("Escape") << int(Qt::Key_Escape);
+  QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void UiTest::farewellAnswersReturnAndEscape() {
+  QFETCH(int, key);
+  FarewellWindow farewell;
+  QSignalSpy finished(&farewell, &FarewellWindow::finished);
+  farewell.showCentred();
+  QVERIFY(QTest::qWaitForWindowActive(&farewell));
+  QTest::keyClick(farewell.windowHandle(), Qt::Key(key));
+  QCOMPARE(finished.count(), 1);
+}
+
+// A screen reader finds the display as text that reads what it shows.
+void UiTest::displayReadsAsText() {
+  InputGate gate;
+  ToyWindow window(gate);
+  window.display()->paintNow(QStringLiteral("SPELL  A"));
+  QAccessibleInterface* display = QAccessible::queryAccessibleInterface(window.display());
+  QVERIFY(display);
+  QCOMPARE(display->role(), QAccessible::StaticText);
+  QCOMPARE(display->text(QAccessible::Name), QStringLiteral("Display"));
+  QAccessibleTextInterface* text = display->textInterface();
+  QVERIFY(text);
+  QCOMPARE(text->text(0, -1), QStringLiteral("SPELL  A"));
+  QCOMPARE(text->characterCount(), 8);
+  window.display()->paintNow(QStringLiteral("CAT"));
+  QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("CAT"));
 }
 
 QTEST_MAIN(UiTest)

@@ -15,7 +15,7 @@ build=$(cd "${1:-build}" && pwd)
 export TUVO_BIN=$build/bin/tuvo
 export TUVO_PROBE=$build/bin/tuvo-e2e-probe
 for bin in "$TUVO_BIN" "$TUVO_PROBE" "$build/bin/tuvo_pause_bench" "$build/bin/tuvo_core_throughput" \
-  "$build/bin/tuvo_face_bench"; do
+  "$build/bin/tuvo_face_bench" "$build/bin/tuvo_floor_window"; do
   [[ -x $bin ]] || { echo "bench: $bin is missing; build first (make build)" >&2; exit 1; }
 done
 json_out=$build/bench.json
@@ -42,28 +42,43 @@ e2e_start_pulse
 e2e_start_record
 
 # ---------------------------------------------------------------- 1. start-up
-# From the program's exec to its splash mapped and painted on the X server,
-# five starts, the median.
-say "start to splash painted (5 starts)"
-splash_painted=()
-splash_mapped=()
-for run in 1 2 3 4 5; do
-  "$TUVO_PROBE" map ' ' 30 >"$E2E_DIR/map.$run" 2>"$E2E_DIR/map.$run.err" &
-  watcher=$!
+# From exec to the first window mapped and painted on the X server, and the
+# memory peak half a second later, for TUVO (its splash) and for the floor (a
+# bare Qt window of the toy's size) in turns, five starts each; medians.
+say "start to first window, TUVO and a bare Qt window in turns (5 starts each)"
+declare -A mapped_ms painted_ms rest_mib
+# start_once PROGRAM WINDOW-NAME KEY: one start, its figures appended under KEY.
+start_once() {
+  "$TUVO_PROBE" map "$2" 30 >"$E2E_DIR/map" 2>"$E2E_DIR/map.err" &
+  local watcher=$! started mapped painted
   sleep 0.3  # the watcher listens before the program starts
-  e2e_start_toy
-  wait "$watcher" || e2e_fail "the splash was not seen: $(cat "$E2E_DIR/map.$run.err")"
+  e2e_start_toy "$1"
+  wait "$watcher" || e2e_fail "$3: no window seen: $(cat "$E2E_DIR/map.err")"
   started=$(cat "$E2E_DIR/start.stamp")
-  read -r mapped painted <"$E2E_DIR/map.$run"
-  splash_mapped+=("$(calc "($mapped - $started) * 1000")")
-  splash_painted+=("$(calc "($painted - $started) * 1000")")
+  read -r mapped painted <"$E2E_DIR/map"
+  sleep 0.5
+  mapped_ms[$3]+="$(calc "($mapped - $started) * 1000") "
+  painted_ms[$3]+="$(calc "($painted - $started) * 1000") "
+  rest_mib[$3]+="$(awk '/^VmHWM:/ { printf "%.3f", $2 / 1024 }' "/proc/$E2E_TOY_PID/status") "
   _e2e_stop "$E2E_TOY_PID"
   wait "$E2E_TOY_PID" 2>/dev/null || true
   E2E_TOY_PID=
+}
+for run in 1 2 3 4 5; do
+  start_once "$build/bin/tuvo_floor_window" floor floor
+  start_once "$TUVO_BIN" ' ' tuvo
 done
-splash_ms=$(printf '%s\n' "${splash_painted[@]}" | median)
-splash_mapped_ms=$(printf '%s\n' "${splash_mapped[@]}" | median)
-say "  painted: ${splash_painted[*]} ms"
+med() { printf '%s\n' $1 | median; }
+splash_mapped_ms=$(med "${mapped_ms[tuvo]}")
+splash_ms=$(med "${painted_ms[tuvo]}")
+floor_mapped_ms=$(med "${mapped_ms[floor]}")
+floor_painted_ms=$(med "${painted_ms[floor]}")
+rest_mem_mib=$(med "${rest_mib[tuvo]}")
+floor_mem_mib=$(med "${rest_mib[floor]}")
+start_ratio=$(calc "$splash_mapped_ms / $floor_mapped_ms")
+painted_ratio=$(calc "$splash_ms / $floor_painted_ms")
+say "  TUVO mapped: ${mapped_ms[tuvo]}ms; floor mapped: ${mapped_ms[floor]}ms"
+say "  TUVO memory: ${rest_mib[tuvo]}MiB; floor memory: ${rest_mib[floor]}MiB"
 
 # ---------------------------------------------------------------- 2. the session
 e2e_start_toy
@@ -79,6 +94,7 @@ sleep 1.5
 # arrived at the sink's monitor.
 say "click to first sound sample (12 letter keys)"
 latencies=()
+arrivals=()
 handler_ms=()
 for zone in B F K M P R S W X Z G H; do
   read -r left top width height <<<"${E2E_ZONE[$zone]}"
@@ -89,47 +105,59 @@ for zone in B F K M P R S W X Z G H; do
   onset=$("$TUVO_PROBE" onset "$E2E_RAW" "$E2E_STAMPS" "$clicked" 600 0.8)
   [[ $onset != none ]] || e2e_fail "no sound after the click on $zone"
   latencies+=("$(calc "($onset - $clicked) * 1000")")
+  arrived=$("$TUVO_PROBE" arrival "$E2E_RAW" "$E2E_STAMPS" "$clicked" 600 0.8)
+  arrivals+=("$(calc "($arrived - $clicked) * 1000")")
   handler_ms+=("$(calc "($(e2e_stamp "$line") - $clicked) * 1000")")
 done
 click_sound_ms=$(printf '%s\n' "${latencies[@]}" | median)
 click_sound_max=$(printf '%s\n' "${latencies[@]}" | maximum)
+click_arrival_ms=$(printf '%s\n' "${arrivals[@]}" | median)
 say "  ${latencies[*]} ms"
+say "  read arrived: ${arrivals[*]} ms"
 
-# CPU while the toy spells out an eight-letter word: level D, GO until the
-# word has eight letters (ON clears the word), then two wrong answers.
-say "CPU while spelling out an eight-letter word"
-mark=$(e2e_mark)
-e2e_click D
-e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  D"' >/dev/null
-word=
-for attempt in $(seq 1 40); do
-  mark=$(e2e_mark)
-  e2e_click Go
-  e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
-  word=$(e2e_last_word)
-  ((${#word} == 8)) && break
+# CPU while the toy spells out an eight-letter word, three times, the median:
+# ON, level D, GO until the word has eight letters (ON clears the word), then
+# two wrong answers. MARK is left at the last spell-out's start.
+say "CPU while spelling out an eight-letter word (3 spell-outs)"
+cpu_runs=()
+spell_out() {
   mark=$(e2e_mark)
   e2e_click On
+  e2e_click D
   e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  D"' >/dev/null
   word=
-done
-[[ -n $word ]] || e2e_fail "no eight-letter word in 40 draws at level D"
-mark=$(e2e_mark)
-e2e_click Enter
-e2e_wait_trace "$mark" "tuvo.voice: play sounds\\words\\$word.wav" 30 >/dev/null
-sleep 0.5
-mark=$(e2e_mark)
-cpu0=$(cpu_seconds "$E2E_TOY_PID")
-t0=$(e2e_now)
-e2e_click Enter
-# Keep the machine quiet while the toy speaks: one look at the trace at the end.
-sleep 11
-e2e_wait_trace_re "$mark" 'tuvo\.voice: play sounds\\(spell|now spell|next spell)\.wav' 20 >/dev/null
-cpu1=$(cpu_seconds "$E2E_TOY_PID")
-t1=$(e2e_now)
-cpu_percent=$(calc "100 * ($cpu1 - $cpu0) / ($t1 - $t0)")
-spellout_s=$(calc "$t1 - $t0")
-say "  $word: $cpu_percent % of a core over $spellout_s s"
+  local attempt cpu0 cpu1 t0 t1
+  for attempt in $(seq 1 40); do
+    mark=$(e2e_mark)
+    e2e_click Go
+    e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
+    word=$(e2e_last_word)
+    ((${#word} == 8)) && break
+    mark=$(e2e_mark)
+    e2e_click On
+    e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  D"' >/dev/null
+    word=
+  done
+  [[ -n $word ]] || e2e_fail "no eight-letter word in 40 draws at level D"
+  mark=$(e2e_mark)
+  e2e_click Enter
+  e2e_wait_trace "$mark" "tuvo.voice: play sounds\\words\\$word.wav" 30 >/dev/null
+  sleep 0.5
+  mark=$(e2e_mark)
+  cpu0=$(cpu_seconds "$E2E_TOY_PID")
+  t0=$(e2e_now)
+  e2e_click Enter
+  # Keep the machine quiet while the toy speaks: one look at the trace at the end.
+  sleep 11
+  e2e_wait_trace_re "$mark" 'tuvo\.voice: play sounds\\(spell|now spell|next spell)\.wav' 20 >/dev/null
+  cpu1=$(cpu_seconds "$E2E_TOY_PID")
+  t1=$(e2e_now)
+  cpu_runs+=("$(calc "100 * ($cpu1 - $cpu0) / ($t1 - $t0)")")
+  spellout_s=$(calc "$t1 - $t0")
+  say "  $word: ${cpu_runs[-1]} % of a core over $spellout_s s"
+}
+for run in 1 2 3; do spell_out; done
+cpu_percent=$(printf '%s\n' "${cpu_runs[@]}" | median)
 
 # The steps of that spell-out, from the clip starts in the trace (whole
 # milliseconds): each gap less the pause the toy asked for. Besides the
@@ -151,6 +179,7 @@ trace_over_max=$(printf '%s\n' "${trace_overshoots[@]}" | maximum)
 # Peak resident memory of the whole session so far.
 peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$E2E_TOY_PID/status")
 peak_mib=$(calc "$peak_kib / 1024")
+peak_ratio=$(calc "$peak_mib / $floor_mem_mib")
 
 e2e_click Off
 e2e_click_at "$(e2e_wait_window 'Final Words' 20)" "${E2E_FAREWELL_BUTTON[@]}"
@@ -181,17 +210,24 @@ machine="$(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo
 
 table() {
   printf '%-46s %12s  %-10s %s\n' "measure" "figure" "unit" "target"
-  printf '%-46s %12s  %-10s %s\n' "CPU while spelling out $word" "$cpu_percent" "% core" "<= 1"
+  printf '%-46s %12s  %-10s %s\n' "CPU while spelling out, median of 3" "$cpu_percent" "% core" "<= 0.5"
   printf '%-46s %12s  %-10s %s\n' "pause overshoot, median (QtHost::Wait, n=$pause_count)" "$pause_median" "ms" "<= 2"
   printf '%-46s %12s  %-10s %s\n' "pause overshoot, maximum (QtHost::Wait)" "$pause_max" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "step overshoot, median (spell-out trace)" "$trace_over_median" "ms" "(1 ms steps)"
   printf '%-46s %12s  %-10s %s\n' "step overshoot, maximum (spell-out trace)" "$trace_over_max" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "CPU during QtHost::Wait" "$wait_cpu" "% core" ""
-  printf '%-46s %12s  %-10s %s\n' "click to first sound sample, median (n=${#latencies[@]})" "$click_sound_ms" "ms" "<= 25"
+  printf '%-46s %12s  %-10s %s\n' "click to first sound sample, median (n=${#latencies[@]})" "$click_sound_ms" "ms" "<= 12"
   printf '%-46s %12s  %-10s %s\n' "click to first sound sample, maximum" "$click_sound_max" "ms" ""
-  printf '%-46s %12s  %-10s %s\n' "start to splash painted, median of 5" "$splash_ms" "ms" "<= 150"
-  printf '%-46s %12s  %-10s %s\n' "start to splash mapped, median of 5" "$splash_mapped_ms" "ms" ""
-  printf '%-46s %12s  %-10s %s\n' "peak resident memory (VmHWM)" "$peak_mib" "MiB" "<= 60"
+  printf '%-46s %12s  %-10s %s\n' "  bound: click to the read carrying it, median" "$click_arrival_ms" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "start to first window mapped / bare window" "$start_ratio" "ratio" "<= 1.3"
+  printf '%-46s %12s  %-10s %s\n' "  TUVO splash mapped, median of 5" "$splash_mapped_ms" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "  bare window mapped, median of 5" "$floor_mapped_ms" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "start to first window painted / bare window" "$painted_ratio" "ratio" ""
+  printf '%-46s %12s  %-10s %s\n' "  TUVO splash painted, median of 5" "$splash_ms" "ms" "<= 150"
+  printf '%-46s %12s  %-10s %s\n' "peak memory of the session / bare window" "$peak_ratio" "ratio" "<= 1.5"
+  printf '%-46s %12s  %-10s %s\n' "  TUVO peak resident memory (VmHWM)" "$peak_mib" "MiB" "<= 60"
+  printf '%-46s %12s  %-10s %s\n' "  bare window peak memory, median of 5" "$floor_mem_mib" "MiB" ""
+  printf '%-46s %12s  %-10s %s\n' "  TUVO peak memory after start, median of 5" "$rest_mem_mib" "MiB" ""
   printf '%-46s %12s  %-10s %s\n' "zoom step to 300 %, face drawn and painted" "$zoom_step_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "pressed key drawn, at 300 %" "$press_paint_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "core throughput (random clicks, SimHost)" "$storm_rate" "clicks/s" ""
@@ -207,17 +243,23 @@ cat >"$json_out" <<EOF
 {
   "machine": "$machine",
   "date": "$(date -u +%Y-%m-%dT%H:%M:%SZ)",
-  "cpu_while_speaking": { "value": $cpu_percent, "unit": "percent of one core", "target_max": 1,
-                          "word": "$word", "window_s": $spellout_s },
+  "cpu_while_speaking": { "value": $cpu_percent, "unit": "percent of one core", "target_max": 0.5,
+                          "samples": $(list "${cpu_runs[@]}"), "window_s": $spellout_s },
   "pause_overshoot_wait": { "median": $pause_median, "max": $pause_max, "unit": "ms", "target_median_max": 2,
                             "samples": $pause_count, "cpu_percent": $wait_cpu },
   "step_overshoot_trace": { "median": $trace_over_median, "max": $trace_over_max, "unit": "ms",
                              "resolution_ms": 1, "samples": $(list "${trace_overshoots[@]}") },
-  "click_to_sound": { "median": $click_sound_ms, "max": $click_sound_max, "unit": "ms", "target_median_max": 25,
-                      "samples": $(list "${latencies[@]}"), "click_to_handler_ms": $(list "${handler_ms[@]}") },
-  "start_to_splash_painted": { "median": $splash_ms, "unit": "ms", "target_max": 150,
-                               "samples": $(list "${splash_painted[@]}"), "mapped_median": $splash_mapped_ms },
-  "peak_memory": { "value": $peak_mib, "unit": "MiB", "target_max": 60 },
+  "click_to_sound": { "median": $click_sound_ms, "max": $click_sound_max, "unit": "ms", "target_median_max": 12,
+                      "samples": $(list "${latencies[@]}"), "click_to_handler_ms": $(list "${handler_ms[@]}"),
+                      "read_arrival_median": $click_arrival_ms, "read_arrival": $(list "${arrivals[@]}") },
+  "start_to_first_window": { "ratio_to_floor": $start_ratio, "target_ratio_max": 1.3, "unit": "ms",
+                             "mapped_median": $splash_mapped_ms, "floor_mapped_median": $floor_mapped_ms,
+                             "mapped": $(list ${mapped_ms[tuvo]}), "floor_mapped": $(list ${mapped_ms[floor]}),
+                             "painted_ratio_to_floor": $painted_ratio, "painted_median": $splash_ms,
+                             "painted_target_max": 150, "floor_painted_median": $floor_painted_ms },
+  "peak_memory": { "value": $peak_mib, "unit": "MiB", "target_max": 60, "ratio_to_floor": $peak_ratio,
+                   "target_ratio_max": 1.5, "floor_median": $floor_mem_mib, "floor": $(list ${rest_mib[floor]}),
+                   "after_start_median": $rest_mem_mib, "after_start": $(list ${rest_mib[tuvo]}) },
   "zoom_step_300": { "value": $zoom_step_ms, "unit": "ms" },
   "pressed_key_paint_300": { "value": $press_paint_ms, "unit": "ms" },
   "core_throughput": { "value": $storm_rate, "unit": "clicks per second", "clicks": $storm_clicks,

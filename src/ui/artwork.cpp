@@ -124,7 +124,7 @@ QRect PressedKeyArea(Key key, qreal scale) {
 }
 
 QIcon FlagIcon() {
-  QSvgRenderer renderer(QStringLiteral(":/tuvo/flag.svg"));
+  static QSvgRenderer renderer(QStringLiteral(":/tuvo/flag.svg"));
   QIcon icon;
   for (int size : {16, 32, 48, 64, 128}) {
     icon.addPixmap(QPixmap::fromImage(RenderSvg(renderer, QSize(size, size), 1.0)));
@@ -133,7 +133,7 @@ QIcon FlagIcon() {
 }
 
 QCursor HandCursor(qreal devicePixelRatio, qreal scale) {
-  QSvgRenderer renderer(QStringLiteral(":/tuvo/hand.svg"));
+  static QSvgRenderer renderer(QStringLiteral(":/tuvo/hand.svg"));
   const int size = qRound(32 * scale);
   QPixmap pixmap = QPixmap::fromImage(RenderSvg(renderer, QSize(size, size), devicePixelRatio));
   // The finger tip, in the drawing's 32 x 32 units.

@@ -2,11 +2,10 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QTimer>
-#include <QUrl>
+#include <QFile>
+#include <QFileInfo>
+
+#include "ui/voice_output.h"
 
 namespace tuvo::ui {
 namespace {
@@ -18,98 +17,79 @@ QString IndexKey(QString toyPath) {
   return toyPath.toLower();
 }
 
+QByteArray ReadWav(const QString& file) {
+  QFile in(file);
+  return in.open(QIODevice::ReadOnly) ? DecodeWav(in.readAll()) : QByteArray();
+}
+
 }  // namespace
 
-ClipPlayer::ClipPlayer(QStringList soundFolders, QObject* parent)
-    : QObject(parent), m_folders(std::move(soundFolders)) {}
+ClipPlayer::ClipPlayer(QStringList soundFolders) : m_folders(std::move(soundFolders)) {}
 
 ClipPlayer::~ClipPlayer() = default;
+
+void ClipPlayer::start() {
+  if (!m_output) m_output = std::make_unique<VoiceOutput>();
+  buildIndex();
+}
 
 void ClipPlayer::buildIndex() {
   if (m_indexed) return;
   m_indexed = true;
-  for (const QString& folder : m_folders) {
-    const QDir root(folder);
+  for (const QString& path : m_folders) {
+    const QDir root(path);
     if (!root.exists()) continue;
-    QDirIterator it(folder, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
+    auto folder = std::make_unique<Folder>();
+    folder->path = path;
+    folder->bank.open(root.filePath(QLatin1String(kClipBankName)));
+    QDirIterator it(path, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString file = it.next();
       const QString key = root.relativeFilePath(file).toLower();
-      if (!m_index.contains(key)) m_index.insert(key, file);  // first folder wins
+      if (!m_index.contains(key)) m_index.insert(key, File{file, folder.get()});  // first folder wins
     }
+    m_banks.push_back(std::move(folder));
   }
 }
 
 QString ClipPlayer::resolve(const QString& toyPath) {
   buildIndex();
-  return m_index.value(IndexKey(toyPath));
+  return m_index.value(IndexKey(toyPath)).path;
 }
 
-QSoundEffect* ClipPlayer::effectFor(const QString& file) {
-  if (QSoundEffect* effect = m_effects.value(file)) return effect;
-  auto* effect = new QSoundEffect(this);
-  effect->setSource(QUrl::fromLocalFile(file));
-  // A clip that turns out to be unplayable while it is the one asked for is
-  // replaced by the alert tone.
-  connect(effect, &QSoundEffect::statusChanged, this, [this, effect] {
-    if (effect->status() == QSoundEffect::Error && m_current == effect) playAlert();
-  });
-  m_effects.insert(file, effect);
-  return effect;
+// The samples of the file at `key`, read each time they are asked for (the
+// program does not grow with every clip it says): from its folder's bank
+// while the file is the one packed there, else from the file itself. Null if
+// there is no such file or it is not a sound.
+QByteArray ClipPlayer::load(const QString& key) {
+  const auto it = m_index.constFind(key);
+  if (it == m_index.cend()) return {};
+  const QFileInfo info(it->path);
+  const QByteArray pcm = it->folder->bank.samples(
+      key, info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+  return pcm.isNull() ? ReadWav(it->path) : pcm;
 }
 
-bool ClipPlayer::audible() {
-  // Without an output device every effect would only complain; stay silent.
-  if (m_audible < 0) m_audible = QMediaDevices::audioOutputs().isEmpty() ? 0 : 1;
-  return m_audible == 1;
-}
-
-void ClipPlayer::startPreloading(int batchSize) {
-  if (!audible()) return;
-  alertEffect();
-  buildIndex();
-  m_preloadQueue = m_index.values();
-  m_preloadQueue.sort();
-  QTimer::singleShot(0, this, [this, batchSize] { preloadBatch(batchSize); });
-}
-
-void ClipPlayer::preloadBatch(int batchSize) {
-  for (int i = 0; i < batchSize && !m_preloadQueue.isEmpty(); ++i) effectFor(m_preloadQueue.takeFirst());
-  if (m_preloadQueue.isEmpty()) return;
-  QTimer::singleShot(0, this, [this, batchSize] { preloadBatch(batchSize); });
-}
-
-void ClipPlayer::start(QSoundEffect* effect) {
-  if (m_current && m_current != effect) m_current->stop();
-  m_current = effect;
-  effect->play();  // restarts the effect if it is the one playing
-}
-
-QSoundEffect* ClipPlayer::alertEffect() {
-  if (!m_alert) {
-    m_alert = new QSoundEffect(this);
-    m_alert->setSource(QUrl(QStringLiteral("qrc:/tuvo/alert.wav")));
-  }
+QByteArray ClipPlayer::alert() {
+  if (m_alert.isNull()) m_alert = ReadWav(QStringLiteral(":/tuvo/alert.wav"));
   return m_alert;
 }
 
-void ClipPlayer::playAlert() { start(alertEffect()); }
-
 void ClipPlayer::play(const QString& toyPath) {
-  const QString file = resolve(toyPath);
-  if (file.isEmpty()) m_lastFallback = toyPath;
-  if (!audible()) return;
-  QSoundEffect* effect = file.isEmpty() ? nullptr : effectFor(file);
-  if (!effect || effect->status() == QSoundEffect::Error) {
-    playAlert();
-    return;
-  }
-  start(effect);
+  start();
+  const QString key = IndexKey(toyPath);
+  const auto made = m_clips.constFind(key);
+  if (made == m_clips.cend() && !m_index.contains(key)) m_lastFallback = toyPath;
+  const QByteArray pcm = made != m_clips.cend() ? *made : load(key);
+  m_output->play(pcm.isEmpty() ? alert() : pcm);
 }
 
 void ClipPlayer::stop() {
-  if (m_current) m_current->stop();
-  m_current = nullptr;
+  if (m_output) m_output->play({});
+}
+
+void ClipPlayer::addClip(const QString& toyPath, QByteArray pcm) {
+  m_clips.insert(IndexKey(toyPath), std::move(pcm));
 }
 
 }  // namespace tuvo::ui

@@ -1,6 +1,9 @@
 #include "ui/program.h"
 
+#include <QEvent>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
 
 #include "app/toy.h"
 #include "ui/clip_player.h"
@@ -10,6 +13,31 @@
 #include "ui/toy_window.h"
 
 namespace tuvo::ui {
+namespace {
+
+// Runs `then` from the event loop, while `context` lives, once `window` has
+// been exposed, that is after its first picture is on screen.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWindow* window, QObject* context, std::function<void()> then)
+      : QObject(window), m_context(context), m_then(std::move(then)) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, m_context, std::move(m_then));
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QObject* m_context;
+  std::function<void()> m_then;
+};
+
+}  // namespace
 
 Program::Program(QStringList soundFolders, QObject* parent)
     : QObject(parent), m_soundFolders(std::move(soundFolders)) {}
@@ -45,8 +73,11 @@ void Program::start() {
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
   connect(m_toyWindow, &ToyWindow::closeRequested, this, &Program::quit);
 
-  // The clips load in small batches once the splash is on screen.
-  QTimer::singleShot(0, this, [this] { m_player->startPreloading(); });
+  // The sound server is reached, and the clips found, once the splash is on
+  // screen; the first clip does it if the splash never shows.
+  if (QWindow* window = m_splash->windowHandle()) {
+    new AfterFirstPaint(window, this, [this] { m_player->start(); });
+  }
 }
 
 void Program::quit() {

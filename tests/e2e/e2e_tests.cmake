@@ -3,6 +3,7 @@
 set(tuvo_e2e_scenarios
   spell_turn      # a right answer, then a wrong one twice and the word spelled out
   sound_plays     # the recording has the letter's sound, then silence again
+  sound_cut       # a clip cut off by the next stops at once, without a click
   mystery_and_code  # a Mystery Word game to its end, a Secret Code round trip
   drag            # dragging the bare face moves the window with the pointer (no window manager)
   zoom            # Ctrl+plus/minus/0, clicks at 175 %, zoom and place kept between runs
@@ -12,6 +13,7 @@ set(tuvo_e2e_scenarios
   fault_sounds    # no sounds folder; missing and broken clips
   fault_font      # no fonts on the system at all
   fault_no_audio  # no sound server
+  sound_late_server  # a sound server that comes up after the program
   fault_no_display  # no X server
   command_line    # --help, --version and mistakes, with no display
 )

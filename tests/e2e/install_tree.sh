@@ -21,6 +21,7 @@ wanted=(
   share/tuvo/sounds/a.wav
   "share/tuvo/sounds/that is correct.wav"
   share/tuvo/sounds/on2.wav
+  share/tuvo/sounds/clips.bank
   share/tuvo/sounds/words/APPLE.wav
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml

@@ -15,7 +15,9 @@ quiet=50     # the null sink's silence is exact zeros
 
 # Clicks a zone, finds its clip's start in the trace and checks the recording
 # around it: silent before, sound within the clip's first half second, silent
-# from a second after the start (every clip here lasts under a second).
+# from a second after the start (every clip here lasts under a second). The
+# recording's times come from its sample count and may run a few milliseconds
+# early, and a clip starts within milliseconds: "before" ends 20 ms ahead.
 check_clip() {
   local zone=$1 clip=$2 mark line t peak
   mark=$(e2e_mark)
@@ -23,7 +25,7 @@ check_clip() {
   line=$(e2e_wait_trace "$mark" "tuvo.voice: play sounds\\$clip")
   t=$(e2e_stamp "$line")
   e2e_wait_recorded "$(awk -v t="$t" 'BEGIN { print t + 1.6 }')"
-  read -r peak _ < <(e2e_level "$(awk -v t="$t" 'BEGIN { print t - 0.3 }')" "$t")
+  read -r peak _ < <(e2e_level "$(awk -v t="$t" 'BEGIN { print t - 0.3 }')" "$(awk -v t="$t" 'BEGIN { print t - 0.02 }')")
   ((peak <= quiet)) || e2e_fail "$clip: the recording is not silent before the click (peak $peak)"
   read -r peak _ < <(e2e_level "$t" "$(awk -v t="$t" 'BEGIN { print t + 0.5 }')")
   ((peak >= loud)) || e2e_fail "$clip: no sound in the recording after the click (peak $peak)"

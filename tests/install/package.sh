@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, built into a folder of its own from the build tree given:
 # it carries the install tree under /usr and nothing outside it, depends on
-# the libraries the program links and the faces its text is set in, and
+# the package of every library the program links and on the faces its text is
+# set in, and
 # lintian finds no error and no warning in it.
 set -euo pipefail
 build=${1:?usage: package.sh BUILD_DIR}
@@ -21,6 +22,7 @@ wanted=(
   usr/bin/tuvo
   usr/share/tuvo/README.txt
   usr/share/tuvo/sounds/on2.wav
+  usr/share/tuvo/sounds/clips.bank
   usr/share/tuvo/sounds/words/APPLE.wav
   usr/share/applications/$id.desktop
   usr/share/metainfo/$id.metainfo.xml
@@ -37,9 +39,25 @@ outside=$(grep -v -E '^(usr/|$)' "$work/files" || true)
 [[ -z $outside ]] || fail "the package has files outside /usr: $outside"
 echo "package: ok: $(grep -c . "$work/files") entries, the whole tree under /usr"
 
+# Every library the program links, by the package that holds it here, and the
+# faces its windows' text is set in.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libqt6multimedia6 fonts-liberation fonts-dejavu-core; do
-  grep -q -E "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+has_dependency() { grep -q -E "(^|, )$1( |,|$)" <<<"$depends"; }
+mkdir "$work/tree"
+dpkg-deb -x "$deb" "$work/tree"
+libraries=$(objdump -p "$work/tree/usr/bin/tuvo" | awk '$1 == "NEEDED" { print $2 }')
+[[ -n $libraries ]] || fail "objdump lists no library the program needs"
+for library in $libraries; do
+  owners=$(dpkg-query -S "*/$library" 2>/dev/null |
+    awk -F': ' -v l="$library" '{ n = split($2, p, "/"); if (p[n] == l) print $1 }' |
+    tr ',' '\n' | sed -e 's/^ *//' -e 's/:.*//' | sort -u)
+  [[ -n $owners ]] || fail "no installed package holds $library"
+  found=
+  for owner in $owners; do has_dependency "$owner" && found=$owner; done
+  [[ -n $found ]] || fail "Depends lacks the package of $library ($owners): $depends"
+done
+for package in fonts-liberation fonts-dejavu-core; do
+  has_dependency "$package" || fail "Depends lacks $package: $depends"
 done
 echo "package: ok: Depends: $depends"
 

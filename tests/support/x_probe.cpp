@@ -13,7 +13,13 @@
 //                                time of the first sample after T whose size is
 //                                above THR (default 600), looking SPAN seconds
 //                                (default 2); prints "none" if there is none
+//   arrival RAW STAMPS T [THR] [SPAN]
+//                                as onset, but the time the read that carried
+//                                that sample arrived: a bound from above that
+//                                does not depend on the sample clock
 //   level RAW STAMPS T0 T1       peak and RMS of the samples from T0 to T1
+//   jump RAW STAMPS T0 T1        the largest step between two neighbouring
+//                                samples from T0 to T1, and the time of it
 //   map NAME TIMEOUT             waits for a top-level window called NAME to be
 //                                mapped, then for it to be painted (a tenth of
 //                                the pixels on its middle row and column not
@@ -142,8 +148,8 @@ struct Recording {
   }
 };
 
-int Onset(int argc, char** argv) {
-  if (argc < 3) return Fail("usage: onset RAW STAMPS T [THRESHOLD] [SPAN]");
+int Onset(int argc, char** argv, bool arrival) {
+  if (argc < 3) return Fail("usage: onset|arrival RAW STAMPS T [THRESHOLD] [SPAN]");
   Recording rec;
   if (!rec.Load(argv[0], argv[1])) return Fail("cannot read the recording");
   const double t = std::atof(argv[2]);
@@ -154,7 +160,16 @@ int Onset(int argc, char** argv) {
   const std::int64_t to = rec.Index(t + span, start);
   for (std::int64_t k = from; k < to; ++k) {
     if (std::abs(static_cast<int>(rec.samples[static_cast<size_t>(k)])) > threshold) {
-      std::printf("%.6f\n", start + static_cast<double>(k) / kRate);
+      double when = start + static_cast<double>(k) / kRate;
+      if (arrival) {
+        for (const auto& [count, t] : rec.arrivals) {
+          if (count > static_cast<double>(k)) {
+            when = t;
+            break;
+          }
+        }
+      }
+      std::printf("%.6f\n", when);
       return 0;
     }
   }
@@ -180,6 +195,27 @@ int Level(int argc, char** argv) {
   }
   const double n = static_cast<double>(std::max<std::int64_t>(1, to - from));
   std::printf("%d %.1f %lld\n", peak, std::sqrt(sum / n), static_cast<long long>(to - from));
+  return 0;
+}
+
+int Jump(int argc, char** argv) {
+  if (argc < 4) return Fail("usage: jump RAW STAMPS T0 T1");
+  Recording rec;
+  if (!rec.Load(argv[0], argv[1])) return Fail("cannot read the recording");
+  const double t0 = std::atof(argv[2]);
+  const double start = rec.Start(t0);
+  const std::int64_t from = rec.Index(t0, start);
+  const std::int64_t to = rec.Index(std::atof(argv[3]), start);
+  int largest = 0;
+  std::int64_t at = from;
+  for (std::int64_t k = from + 1; k < to; ++k) {
+    const int step = std::abs(rec.samples[static_cast<size_t>(k)] - rec.samples[static_cast<size_t>(k - 1)]);
+    if (step > largest) {
+      largest = step;
+      at = k;
+    }
+  }
+  std::printf("%d %.6f\n", largest, start + static_cast<double>(at) / kRate);
   return 0;
 }
 
@@ -357,7 +393,7 @@ int Count(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: tuvo-e2e-probe now|offset|launch|record|onset|level|map|close|click|count ...");
+  if (argc < 2) return Fail("usage: tuvo-e2e-probe now|offset|launch|record|onset|arrival|level|jump|map|close|click|count ...");
   const std::string command = argv[1];
   char** rest = argv + 2;
   const int n = argc - 2;
@@ -371,8 +407,10 @@ int main(int argc, char** argv) {
   }
   if (command == "launch") return Launch(n, rest);
   if (command == "record" && n == 2) return Record(rest[0], rest[1]);
-  if (command == "onset") return Onset(n, rest);
+  if (command == "onset") return Onset(n, rest, false);
+  if (command == "arrival") return Onset(n, rest, true);
   if (command == "level") return Level(n, rest);
+  if (command == "jump") return Jump(n, rest);
   if (command == "map") return Map(n, rest);
   if (command == "close" && n == 1) return Close(rest[0]);
   if (command == "click") return Click(n, rest);

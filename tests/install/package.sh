@@ -2,8 +2,7 @@
 # The Debian package, built into a folder of its own from the build tree given:
 # it carries the install tree under /usr and nothing outside it, depends on
 # the package of every library the program links and on the faces its text is
-# set in, and
-# lintian finds no error and no warning in it.
+# set in, and lintian finds no error and no warning in it.
 set -euo pipefail
 build=${1:?usage: package.sh BUILD_DIR}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tuvo-package.XXXXXX")
@@ -42,7 +41,9 @@ echo "package: ok: $(grep -c . "$work/files") entries, the whole tree under /usr
 # Every library the program links, by the package that holds it here, and the
 # faces its windows' text is set in.
 depends=$(dpkg-deb -f "$deb" Depends)
-has_dependency() { grep -q -E "(^|, )$1( |,|$)" <<<"$depends"; }
+# The package names Depends lists, alternatives included, one a line.
+tr ',|' '\n\n' <<<"$depends" | sed -e 's/^ *//' -e 's/ .*//' >"$work/depends"
+has_dependency() { grep -q -x -F -- "$1" "$work/depends"; }
 mkdir "$work/tree"
 dpkg-deb -x "$deb" "$work/tree"
 libraries=$(objdump -p "$work/tree/usr/bin/tuvo" | awk '$1 == "NEEDED" { print $2 }')

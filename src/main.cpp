@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <xcb/xcb.h>
 
 #include "ui/artwork.h"
-#include "ui/clip_player.h"
+#include "ui/command_line.h"
+#include "ui/data_folders.h"
 #include "ui/own_words.h"
 #include "ui/program.h"
 #include "ui/quit_signals.h"
@@ -38,24 +40,30 @@ bool HasDisplay(xcb_connection_t*& probe) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // --words FILE: a family's own list, checked before anything else starts.
+  // The command line first: --help and --version need no display and no sound.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const tuvo::ui::CommandLine line = tuvo::ui::ParseCommandLine(arguments);
+  switch (line.action) {
+    case tuvo::ui::CommandLine::Action::Help:
+      std::fputs(tuvo::ui::HelpText().toLocal8Bit().constData(), stdout);
+      return 0;
+    case tuvo::ui::CommandLine::Action::Version:
+      std::fputs(tuvo::ui::VersionText().toLocal8Bit().constData(), stdout);
+      return 0;
+    case tuvo::ui::CommandLine::Action::Error:
+      std::fprintf(stderr, "tuvo: %s\n", line.error.toLocal8Bit().constData());
+      return tuvo::ui::kUsageExitCode;
+    case tuvo::ui::CommandLine::Action::Run:
+      break;
+  }
+
+  // A family's own word list, checked before any window opens.
   std::optional<tuvo::Vocabulary> words;
-  for (int i = 1; i < argc; ++i) {
-    QString file;
-    if (std::strcmp(argv[i], "--words") == 0) {
-      if (i + 1 >= argc) {
-        std::fputs("tuvo: --words needs a file\n", stderr);
-        return 2;
-      }
-      file = QString::fromLocal8Bit(argv[++i]);
-    } else if (std::strncmp(argv[i], "--words=", 8) == 0) {
-      file = QString::fromLocal8Bit(argv[i] + 8);
-    } else {
-      continue;
-    }
-    const tuvo::ui::LoadedWordList list = tuvo::ui::LoadWordListFile(file);
-    for (const QString& line : list.problems + list.warnings) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-    if (!list.words) return 2;
+  if (!line.wordsFile.isEmpty()) {
+    const tuvo::ui::LoadedWordList list = tuvo::ui::LoadWordListFile(line.wordsFile);
+    for (const QString& problem : list.problems + list.warnings) std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
+    if (!list.words) return tuvo::ui::kUsageExitCode;
     words = list.words;
   }
 
@@ -68,10 +76,13 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   if (probe) xcb_disconnect(probe);
   QApplication::setApplicationName(QStringLiteral("tuvo"));
+  QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
+  // Lets a Wayland compositor match the windows with the menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TUVO_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(tuvo::ui::FlagIcon());
 
-  tuvo::ui::Program program(tuvo::ui::ClipPlayer::DefaultSoundFolders());
+  tuvo::ui::Program program(tuvo::ui::SoundFolders());
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });
   tuvo::ui::InstallQuitSignals(&program, [&program] { program.quit(); });
   if (words) program.setWordList(std::move(*words));

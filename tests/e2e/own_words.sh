@@ -53,6 +53,20 @@ drop() {
 
 e2e_start_x
 e2e_start_pulse
+
+# A list with problems: each on standard error as FILE:LINE: what, and exit
+# code 2 at once.
+broken=$E2E_DIR/broken.txt
+printf 'cat\ndog5\n\n[E]\nelephants\n' >"$broken"
+status=0
+"$TUVO_BIN" --words "$broken" >"$E2E_DIR/broken.out" 2>"$E2E_DIR/broken.err" || status=$?
+((status == 2)) || e2e_fail "a broken list ended with exit code $status, not 2"
+expected="$broken:2: \"dog5\" has the digit 5; a word has letters A to Z and apostrophes only
+$broken:4: \"[E]\" is no level; the level headers are [A], [B], [C] and [D]
+$broken:5: \"elephants\" has 9 letters; at most 8 fit the display"
+[[ $(cat "$E2E_DIR/broken.err") == "$expected" ]] || e2e_fail "a broken list said: $(cat "$E2E_DIR/broken.err")"
+e2e_log "ok: a broken list names each problem's line and ends with exit code 2"
+
 e2e_start_record
 e2e_start_toy "$wrapper" XDG_CACHE_HOME="$cache"
 e2e_open_toy

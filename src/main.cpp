@@ -6,7 +6,6 @@
 
 #include <xcb/xcb.h>
 
-#include "ui/artwork.h"
 #include "ui/clip_player.h"
 #include "ui/program.h"
 #include "ui/quit_signals.h"
@@ -47,7 +46,6 @@ int main(int argc, char* argv[]) {
   if (probe) xcb_disconnect(probe);
   QApplication::setApplicationName(QStringLiteral("tuvo"));
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(tuvo::ui::FlagIcon());
 
   tuvo::ui::Program program(tuvo::ui::ClipPlayer::DefaultSoundFolders());
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });

@@ -27,8 +27,8 @@ class Program : public QObject {
   explicit Program(QStringList soundFolders, QObject* parent = nullptr);
   ~Program() override;
 
-  // Shows the splash, then loads the toy hidden and starts loading the clips
-  // in the background.
+  // Shows the splash; once it is on screen, makes the toy (hidden and off)
+  // and starts reaching the sound server in the background.
   void start();
 
   // Ends the program as a window-system close of the toy does: at once, or
@@ -46,6 +46,9 @@ class Program : public QObject {
   void finished(int exitCode);
 
  private:
+  // Makes the toy, its window, host and player, unless they are made or the
+  // program is ending.
+  void makeToy();
   void showToy();
   void switchOff();
   void releaseToyWhenIdle();

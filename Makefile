@@ -5,7 +5,7 @@ JOBS    ?= $(shell nproc)
 CMAKE   := cmake
 CTEST   := ctest
 
-.PHONY: all setup build run test test-core test-asan bench clean
+.PHONY: all setup build run test test-core test-asan bench package clean
 
 all: build
 
@@ -37,6 +37,11 @@ test-asan: setup $(ASAN)/build.ninja
 
 bench: build
 	bash bench/run.sh $(BUILD)
+
+# A Debian package of the program under /usr, in $(BUILD): install it with
+# apt-get install ./$(BUILD)/tuvo_*.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

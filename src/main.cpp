@@ -6,7 +6,8 @@
 
 #include <xcb/xcb.h>
 
-#include "ui/clip_player.h"
+#include "ui/command_line.h"
+#include "ui/data_folders.h"
 #include "ui/program.h"
 #include "ui/quit_signals.h"
 
@@ -36,6 +37,24 @@ bool HasDisplay(xcb_connection_t*& probe) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The command line first: --help and --version need no display and no sound.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const tuvo::ui::CommandLine line = tuvo::ui::ParseCommandLine(arguments);
+  switch (line.action) {
+    case tuvo::ui::CommandLine::Action::Help:
+      std::fputs(tuvo::ui::HelpText().toLocal8Bit().constData(), stdout);
+      return 0;
+    case tuvo::ui::CommandLine::Action::Version:
+      std::fputs(tuvo::ui::VersionText().toLocal8Bit().constData(), stdout);
+      return 0;
+    case tuvo::ui::CommandLine::Action::Error:
+      std::fprintf(stderr, "tuvo: %s\n", line.error.toLocal8Bit().constData());
+      return tuvo::ui::kUsageExitCode;
+    case tuvo::ui::CommandLine::Action::Run:
+      break;
+  }
+
   // Without a display Qt would abort with a long message; say it in one line.
   xcb_connection_t* probe = nullptr;
   if (!HasDisplay(probe)) {
@@ -45,9 +64,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   if (probe) xcb_disconnect(probe);
   QApplication::setApplicationName(QStringLiteral("tuvo"));
+  QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
+  // Lets a Wayland compositor match the windows with the menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TUVO_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  tuvo::ui::Program program(tuvo::ui::ClipPlayer::DefaultSoundFolders());
+  tuvo::ui::Program program(tuvo::ui::SoundFolders());
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });
   tuvo::ui::InstallQuitSignals(&program, [&program] { program.quit(); });
   program.start();

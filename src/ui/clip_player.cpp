@@ -1,16 +1,11 @@
 #include "ui/clip_player.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include "ui/voice_output.h"
-
-#ifndef TUVO_DATA_DIR
-#define TUVO_DATA_DIR "/usr/local/share/tuvo"
-#endif
 
 namespace tuvo::ui {
 namespace {
@@ -32,12 +27,6 @@ QByteArray ReadWav(const QString& file) {
 ClipPlayer::ClipPlayer(QStringList soundFolders) : m_folders(std::move(soundFolders)) {}
 
 ClipPlayer::~ClipPlayer() = default;
-
-QStringList ClipPlayer::DefaultSoundFolders() {
-  return {QCoreApplication::applicationDirPath() + QStringLiteral("/sounds"),
-          QStringLiteral(TUVO_DATA_DIR "/sounds"),
-          QDir::currentPath() + QStringLiteral("/sounds")};
-}
 
 void ClipPlayer::start() {
   if (!m_output) m_output = std::make_unique<VoiceOutput>();

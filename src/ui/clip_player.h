@@ -26,15 +26,12 @@ class ClipPlayer {
  public:
   static constexpr int kSampleRate = kClipSampleRate;
 
-  // `soundFolders` are the folders that hold the clips, in search order
-  // (each must be the "sounds" folder itself). Nothing is opened yet.
+  // `soundFolders` are the "sounds" folders themselves, in search order (the
+  // program's are SoundFolders() of data_folders.h). Nothing is opened yet.
   explicit ClipPlayer(QStringList soundFolders);
   ~ClipPlayer();
   ClipPlayer(const ClipPlayer&) = delete;
   ClipPlayer& operator=(const ClipPlayer&) = delete;
-
-  // <exe dir>/sounds, the installed data folder, <working dir>/sounds.
-  static QStringList DefaultSoundFolders();
 
   // Connects to the sound server (in the background) and finds the clips;
   // the first play() does it if nothing has before.

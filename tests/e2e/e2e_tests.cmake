@@ -15,6 +15,7 @@ set(tuvo_e2e_scenarios
   fault_no_audio  # no sound server
   sound_late_server  # a sound server that comes up after the program
   fault_no_display  # no X server
+  command_line    # --help, --version and mistakes, with no display
 )
 foreach(scenario IN LISTS tuvo_e2e_scenarios)
   add_test(NAME e2e.${scenario} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${scenario}.sh)
@@ -40,3 +41,12 @@ set_tests_properties(e2e.drag.openbox PROPERTIES
   LABELS e2e
   TIMEOUT 180
   ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
+
+# The installed tree, moved away, speaks from its own data folder. It installs
+# from the build tree, as the packaging test does: one at a time.
+add_test(NAME e2e.install_tree COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install_tree.sh)
+set_tests_properties(e2e.install_tree PROPERTIES
+  LABELS "e2e;install"
+  TIMEOUT 180
+  RESOURCE_LOCK tuvo_install
+  ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>;TUVO_BUILD_DIR=${CMAKE_BINARY_DIR}")

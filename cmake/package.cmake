@@ -1,0 +1,38 @@
+# `make package`: a Debian package of the installed tree under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tuvo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The TUVO team")
+set(CPACK_PACKAGE_CONTACT "The TUVO team <team@tuvotoy.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "talking spelling toy for children")
+set(CPACK_PACKAGE_DESCRIPTION
+    "TUVO puts a talking spelling toy on the screen. It says a word out loud and
+the child spells it on the toy's keys, with the mouse or the keyboard. A right
+answer is praised; after a second wrong one the toy spells the word out letter
+by letter. After ten words it shows and says the score.
+
+Besides spelling in four levels it plays Say It, Mystery Word, Secret Code
+and Letter, and every letter key says its letter.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The libraries come from the program itself (dpkg-shlibdeps); the faces its
+# windows' text is set in are looked up by name at run time (the display font
+# travels inside the program).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
+# A Wayland session runs the toy natively with it, an X11 one without.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+# What a Debian package carries besides the tree: the copyright and the
+# changelog, compressed the way Debian wants them along with the manual page.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/deb/copyright ${CMAKE_CURRENT_LIST_DIR}/deb/changelog
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb/finish_tree.cmake)
+
+include(CPack)

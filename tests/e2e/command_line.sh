@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The command line, with no display and no sound server: --help and --version
+# print to standard output and end with 0; anything the program does not know
+# is named in one line on standard error and ends with 2. None of them opens
+# a window or waits for anything.
+source "$(dirname "$0")/lib.sh"
+
+_e2e_pulse_clients
+export PULSE_SERVER=unix:$E2E_DIR/no-such-server
+
+# arguments | exit code | what standard output holds (extended regular
+# expressions, all of them, separated by ;;) | what the one error line names
+cases='
+--help|0|^Usage: tuvo;;-v, --version|
+-h|0|^Usage: tuvo|
+--help --version|0|^Usage: tuvo|
+--version|0|^tuvo [0-9]+\.[0-9]+\.[0-9]+$|
+-v|0|^tuvo [0-9]+\.[0-9]+\.[0-9]+$|
+--bogus|2||--bogus
+-platform offscreen|2||-platform
+--help=yes|2||--help
+words.txt|2||words.txt
+-|2||-
+'
+
+# The keyboard map and the trace switch, exactly as a reader needs them.
+help_lines=(
+  "A to Z, '" "Backspace +ERASE" "Return, Enter +ENTER"
+  "F1 +OFF" "F2 +GO" "F3 +REPLAY" "F4 +REPEAT" "F5 +CLUE"
+  "F6 +MYSTERY WORD" "F7 +SECRET CODE" "F8 +LETTER" "F9 +SAY IT" "F10 +ON"
+  "Ctrl\+plus, Ctrl\+minus, Ctrl\+0" 'QT_LOGGING_RULES="tuvo\.\*=true"'
+)
+
+while IFS='|' read -r args code wanted named; do
+  [[ -n $args ]] || continue
+  out=$E2E_DIR/out.log err=$E2E_DIR/err.log status=0
+  read -r -a argv <<<"$args"
+  (cd "$E2E_DIR" && exec timeout -k 5 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$TUVO_BIN" "${argv[@]}") \
+    >"$out" 2>"$err" || status=$?
+  ((status != 124 && status != 137)) || e2e_fail "'$args': the program hung"
+  ((status == code)) || e2e_fail "'$args': exit code $status, not $code; it said: $(head -c 400 "$err")"
+  if ((code == 0)); then
+    [[ ! -s $err ]] || e2e_fail "'$args': wrote to standard error: $(head -c 400 "$err")"
+    IFS=';' read -r -a patterns <<<"${wanted//;;/;}"
+    for pattern in "${patterns[@]}"; do
+      grep -E -q -- "$pattern" "$out" || e2e_fail "'$args': no line matching /$pattern/ on standard output"
+    done
+  else
+    [[ ! -s $out ]] || e2e_fail "'$args': wrote to standard output: $(head -c 400 "$out")"
+    lines=$(grep -c . "$err" || true)
+    ((lines == 1)) || e2e_fail "'$args': $lines lines on standard error, not one: $(head -c 400 "$err")"
+    grep -q -F -- "'$named'" "$err" || e2e_fail "'$args': the error does not name '$named': $(cat "$err")"
+  fi
+  e2e_log "ok: '$args' exit code $status"
+done <<<"$cases"
+
+out=$E2E_DIR/help.log
+"$TUVO_BIN" --help >"$out"
+for line in "${help_lines[@]}"; do
+  grep -E -q -- "$line" "$out" || e2e_fail "--help does not show /$line/"
+done
+e2e_log "ok: --help shows the keyboard map and the trace switch"

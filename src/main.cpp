@@ -7,7 +7,6 @@
 
 #include <xcb/xcb.h>
 
-#include "ui/artwork.h"
 #include "ui/command_line.h"
 #include "ui/data_folders.h"
 #include "ui/own_words.h"
@@ -80,7 +79,6 @@ int main(int argc, char* argv[]) {
   // Lets a Wayland compositor match the windows with the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(TUVO_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(tuvo::ui::FlagIcon());
 
   tuvo::ui::Program program(tuvo::ui::SoundFolders());
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });

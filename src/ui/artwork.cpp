@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QResource>
 #include <QSvgRenderer>
 #include <cmath>
+#include <cstring>
 
 #include "ui/face_layout.h"
 
@@ -58,11 +60,30 @@ QImage RenderFaceScaled(QSize size, qreal devicePixelRatio) {
     QPainterPath outline;
     outline.addRegion(OutlineRegion());
     painter.setClipPath(outline);
+    FaceSvg();
     FaceSvg().render(&painter, QRectF(QPointF(0, 0), QSizeF(kFaceSize)));
     DrawDisplayCells(painter, kDisplayRect.topLeft(), QString(kDisplayCells, QLatin1Char('~')), kDisplayDim);
   }
   face.setDevicePixelRatio(devicePixelRatio);
   return face;
+}
+
+QString FacePictureName(QSize size, int ratio) {
+  return QStringLiteral(":/tuvo/face-%1x%2@%3x.argb32").arg(size.width()).arg(size.height()).arg(ratio);
+}
+
+QImage FacePicture(QSize size, qreal devicePixelRatio) {
+  if (devicePixelRatio == 1.0 || devicePixelRatio == 2.0) {
+    const QResource drawn(FacePictureName(size, static_cast<int>(devicePixelRatio)));
+    const QByteArray pixels = drawn.isValid() ? drawn.uncompressedData() : QByteArray();
+    QImage face(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    if (pixels.size() == face.sizeInBytes()) {
+      std::memcpy(face.bits(), pixels.constData(), pixels.size());
+      face.setDevicePixelRatio(devicePixelRatio);
+      return face;
+    }
+  }
+  return RenderFaceScaled(size, devicePixelRatio);
 }
 
 namespace {
@@ -124,11 +145,14 @@ QRect PressedKeyArea(Key key, qreal scale) {
 }
 
 QIcon FlagIcon() {
-  static QSvgRenderer renderer(QStringLiteral(":/tuvo/flag.svg"));
-  QIcon icon;
-  for (int size : {16, 32, 48, 64, 128}) {
-    icon.addPixmap(QPixmap::fromImage(RenderSvg(renderer, QSize(size, size), 1.0)));
-  }
+  static const QIcon icon = [] {
+    QSvgRenderer renderer(QStringLiteral(":/tuvo/flag.svg"));
+    QIcon drawn;
+    for (int size : {16, 32, 48, 64, 128}) {
+      drawn.addPixmap(QPixmap::fromImage(RenderSvg(renderer, QSize(size, size), 1.0)));
+    }
+    return drawn;
+  }();
   return icon;
 }
 

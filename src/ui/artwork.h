@@ -27,6 +27,16 @@ QRect PressedKeyArea(Key key, qreal scale);
 // The face scaled to fit `size` (logical pixels) at a device pixel ratio.
 QImage RenderFaceScaled(QSize size, qreal devicePixelRatio);
 
+// The same picture as RenderFaceScaled, read from the one the build drew for
+// that size and ratio where there is one (at 1x and 2x for the dialogs), so
+// a window that shows it comes up without parsing and drawing the art.
+QImage FacePicture(QSize size, qreal devicePixelRatio);
+
+// The resource name of the picture the build draws for `size` at `ratio`:
+// the bare pixels of RenderFaceScaled's image, row by row, premultiplied
+// ARGB in the machine's own byte order.
+QString FacePictureName(QSize size, int ratio);
+
 // The window icon: a small flag.
 QIcon FlagIcon();
 

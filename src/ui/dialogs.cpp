@@ -47,7 +47,7 @@ QLabel* Picture(QWidget* parent, const char* name, QRect rect) {
   auto* picture = new QLabel(parent);
   picture->setObjectName(QString::fromLatin1(name));
   picture->setGeometry(rect);
-  picture->setPixmap(QPixmap::fromImage(RenderFaceScaled(rect.size(), parent->devicePixelRatioF())));
+  picture->setPixmap(QPixmap::fromImage(FacePicture(rect.size(), parent->devicePixelRatioF())));
   picture->setScaledContents(true);
   return picture;
 }
@@ -105,12 +105,10 @@ SplashWindow::SplashWindow(QWidget* parent)
   Label(frame, "Label3", TwipsRect(2280, 1080, 4695, 615), tr("TUVO Speller"), Face("Verdana", 20.25, true), left,
         QColor(255, 0, 0));
   Label(frame, "Label2", TwipsRect(2280, 1680, 1215, 255), tr("Simulator"), Face("Arial", 11.25, true), left);
-  // The version label grows to fit its text, keeping its right edge.
-  QLabel* version = Label(frame, "lblVersion", TwipsRect(3600, 1800, 3315, 285), tr("Version: Public Release 1.0.0"),
-                          Face("Arial", 12, true), right);
-  const int versionRight = version->geometry().right();
-  version->setFixedWidth(std::max(version->width(), version->sizeHint().width()));
-  version->move(versionRight - version->width() + 1, version->y());
+  // The version label keeps its right edge and has room to the left, so a
+  // wider substitute face shows the whole text without measuring it first.
+  Label(frame, "lblVersion", TwipsRect(2280, 1800, 3600 + 3315 - 2280, 285), tr("Version: Public Release 1.0.0"),
+        Face("Arial", 12, true), right);
   Label(frame, "lblCopyright", TwipsRect(5040, 2160, 1935, 255), tr("\u00A9 2024 the TUVO team"),
         Face("Arial", 8.25, false), right);
   m_button = Button(frame, TwipsRect(2880, 2280, 1455, 735), tr("Lets Go!"), Face("Verdana", 8.25, true));

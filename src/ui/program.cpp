@@ -1,6 +1,6 @@
 #include "ui/program.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/toy.h"
+#include "ui/artwork.h"
 #include "ui/clip_player.h"
 #include "ui/dialogs.h"
 #include "ui/own_words.h"
@@ -58,12 +59,28 @@ Program::~Program() {
 void Program::start() {
   InstallFontSubstitutes();
 
-  // The splash goes up before anything heavy is made.
+  // The splash goes up before anything else is made.
   m_splash = new SplashWindow;
   connect(m_splash, &SplashWindow::dismissed, this, &Program::showToy);
   m_splash->showCentred();
 
-  // The toy loads hidden behind it.
+  // The toy is made once the splash is on screen, and the sound server
+  // reached; a dismissal that comes first makes the toy itself, and the first
+  // clip reaches the server if the splash never shows.
+  QWindow* window = m_splash->windowHandle();
+  if (!window) {
+    makeToy();
+    return;
+  }
+  new AfterFirstPaint(window, this, [this] {
+    makeToy();
+    if (m_player) m_player->start();
+  });
+}
+
+void Program::makeToy() {
+  if (m_player || m_ending) return;
+  QApplication::setWindowIcon(FlagIcon());
   m_player = std::make_unique<ClipPlayer>(m_soundFolders);
   m_ownWords = std::make_unique<OwnWords>(
       *m_player, speech::WordSpeaker::Options{
@@ -85,12 +102,6 @@ void Program::start() {
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
   connect(m_toyWindow, &ToyWindow::closeRequested, this, &Program::quit);
   connect(m_toyWindow, &ToyWindow::wordListDropped, this, &Program::useDroppedList);
-
-  // The sound server is reached, and the clips found, once the splash is on
-  // screen; the first clip does it if the splash never shows.
-  if (QWindow* window = m_splash->windowHandle()) {
-    new AfterFirstPaint(window, this, [this] { m_player->start(); });
-  }
 }
 
 void Program::quit() {
@@ -116,6 +127,7 @@ void Program::useDroppedList(const LoadedWordList& list) {
 }
 
 void Program::showToy() {
+  makeToy();
   if (m_toyWindow && !m_switchedOff) m_toyWindow->showToy();
   if (m_splash) {
     m_splash->hide();

@@ -35,8 +35,8 @@ class Program : public QObject {
   // The list the toy starts with, instead of the built-in one; call before start().
   void setWordList(Vocabulary words) { m_startWords = std::move(words); }
 
-  // Shows the splash, then loads the toy hidden and starts loading the clips
-  // in the background.
+  // Shows the splash; once it is on screen, makes the toy (hidden and off)
+  // and starts reaching the sound server in the background.
   void start();
 
   // Ends the program as a window-system close of the toy does: at once, or
@@ -55,6 +55,9 @@ class Program : public QObject {
   void finished(int exitCode);
 
  private:
+  // Makes the toy, its window, host and player, unless they are made or the
+  // program is ending.
+  void makeToy();
   void showToy();
   void useDroppedList(const LoadedWordList& list);
   void switchOff();

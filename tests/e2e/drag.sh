@@ -51,6 +51,23 @@ settle() {
   done
 }
 
+# Moves the pointer with no button down by each "dx dy" step given after
+# WHEN; fails, naming WHEN, if the window moved along with it.
+bare_pointer_moves_nothing() {
+  local when=$1 step x0 y0
+  shift
+  settle
+  x0=$E2E_GEOM_X
+  y0=$E2E_GEOM_Y
+  for step in "$@"; do
+    xdotool mousemove_relative -- $step
+    sleep 0.1
+  done
+  settle
+  ((E2E_GEOM_X == x0 && E2E_GEOM_Y == y0)) ||
+    e2e_fail "$when, the window followed the bare pointer by ($((E2E_GEOM_X - x0)), $((E2E_GEOM_Y - y0)))"
+}
+
 # button  x    y    dx   dy   expected move   what is pressed
 cases="
 1        190  505   30    0   30 0            the base
@@ -82,16 +99,7 @@ e2e_since "$mark" | grep -qF 'tuvo.voice: play sounds\words\' &&
   e2e_fail "the drag took longer than the toy's pause; it proves nothing"
 ((mx == 30 && my == 20)) || e2e_fail "a drag of (30, 20) while the toy speaks moved the window by ($mx, $my)"
 e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
-settle
-x0=$E2E_GEOM_X
-y0=$E2E_GEOM_Y
-for step in "40 0" "0 -40" "-25 30"; do
-  xdotool mousemove_relative -- $step
-  sleep 0.1
-done
-settle
-((E2E_GEOM_X == x0 && E2E_GEOM_Y == y0)) ||
-  e2e_fail "after a drag while the toy spoke, the window followed the bare pointer by ($((E2E_GEOM_X - x0)), $((E2E_GEOM_Y - y0)))"
+bare_pointer_moves_nothing "after a drag while the toy spoke" "40 0" "0 -40" "-25 30"
 e2e_log "ok: a drag while the toy speaks moves (30, 20) at once; the bare pointer moves nothing"
 
 # A flick: press, move and release in one burst, faster than the program
@@ -101,16 +109,7 @@ e2e_geometry "$E2E_TOY_WINDOW"
 xdotool mousemove $((E2E_GEOM_X + 190)) $((E2E_GEOM_Y + 505)) mousedown 1 mousemove_relative -- 60 0 \
   mousemove_relative -- 60 -40 mouseup 1
 sleep 0.3
-settle
-x0=$E2E_GEOM_X
-y0=$E2E_GEOM_Y
-for step in "-40 0" "0 40" "25 -30"; do
-  xdotool mousemove_relative -- $step
-  sleep 0.1
-done
-settle
-((E2E_GEOM_X == x0 && E2E_GEOM_Y == y0)) ||
-  e2e_fail "after a flick, the window followed the bare pointer by ($((E2E_GEOM_X - x0)), $((E2E_GEOM_Y - y0)))"
+bare_pointer_moves_nothing "after a flick" "-40 0" "0 40" "25 -30"
 e2e_log "ok: after a flick the bare pointer moves nothing"
 
 # A key clicked after all that still reaches the toy.

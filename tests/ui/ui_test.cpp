@@ -1,12 +1,14 @@
 // Widget tests of the toy's windows on Qt's offscreen platform.
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QSettings>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +150,9 @@ class UiTest : public QObject {
   void displayTakesPressesWithoutEffect();
   void windowsComeAndGoInOrder_data();
   void windowsComeAndGoInOrder();
+  void splashDismissedAtOnceShowsAWholeToy();
+  void dialogPicturesAreDrawnAheadExactly_data();
+  void dialogPicturesAreDrawnAheadExactly();
   void farewellClosedByTheSystemEndsTheProgram();
   void toyClosedByTheSystemEndsTheProgram();
   void traceLinesAreExact();
@@ -563,19 +568,21 @@ void UiTest::windowsComeAndGoInOrder() {
   QSignalSpy finished(&program, &Program::finished);
   program.start();
 
-  // At start only the splash is up; the toy is loaded, hidden and off.
+  // At start only the splash is up; once it is on screen the toy is made,
+  // hidden and off.
   QPointer<SplashWindow> splash = program.splash();
-  QPointer<ToyWindow> toy = program.toyWindow();
   QVERIFY(splash && splash->isVisible());
   QCOMPARE(splash->objectName(), QStringLiteral("frmSplash"));
   QCOMPARE(splash->size(), QSize(487, 303));
-  QVERIFY(toy && !toy->isVisible());
-  QCOMPARE(tuvo::ToyProbe(*program.toy()).SwitchedOn(), std::int16_t(0));
-  QCOMPARE(tuvo::ToyProbe(*program.toy()).Level(), std::string("A"));
-  QCOMPARE(toy->mask(), OutlineRegion());
   QCOMPARE(splash->button()->text(), QStringLiteral("Lets Go!"));
   QVERIFY(QTest::qWaitForWindowActive(splash));
   QVERIFY(splash->button()->hasFocus());
+  QTRY_VERIFY(program.toyWindow());
+  QPointer<ToyWindow> toy = program.toyWindow();
+  QVERIFY(!toy->isVisible());
+  QCOMPARE(tuvo::ToyProbe(*program.toy()).SwitchedOn(), std::int16_t(0));
+  QCOMPARE(tuvo::ToyProbe(*program.toy()).Level(), std::string("A"));
+  QCOMPARE(toy->mask(), OutlineRegion());
 
   static const QMap<QString, Qt::Key> keys{{"Shift", Qt::Key_Shift}, {"Escape", Qt::Key_Escape},
                                            {"Left", Qt::Key_Left},   {"A", Qt::Key_A},
@@ -609,6 +616,55 @@ void UiTest::windowsComeAndGoInOrder() {
   QCOMPARE(finished.count(), 1);
   QCOMPARE(finished.at(0).at(0).toInt(), 0);
   QVERIFY(!farewell->isVisible());
+}
+
+void UiTest::splashDismissedAtOnceShowsAWholeToy() {
+  // Dismissed before the splash was ever painted: the toy comes up made and
+  // working all the same, and is not made a second time afterwards.
+  Program program(QStringList{});
+  program.start();
+  program.splash()->button()->click();
+  QPointer<ToyWindow> toy = program.toyWindow();
+  QVERIFY(toy && toy->isVisible());
+  QCOMPARE(toy->mask(), OutlineRegion());
+  QCOMPARE(tuvo::ToyProbe(*program.toy()).SwitchedOn(), std::int16_t(0));
+  QVERIFY(QTest::qWaitForWindowExposed(toy));
+  QTest::qWait(50);
+  QCOMPARE(program.toyWindow(), toy.data());
+  QTest::mouseClick(toy->windowHandle(), Qt::LeftButton, {}, ZoneRect(Key::On).center());
+  QCOMPARE(toy->display()->text(), QStringLiteral("SPELL  A"));
+}
+
+void UiTest::dialogPicturesAreDrawnAheadExactly_data() {
+  QTest::addColumn<QString>("window");
+  QTest::addColumn<int>("ratio");
+  for (const char* window : {"splash", "farewell"})
+    for (int ratio : {1, 2}) QTest::addRow("%s %dx", window, ratio) << QString::fromLatin1(window) << ratio;
+}
+
+void UiTest::dialogPicturesAreDrawnAheadExactly() {
+  // The face the dialogs show at 1x and 2x comes drawn from the build, and is
+  // the very picture that drawing it now would give.
+  QFETCH(QString, window);
+  QFETCH(int, ratio);
+  SplashWindow splash;
+  FarewellWindow farewell;
+  const QWidget& dialog = window == "splash" ? static_cast<QWidget&>(splash) : farewell;
+  const auto* picture = dialog.findChild<QLabel*>(window == "splash" ? "imgLogo" : "Image1");
+  QVERIFY(picture);
+  const QSize size = picture->size();
+  QVERIFY2(QResource(FacePictureName(size, ratio)).isValid(), qPrintable(FacePictureName(size, ratio)));
+  const QImage ahead = FacePicture(size, ratio);
+  const QImage now = RenderFaceScaled(size, ratio);
+  QCOMPARE(ahead.devicePixelRatio(), qreal(ratio));
+  QCOMPARE(ahead.size(), now.size());
+  QCOMPARE(ahead.format(), now.format());
+  // Glyphs drawn after other drawing in this process may land a shade apart
+  // (the font engine's caches are warm); anything else is a wrong picture.
+  qsizetype differing = 0;
+  for (int y = 0; y < now.height(); ++y)
+    for (int x = 0; x < now.width(); ++x) differing += ahead.pixel(x, y) != now.pixel(x, y);
+  QVERIFY2(differing * 100 < now.width() * now.height(), qPrintable(QString::number(differing)));
 }
 
 void UiTest::farewellClosedByTheSystemEndsTheProgram() {

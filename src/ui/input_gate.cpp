@@ -21,13 +21,17 @@ bool IsMouse(QEvent::Type type) {
   }
 }
 
-// Mouse and keys, and the program's own events to the window (QEvent::User
-// and up): a word list dropped on the toy waits its turn as a click does.
 bool IsInput(QEvent::Type type) {
-  return IsMouse(type) || type == QEvent::KeyPress || type == QEvent::KeyRelease || type >= QEvent::User;
+  return IsMouse(type) || type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+         type == ToyInputEvent::eventType();
 }
 
 }  // namespace
+
+QEvent::Type ToyInputEvent::eventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 InputGate::InputGate(QObject* parent) : QObject(parent) {
   // Sees input before the widgets do.

@@ -1,19 +1,28 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <deque>
 #include <memory>
 
-class QEvent;
 class QWidget;
 
 namespace tuvo::ui {
 
+// Input of the program's own making for the toy (a dropped word list), held
+// and delivered in order with the clicks. A subclass's clone() copies all of it.
+class ToyInputEvent : public QEvent {
+ public:
+  ToyInputEvent() : QEvent(eventType()) {}
+  // The one event type of every such event.
+  static QEvent::Type eventType();
+  QEvent* clone() const override = 0;
+};
+
 // Holds the toy's input while the toy speaks and delivers it afterwards, in
-// the order it was made. The program's own events posted to the window
-// (types from QEvent::User up, such as a dropped word list) count as input. It watches one window: mouse and key input meant for
-// that window's widgets waits in the gate's queue while the gate is held (and
+// the order it was made. It watches one window: mouse and key input, and
+// ToyInputEvents, meant for that window's widgets waits in the gate's queue while the gate is held (and
 // behind input that already waits, so that nothing overtakes); everything
 // else (paints, timers, the window system's requests) goes on. Mouse input on
 // the window itself, the bare face, belongs to the window and is never held,

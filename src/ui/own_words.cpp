@@ -51,11 +51,6 @@ LoadedWordList LoadWordListFile(const QString& path) {
   return loaded;
 }
 
-QEvent::Type WordListDropEvent::eventType() {
-  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-  return type;
-}
-
 OwnWords::OwnWords(ClipPlayer& player, speech::WordSpeaker::Options options, QObject* parent)
     : QObject(parent), m_player(player), m_options(std::move(options)) {}
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QEvent>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -10,6 +9,7 @@
 
 #include "app/word_list.h"
 #include "speech/word_speaker.h"
+#include "ui/input_gate.h"
 
 namespace tuvo::ui {
 
@@ -33,10 +33,9 @@ LoadedWordList LoadWordListFile(const QString& path);
 // A word list dropped on the toy window, read at the drop. The window gets
 // it in its turn among the toy's input: held while the toy speaks, as a
 // click is, and delivered in the order made.
-class WordListDropEvent : public QEvent {
+class WordListDropEvent : public ToyInputEvent {
  public:
-  explicit WordListDropEvent(LoadedWordList list) : QEvent(eventType()), m_list(std::move(list)) {}
-  static QEvent::Type eventType();
+  explicit WordListDropEvent(LoadedWordList list) : m_list(std::move(list)) {}
   const LoadedWordList& list() const { return m_list; }
   QEvent* clone() const override { return new WordListDropEvent(*this); }
 

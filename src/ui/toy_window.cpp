@@ -247,8 +247,8 @@ void ToyWindow::dropEvent(QDropEvent* event) {
 }
 
 bool ToyWindow::event(QEvent* event) {
-  if (event->type() == WordListDropEvent::eventType()) {
-    emit wordListDropped(static_cast<WordListDropEvent*>(event)->list());
+  if (event->type() == ToyInputEvent::eventType()) {
+    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->list());
     return true;
   }
   return QWidget::event(event);

@@ -7,11 +7,11 @@
 
 #include <xcb/xcb.h>
 
-#include "ui/command_line.h"
-#include "ui/data_folders.h"
-#include "ui/own_words.h"
-#include "ui/program.h"
-#include "ui/quit_signals.h"
+#include "desktop/command_line.h"
+#include "desktop/data_folders.h"
+#include "desktop/own_words.h"
+#include "desktop/program.h"
+#include "desktop/quit_signals.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/clip_bank.h"
+#include "sound/clip_bank.h"
 
 namespace tuvo::ui {
 

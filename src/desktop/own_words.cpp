@@ -1,4 +1,4 @@
-#include "ui/own_words.h"
+#include "desktop/own_words.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/word_list_file.h"
-#include "ui/clip_player.h"
+#include "sound/clip_player.h"
 #include "voice/clips.h"
 
 namespace tuvo::ui {

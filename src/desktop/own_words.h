@@ -9,7 +9,7 @@
 
 #include "app/word_list.h"
 #include "speech/word_speaker.h"
-#include "ui/input_gate.h"
+#include "desktop/input_gate.h"
 
 namespace tuvo::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/program.h"
+#include "desktop/program.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -8,14 +8,14 @@
 #include <cstdio>
 
 #include "app/toy.h"
-#include "ui/artwork.h"
-#include "ui/clip_player.h"
-#include "ui/dialogs.h"
-#include "ui/own_words.h"
+#include "art/artwork.h"
+#include "sound/clip_player.h"
+#include "desktop/dialogs.h"
+#include "desktop/own_words.h"
 #include "speech/engine_path.h"
-#include "ui/input_gate.h"
-#include "ui/qt_host.h"
-#include "ui/toy_window.h"
+#include "desktop/input_gate.h"
+#include "desktop/qt_host.h"
+#include "desktop/toy_window.h"
 
 namespace tuvo::ui {
 namespace {

@@ -1,9 +1,9 @@
-#include "ui/toy_view.h"
+#include "desktop/toy_view.h"
 
 #include <QSettings>
 #include <algorithm>
 
-#include "ui/face_layout.h"
+#include "art/face_layout.h"
 
 namespace tuvo::ui {
 namespace {

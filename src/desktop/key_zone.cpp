@@ -1,4 +1,4 @@
-#include "ui/key_zone.h"
+#include "desktop/key_zone.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ui/face_layout.h"
+#include "art/face_layout.h"
 
 namespace tuvo::ui {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "app/word_list.h"
 
-#include "ui/dialogs.h"
-#include "ui/toy_window.h"
+#include "desktop/dialogs.h"
+#include "desktop/toy_window.h"
 
 namespace tuvo {
 class Toy;

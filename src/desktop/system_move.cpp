@@ -1,4 +1,4 @@
-#include "ui/system_move.h"
+#include "desktop/system_move.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/key_press_look.h"
+#include "desktop/key_press_look.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/key_zone.h"
-#include "ui/keyboard_map.h"
+#include "desktop/key_zone.h"
+#include "desktop/keyboard_map.h"
 
 namespace tuvo::ui {
 

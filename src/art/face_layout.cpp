@@ -1,4 +1,4 @@
-#include "ui/face_layout.h"
+#include "art/face_layout.h"
 
 #include <QFont>
 #include <QFontDatabase>

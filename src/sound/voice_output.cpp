@@ -1,4 +1,4 @@
-#include "ui/voice_output.h"
+#include "sound/voice_output.h"
 
 #include <pulse/context.h>
 #include <pulse/proplist.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/clip_bank.h"
+#include "sound/clip_bank.h"
 
 namespace tuvo::ui {
 namespace {

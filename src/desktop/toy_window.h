@@ -6,7 +6,7 @@
 #include <array>
 
 #include "app/toy_keys.h"
-#include "ui/own_words.h"
+#include "desktop/own_words.h"
 
 namespace tuvo {
 class Toy;

@@ -1,4 +1,4 @@
-#include "ui/qt_host.h"
+#include "desktop/qt_host.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,11 +10,11 @@
 #include <chrono>
 #include <thread>
 
-#include "ui/clip_player.h"
-#include "ui/own_words.h"
-#include "ui/display_widget.h"
-#include "ui/input_gate.h"
-#include "ui/trace.h"
+#include "sound/clip_player.h"
+#include "desktop/own_words.h"
+#include "desktop/display_widget.h"
+#include "desktop/input_gate.h"
+#include "desktop/trace.h"
 
 namespace tuvo::ui {
 namespace {

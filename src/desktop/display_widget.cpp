@@ -1,4 +1,4 @@
-#include "ui/display_widget.h"
+#include "desktop/display_widget.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/face_layout.h"
-#include "ui/trace.h"
+#include "art/face_layout.h"
+#include "desktop/trace.h"
 
 namespace tuvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/dialogs.h"
+#include "desktop/dialogs.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "ui/artwork.h"
-#include "ui/face_layout.h"
-#include "ui/window_place.h"
+#include "art/artwork.h"
+#include "art/face_layout.h"
+#include "desktop/window_place.h"
 
 namespace tuvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/artwork.h"
+#include "art/artwork.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "ui/face_layout.h"
+#include "art/face_layout.h"
 
 namespace tuvo::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "ui/clip_player.h"
+#include "sound/clip_player.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
-#include "ui/voice_output.h"
+#include "sound/voice_output.h"
 
 namespace tuvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/trace.h"
+#include "desktop/trace.h"
 
 // QtInfoMsg as the threshold keeps the debug lines off by default.
 Q_LOGGING_CATEGORY(lcKeys, "tuvo.keys", QtInfoMsg)

@@ -1,4 +1,4 @@
-#include "ui/clip_bank.h"
+#include "sound/clip_bank.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "ui/toy_window.h"
+#include "desktop/toy_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -13,17 +13,17 @@
 #include <algorithm>
 
 #include "app/toy.h"
-#include "ui/artwork.h"
-#include "ui/display_widget.h"
-#include "ui/face_layout.h"
-#include "ui/input_gate.h"
-#include "ui/key_press_look.h"
-#include "ui/key_zone.h"
-#include "ui/keyboard_map.h"
-#include "ui/system_move.h"
-#include "ui/toy_view.h"
-#include "ui/trace.h"
-#include "ui/window_place.h"
+#include "art/artwork.h"
+#include "desktop/display_widget.h"
+#include "art/face_layout.h"
+#include "desktop/input_gate.h"
+#include "desktop/key_press_look.h"
+#include "desktop/key_zone.h"
+#include "desktop/keyboard_map.h"
+#include "desktop/system_move.h"
+#include "desktop/toy_view.h"
+#include "desktop/trace.h"
+#include "desktop/window_place.h"
 
 namespace tuvo::ui {
 

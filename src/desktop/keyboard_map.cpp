@@ -1,4 +1,4 @@
-#include "ui/keyboard_map.h"
+#include "desktop/keyboard_map.h"
 
 #include <QKeyEvent>
 #include <string>

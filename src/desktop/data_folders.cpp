@@ -1,4 +1,4 @@
-#include "ui/data_folders.h"
+#include "desktop/data_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
-#include <cstdio>
 
 #include "app/toy.h"
 #include "art/artwork.h"
@@ -113,14 +112,13 @@ void Program::quit() {
   if (!m_toyWindow || m_toyWindow->clickDepth() == 0) end();
 }
 
-// A list that cannot be used changes nothing: the toy beeps, and the problems
-// go to standard error, as with --words.
-void Program::useDroppedList(const LoadedWordList& list) {
-  for (const QString& line : list.problems + list.warnings) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+// A list that cannot be used changes nothing: the toy beeps (its problems
+// went to standard error at the drop, as with --words).
+void Program::useDroppedList(const std::optional<Vocabulary>& words) {
   if (!m_toy || m_switchedOff) return;
-  if (list.words) {
-    m_ownWords->use(*list.words);
-    m_toy->UseWords(*list.words);
+  if (words) {
+    m_ownWords->use(*words);
+    m_toy->UseWords(*words);
   } else {
     m_toy->RefuseWords();
   }

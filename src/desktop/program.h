@@ -21,7 +21,6 @@ class ClipPlayer;
 class OwnWords;
 class InputGate;
 class QtHost;
-struct LoadedWordList;
 
 // The program's life: the splash first, the toy loading hidden behind it, the
 // toy on the splash's word, the farewell after OFF, the end after that.
@@ -59,7 +58,7 @@ class Program : public QObject {
   // program is ending.
   void makeToy();
   void showToy();
-  void useDroppedList(const LoadedWordList& list);
+  void useDroppedList(const std::optional<Vocabulary>& words);
   void switchOff();
   void releaseToyWhenIdle();
   void end();

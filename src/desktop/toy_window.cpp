@@ -243,12 +243,12 @@ void ToyWindow::dropEvent(QDropEvent* event) {
   const QString file = DraggedFile(event->mimeData());
   if (file.isEmpty()) return;
   event->acceptProposedAction();
-  QCoreApplication::postEvent(this, new WordListDropEvent(LoadWordListFile(file)));
+  QCoreApplication::postEvent(this, new WordListDropEvent(OpenWordList(file)));
 }
 
 bool ToyWindow::event(QEvent* event) {
   if (event->type() == ToyInputEvent::eventType()) {
-    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->list());
+    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->words());
     return true;
   }
   return QWidget::event(event);

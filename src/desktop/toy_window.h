@@ -73,7 +73,8 @@ class ToyWindow : public QWidget {
   void closeRequested();
   // A word list file was dropped on the toy; emitted in its turn among the
   // toy's input, as a click would be handled.
-  void wordListDropped(const tuvo::ui::LoadedWordList& list);
+  // `words` is the list to use, or nothing for a list to refuse.
+  void wordListDropped(const std::optional<tuvo::Vocabulary>& words);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -19,6 +19,13 @@ constexpr std::array<std::string_view, kKeyCount> kAccessibleNames = {
     "Letter Z",   "Apostrophe",  "Module select", "Erase",     "Enter",
 };
 
+constexpr std::array<std::string_view, kKeyCount> kFaceLabels = {
+    "OFF", "GO", "REPLAY", "REPEAT", "CLUE", "MYSTERY WORD", "SECRET CODE", "LETTER", "SAY IT", "ON",
+    "A",   "B",  "C",      "D",      "E",    "F",            "G",           "H",      "I",      "J",
+    "K",   "L",  "M",      "N",      "O",    "P",            "Q",           "R",      "S",      "T",
+    "U",   "V",  "W",      "X",      "Y",    "Z",            "'",           "#",      "ERASE",  "ENTER",
+};
+
 // The zone grid in twips: ten columns, four rows; zone i sits in row i / 10,
 // column i % 10.
 constexpr std::array<int, 10> kColumnLeft{600, 1080, 1560, 1920, 2400, 2880, 3360, 3720, 4200, 4680};
@@ -97,6 +104,8 @@ ZoneBox ZoneBoxOf(Key key) {
   return {kColumnLeft[column] / kTwipsPerPixel, kRowTop[row] / kTwipsPerPixel, width / kTwipsPerPixel,
           height / kTwipsPerPixel};
 }
+
+std::string_view FaceLabel(Key key) { return kFaceLabels[static_cast<int>(key)]; }
 
 std::string_view AccessibleName(Key key) { return kAccessibleNames[static_cast<int>(key)]; }
 

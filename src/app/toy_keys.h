@@ -44,6 +44,10 @@ struct ZoneBox {
 // where two overlap, the later one in table order is on top.
 ZoneBox ZoneBoxOf(Key key);
 
+// The key as it is printed on the face and named in the help: "OFF",
+// "MYSTERY WORD", "SAY IT", "ERASE", "A", "'", "#".
+std::string_view FaceLabel(Key key);
+
 // What a screen reader says for the key: "Off", "Repeat", "Mystery word",
 // "Letter A", "Apostrophe".
 std::string_view AccessibleName(Key key);

@@ -46,20 +46,14 @@ QString Typed(const QStringList& arguments, const QString& name) {
   return QLatin1Char('-') + name;
 }
 
+// The map itself is written by tuvo-keys from the key table at build time.
 const char kKeyboard[] =
     "Keyboard, while the toy is the active window:\n"
-    "  A to Z, '        the letter keys and the apostrophe\n"
-    "  Backspace        ERASE\n"
-    "  Return, Enter    ENTER\n"
-    "  F1  OFF          F6   MYSTERY WORD\n"
-    "  F2  GO           F7   SECRET CODE\n"
-    "  F3  REPLAY       F8   LETTER\n"
-    "  F4  REPEAT       F9   SAY IT\n"
-    "  F5  CLUE         F10  ON\n"
+#include "keyboard_help.inc"
     "  Ctrl+plus, Ctrl+minus, Ctrl+0   make the toy bigger, smaller, its first size\n"
-    "F1 to F10 are the toy's top row, left to right; REPLAY does nothing, and the\n"
-    "hash key has no key of its own. The mouse works too: click the toy's keys,\n"
-    "and drag the toy by its face.\n";
+    "F1 to F10 are the toy's top row, left to right, and 1 to 9 the same row from\n"
+    "GO on; REPLAY does nothing, and the hash key has no key of its own. The mouse\n"
+    "works too: click the toy's keys, and drag the toy by its face.\n";
 
 const char kTrace[] =
     "Trace: run it as  QT_LOGGING_RULES=\"tuvo.*=true\" tuvo  to see every key handled,\n"

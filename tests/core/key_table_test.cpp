@@ -26,7 +26,7 @@ TEST(KeyTableTest, ZonesSitWhereTheFaceDrawsThem) {
   }
 }
 
-TEST(KeyTableTest, EveryKeyHasItsOwnAccessibleName) {
+TEST(KeyTableTest, EveryKeyHasItsOwnAccessibleNameAndAFaceLabel) {
   struct Row {
     Key key;
     std::string_view name;
@@ -38,6 +38,9 @@ TEST(KeyTableTest, EveryKeyHasItsOwnAccessibleName) {
       {Key::Hash, "Module select"}, {Key::Enter, "Enter"},
   };
   for (const Row& row : rows) EXPECT_EQ(AccessibleName(row.key), row.name);
+  EXPECT_EQ(FaceLabel(Key::Word), "MYSTERY WORD");
+  EXPECT_EQ(FaceLabel(Key::Sayit), "SAY IT");
+  EXPECT_EQ(FaceLabel(Key::Erase), "ERASE");
   std::set<std::string_view> all;
   for (Key key : AllKeys()) all.insert(AccessibleName(key));
   EXPECT_EQ(all.size(), std::size_t(kKeyCount));

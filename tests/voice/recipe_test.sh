@@ -26,14 +26,14 @@ dry=$("$ninja" -C "$build" -n "$stamp" 2>&1) || fail "ninja could not plan $stam
 # ---- every table of the voice is an input of the build (they are built into the voice's code)
 inputs=$("$ninja" -C "$build" -t query build.ninja)
 for file in "$recipe"/*.tsv; do
-  grep -qxF "    $(realpath "$file")" <<<"$inputs" ||
+  awk -v f="$(realpath "$file")" '{ sub(/^ +(\| )?/, "") } $0 == f { found = 1 } END { exit !found }' <<<"$inputs" ||
     fail "$file is not an input of the build: changing it would not render the clips again"
 done
 
 # ---- only what changed renders
 work=$(mktemp -d "${TMPDIR:-/tmp}/tuvo-recipe.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-printf 'sounds\\words\\APPLE.wav\tapple\nsounds\\a.wav\tA\nsounds\\chime1.wav\t[chime 1]\n' >"$work/list"
+printf 'sounds\\words\\APPLE.wav\tapple\nsounds\\a.wav\tA\nsounds\\on1.wav\t[chime 1]\n' >"$work/list"
 out=$("$render" -j 2 "$work/list" "$work/out" "$work/log" 2>&1) || fail "the first render failed: $out"
 [[ $out == *"3 of 3 clips rendered"* ]] || fail "the first render did not render every clip: $out"
 [[ $(wc -l <"$work/log") == 3 ]] || fail "the render log has not one line a clip: $(cat "$work/log")"
@@ -46,7 +46,7 @@ printf 'sounds\\words\\APPLE.wav\tapples\nsounds\\a.wav\tA\n' >"$work/list"
 out=$("$render" "$work/list" "$work/out" "$work/log" 2>&1) || fail "the third render failed: $out"
 [[ $out == *"1 of 2 clips rendered"* ]] || fail "a changed word did not render alone: $out"
 [[ $(date -r "$work/out/sounds/a.wav" +%Y) == 2001 ]] || fail "an unchanged clip was written again"
-[[ ! -e $work/out/sounds/chime1.wav ]] || fail "a clip no longer listed was left behind"
+[[ ! -e $work/out/sounds/on1.wav ]] || fail "a clip no longer listed was left behind"
 
 # ---- a failed render changes nothing
 cp "$work/out/sounds/words/APPLE.wav" "$work/apple.before"

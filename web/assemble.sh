@@ -69,7 +69,7 @@ PY
 # The display font and the artwork.
 if [[ ! -f $work/dseg14.woff2 || $font -nt $work/dseg14.woff2 ]]; then
   cp "$font" "$work/dseg14.ttf"
-  woff2_compress "$work/dseg14.ttf" >/dev/null
+  woff2_compress "$work/dseg14.ttf" >/dev/null 2>&1
 fi
 cp "$work/dseg14.woff2" "$out/dseg14.woff2"
 cp "$art/art/face.svg" "$out/face.svg"

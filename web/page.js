@@ -130,13 +130,18 @@
   }
 
   function speak(word) {
-    const voice = localEnglishVoice();
-    if (!voice) return;
-    const utterance = new SpeechSynthesisUtterance(word.toLowerCase());
-    utterance.voice = voice;
-    utterance.lang = voice.lang;
-    speechSynthesis.speak(utterance);
-    if (metrics.lastInputAt !== null) metrics.lastInputAt = null;
+    metrics.lastInputAt = null;
+    try {
+      const voice = localEnglishVoice();
+      if (!voice) throw new Error('no local English voice');
+      const utterance = new SpeechSynthesisUtterance(word.toLowerCase());
+      utterance.voice = voice;
+      utterance.lang = voice.lang;
+      speechSynthesis.speak(utterance);
+    } catch (e) {
+      // The voice went away: the word plays as a missing clip does.
+      decode('alert').then((buffer) => { if (buffer) playBuffer(buffer); }).catch(() => {});
+    }
   }
 
   // ---- the display ------------------------------------------------------------

@@ -281,7 +281,7 @@ class Page:
     async def wait_for(self, expression, timeout=30, what=None):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if await self.evaluate(expression):
+            if await self.evaluate(expression, await_promise=True):
                 return
             await asyncio.sleep(0.05)
         raise Failure(f"{what or expression} did not come true within {timeout} s")
@@ -306,6 +306,7 @@ SPEECH_STAND_IN = r"""
     addEventListener() {}, removeEventListener() {}, onvoiceschanged: null,
   };
   Object.defineProperty(window, 'speechSynthesis', { value: stand, configurable: true });
+  window.SpeechSynthesisUtterance = class { constructor(text) { this.text = text; this.voice = null; this.lang = ''; } };
 })();
 """
 

@@ -11,12 +11,6 @@
 namespace tuvo::ui {
 namespace {
 
-// The zone grid in twips: ten columns, four rows.
-constexpr std::array<int, 10> kColumnLeft{600, 1080, 1560, 1920, 2400, 2880, 3360, 3720, 4200, 4680};
-constexpr std::array<int, 10> kColumnWidth{495, 375, 375, 495, 495, 375, 375, 495, 495, 495};
-constexpr std::array<int, 4> kRowTop{4200, 4680, 5040, 5520};
-constexpr std::array<int, 4> kRowHeight{495, 375, 375, 375};
-
 // The painted caps: one left edge per zone column, one top per row.
 constexpr std::array<qreal, 10> kCapLeft{45.5, 73.5, 105.5, 133.5, 165.5, 193.5, 225.5, 253.5, 285.5, 317.5};
 constexpr std::array<qreal, 4> kCapTop{284, 314, 338, 370};
@@ -39,19 +33,8 @@ QString LoadShippedDisplayFamily() {
 }  // namespace
 
 QRect ZoneRect(Key key) {
-  const int index = static_cast<int>(key);
-  const int row = index / 10;
-  const int column = index % 10;
-  int width = kColumnWidth[column];
-  int height = kRowHeight[row];
-  switch (key) {
-    case Key::Y: width = 375; break;
-    case Key::T: height = 495; break;
-    case Key::U:
-    case Key::V: height = 255; break;
-    default: break;
-  }
-  return TwipsRect(kColumnLeft[column], kRowTop[row], width, height);
+  const ZoneBox box = ZoneBoxOf(key);
+  return QRect(box.x, box.y, box.width, box.height);
 }
 
 QRectF KeyCapRect(Key key) {

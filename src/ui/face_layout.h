@@ -14,11 +14,8 @@ class QString;
 
 namespace tuvo::ui {
 
-// Everything on the toy's face sits at fixed logical pixels: one pixel is 15
-// twips, the unit the layout was drawn in.
-inline constexpr int kTwipsPerPixel = 15;
-
-// A rectangle drawn in twips, in whole pixels (each value rounded down).
+// Everything on the toy's face sits at fixed logical pixels, drawn in twips
+// (kTwipsPerPixel, with the zone table). A rectangle drawn in twips, in whole pixels (each value rounded down).
 constexpr QRect TwipsRect(int left, int top, int width, int height) {
   return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
 }
@@ -31,7 +28,7 @@ inline constexpr QSize kFaceSize{379, 550};
 // The window's horizontal scale unit in twips; its vertical unit is 15.
 inline constexpr float kScaleUnitX = 15.03896f;
 
-// The zone rectangle of `key`, in window pixels.
+// The zone rectangle of `key`, in window pixels (ZoneBoxOf as a QRect).
 QRect ZoneRect(Key key);
 
 // The painted key cap under the zone of `key`, in face pixels, and the

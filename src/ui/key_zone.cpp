@@ -8,7 +8,6 @@
 #include <QPainter>
 
 #include "ui/face_layout.h"
-#include "ui/keyboard_map.h"
 
 namespace tuvo::ui {
 namespace {
@@ -31,6 +30,10 @@ class KeyZoneAccessible : public QAccessibleWidget {
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QAccessibleInterface* KeyZoneAccessibleFactory(const QString&, QObject* object) {
   if (auto* zone = qobject_cast<KeyZone*>(object)) return new KeyZoneAccessible(zone);
@@ -56,36 +59,15 @@ KeyZone::KeyZone(Key key, QWidget* parent) : QAbstractButton(parent), m_key(key)
 }
 
 QString KeyZone::keyboardHint(Key key) {
-  const QString keyboardKey = KeyboardKeyName(key);
-  if (keyboardKey.isEmpty()) return tr("No keyboard key");
-  return tr("Keyboard: %1").arg(keyboardKey);
+  QStringList keyboardKeys;
+  for (const std::string_view name : KeyboardKeysOf(key)) keyboardKeys << Latin1(name);
+  if (keyboardKeys.isEmpty()) return tr("No keyboard key");
+  return tr("Keyboard: %1").arg(keyboardKeys.join(tr(" or ")));
 }
 
-QString KeyZone::controlName(Key key) {
-  const std::string_view name = KeyName(key);
-  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
+QString KeyZone::controlName(Key key) { return Latin1(KeyName(key)); }
 
-QString KeyZone::spokenName(Key key) {
-  if (const char letter = KeyLetter(key)) return tr("Letter %1").arg(QLatin1Char(letter));
-  switch (key) {
-    case Key::Off: return tr("Off");
-    case Key::Go: return tr("Go");
-    case Key::Replay: return tr("Replay");
-    case Key::Repeaet: return tr("Repeat");
-    case Key::Clue: return tr("Clue");
-    case Key::Word: return tr("Mystery word");
-    case Key::Code: return tr("Secret code");
-    case Key::Letter: return tr("Letter game");
-    case Key::Sayit: return tr("Say it");
-    case Key::On: return tr("Spell on");
-    case Key::Comma: return tr("Apostrophe");
-    case Key::Hash: return tr("Module select");
-    case Key::Erase: return tr("Erase");
-    case Key::Enter: return tr("Enter");
-    default: return {};
-  }
-}
+QString KeyZone::spokenName(Key key) { return Latin1(AccessibleName(key)); }
 
 // Nothing but a focus ring, so that a keyboard user sees where Space presses.
 void KeyZone::paintEvent(QPaintEvent*) {

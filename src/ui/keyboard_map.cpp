@@ -1,43 +1,35 @@
 #include "ui/keyboard_map.h"
 
 #include <QKeyEvent>
-#include <array>
+#include <string>
 
 namespace tuvo::ui {
 namespace {
 
-// The top row of the face, left to right, on F1 to F10.
-constexpr std::array<Key, 10> kFunctionRow{Key::Off,  Key::Go,   Key::Replay, Key::Repeaet, Key::Clue,
-                                           Key::Word, Key::Code, Key::Letter, Key::Sayit,   Key::On};
+// The keyboard map's name for a Qt key, or an empty string for a key the map
+// has no name for. Qt's codes for letters, digits and the apostrophe are
+// their ASCII codes.
+std::string KeyboardName(int qtKey) {
+  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) ||
+      qtKey == Qt::Key_Apostrophe) {
+    return std::string(1, static_cast<char>(qtKey));
+  }
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35) return "F" + std::to_string(qtKey - Qt::Key_F1 + 1);
+  switch (qtKey) {
+    case Qt::Key_Backspace: return "Backspace";
+    case Qt::Key_Return: return "Return";
+    case Qt::Key_Enter: return "Enter";
+    default: return {};
+  }
+}
 
 }  // namespace
 
 std::optional<Key> FaceKeyFor(int qtKey, Qt::KeyboardModifiers modifiers) {
   if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return std::nullopt;
-  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<Key>(static_cast<int>(Key::A) + (qtKey - Qt::Key_A));
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F10) return kFunctionRow[qtKey - Qt::Key_F1];
-  switch (qtKey) {
-    case Qt::Key_Apostrophe: return Key::Comma;
-    case Qt::Key_Backspace: return Key::Erase;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return Key::Enter;
-    default: return std::nullopt;
-  }
+  return KeyOfKeyboard(KeyboardName(qtKey));
 }
 
 std::optional<Key> FaceKeyFor(const QKeyEvent& event) { return FaceKeyFor(event.key(), event.modifiers()); }
-
-QString KeyboardKeyName(Key key) {
-  if (const char letter = KeyLetter(key)) return QString(QLatin1Char(letter));
-  for (std::size_t i = 0; i < kFunctionRow.size(); ++i) {
-    if (kFunctionRow[i] == key) return QStringLiteral("F%1").arg(i + 1);
-  }
-  switch (key) {
-    case Key::Comma: return QStringLiteral("'");
-    case Key::Erase: return QStringLiteral("Backspace");
-    case Key::Enter: return QStringLiteral("Return");
-    default: return {};
-  }
-}
 
 }  // namespace tuvo::ui

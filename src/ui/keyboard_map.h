@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <Qt>
 #include <optional>
 
@@ -10,15 +9,10 @@ class QKeyEvent;
 
 namespace tuvo::ui {
 
-// The face key that a keyboard key presses: the letters A to Z in either case
-// and the apostrophe their own keys, Backspace ERASE, Return and keypad Enter
-// ENTER, and the function keys the top row, F1 OFF to F10 ON (F3 REPLAY). A
-// key held with Ctrl, Alt or Meta presses nothing; Shift is fine.
+// The face key that a Qt key presses, by the core's keyboard map (KeyboardMap
+// in app/toy_keys.h): the Qt key is named as the map names it. A key held
+// with Ctrl, Alt or Meta presses nothing; Shift and the keypad are fine.
 std::optional<Key> FaceKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
 std::optional<Key> FaceKeyFor(const QKeyEvent& event);
-
-// The keyboard key that presses `key`, as a person names it ("A", "F10",
-// "Backspace"); empty for the one face key without a keyboard key.
-QString KeyboardKeyName(Key key);
 
 }  // namespace tuvo::ui

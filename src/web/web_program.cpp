@@ -132,7 +132,9 @@ EMSCRIPTEN_KEEPALIVE void tuvo_run() {
 // The largest list file the core reads, in bytes, plus one.
 EMSCRIPTEN_KEEPALIVE int tuvo_list_read_limit() { return static_cast<int>(tuvo::kMaxWordListBytes) + 1; }
 
-// The key table as JSON: for each zone in table order, its name.
+// The key table as JSON, built from the core's one table: for each zone in
+// table order its name, what a screen reader calls it, its rectangle in
+// window pixels at 100 % and the keyboard keys that press it.
 EMSCRIPTEN_KEEPALIVE const char* tuvo_key_table() {
   static const std::string json = [] {
     std::string out = "[";
@@ -140,7 +142,18 @@ EMSCRIPTEN_KEEPALIVE const char* tuvo_key_table() {
       if (out.size() > 1) out += ',';
       out += "{\"name\":";
       tuvo::web::AppendJsonString(out, tuvo::KeyName(key));
-      out += '}';
+      out += ",\"label\":";
+      tuvo::web::AppendJsonString(out, tuvo::AccessibleName(key));
+      const tuvo::ZoneBox box = tuvo::ZoneBoxOf(key);
+      out += ",\"box\":[" + std::to_string(box.x) + ',' + std::to_string(box.y) + ',' + std::to_string(box.width) +
+             ',' + std::to_string(box.height) + "],\"keys\":[";
+      bool first = true;
+      for (const std::string_view name : tuvo::KeyboardKeysOf(key)) {
+        if (!first) out += ',';
+        first = false;
+        tuvo::web::AppendJsonString(out, name);
+      }
+      out += "]}";
     }
     return out + "]";
   }();

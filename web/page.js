@@ -23,7 +23,21 @@
   const zones = [];            // zone index -> button
 
   // Measurements for the benchmark: click to the clip's start, per click.
-  const metrics = { clickToStart: [], lastInputAt: null };
+  const metrics = {
+    clickToStart: [],
+    lastInputAt: null,
+    decodedAll: false,
+    coreBytes: () => (core ? core.HEAPU8.length : 0),
+    decodedBytes: async () => {
+      let bytes = 0;
+      for (const buffer of await Promise.all([...sound.decoded.values()].map((p) => p.catch(() => null)))) {
+        if (buffer) bytes += buffer.length * buffer.numberOfChannels * 4;
+      }
+      return bytes;
+    },
+    audio: () => (sound.context ? { sampleRate: sound.context.sampleRate, baseLatency: sound.context.baseLatency,
+                                    outputLatency: sound.context.outputLatency, state: sound.context.state } : null),
+  };
 
   // ---- sound ---------------------------------------------------------------
   const sound = {
@@ -77,6 +91,7 @@
     for (const key of sound.index.keys()) {
       try { await decode(key); } catch (e) { /* played as a missing clip when asked */ }
     }
+    metrics.decodedAll = true;
   }
 
   function stopSound() {

@@ -6,7 +6,9 @@ const kCache = '@CACHE@';
 const kFiles = @FILES@;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));
+  // Past the browser's HTTP cache: the files of this build, not older copies.
+  const fresh = kFiles.map((file) => new Request(file, { cache: 'reload' }));
+  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

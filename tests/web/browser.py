@@ -170,31 +170,24 @@ class Page:
             raise Failure(f"{expression}: {result['exceptionDetails'].get('text')}")
         return result["result"].get("value")
 
-    async def goto(self, url):
+    async def _until_loaded(self, method, **params):
         loaded = asyncio.get_running_loop().create_future()
 
-        def on_event(method, params):
-            if method == "Page.loadEventFired" and not loaded.done():
+        def on_event(event, _):
+            if event == "Page.loadEventFired" and not loaded.done():
                 loaded.set_result(True)
         self.listeners.append(on_event)
         try:
-            await self.send("Page.navigate", url=url)
+            await self.send(method, **params)
             await asyncio.wait_for(loaded, 30)
         finally:
             self.listeners.remove(on_event)
+
+    async def goto(self, url):
+        await self._until_loaded("Page.navigate", url=url)
 
     async def reload(self):
-        loaded = asyncio.get_running_loop().create_future()
-
-        def on_event(method, params):
-            if method == "Page.loadEventFired" and not loaded.done():
-                loaded.set_result(True)
-        self.listeners.append(on_event)
-        try:
-            await self.send("Page.reload", ignoreCache=False)
-            await asyncio.wait_for(loaded, 30)
-        finally:
-            self.listeners.remove(on_event)
+        await self._until_loaded("Page.reload", ignoreCache=False)
 
     # ---- input -----------------------------------------------------------
     async def centre(self, selector):

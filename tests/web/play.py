@@ -51,9 +51,19 @@ class Run:
                          30, "the toy with its 40 keys")
 
     async def switch_on(self):
+        await self.press("On", 'tuvo.display: show "SPELL  A"')
+
+    async def toy_on(self, query="?trace"):
+        """The page opened, "Lets Go!", and ON."""
+        await self.open(query)
+        await self.lets_go()
+        await self.switch_on()
+
+    async def press(self, zone, line):
+        """Clicks `zone` and waits for the trace line holding `line`."""
         mark = self.page.mark()
-        await self.page.zone("On")
-        await self.page.wait_trace(mark, 'tuvo.display: show "SPELL  A"')
+        await self.page.zone(zone)
+        await self.page.wait_trace(mark, line)
 
     def check_clean(self):
         p = self.page
@@ -76,12 +86,8 @@ async def spell_turn(run):
     """ON, level C, GO, the word typed by clicks and praised; the next word
     answered wrong twice and spelled out letter by letter."""
     p = run.page
-    await run.open()
-    await run.lets_go()
-    await run.switch_on()
-    mark = p.mark()
-    await p.zone("C")
-    await p.wait_trace(mark, 'tuvo.display: show "SPELL  C"')
+    await run.toy_on()
+    await run.press("C", 'tuvo.display: show "SPELL  C"')
 
     mark = p.mark()
     await p.zone("Go")
@@ -132,12 +138,8 @@ async def say_it_stopped(run):
     """SAY IT and GO: words shown and spoken; SAY IT clicked while a word is
     spoken waits for the pump point, then stops the run for good."""
     p = run.page
-    await run.open()
-    await run.lets_go()
-    await run.switch_on()
-    mark = p.mark()
-    await p.zone("Sayit")
-    await p.wait_trace(mark, 'tuvo.display: show "SAY IT A"')
+    await run.toy_on()
+    await run.press("Sayit", 'tuvo.display: show "SAY IT A"')
     mark = p.mark()
     await p.zone("Go")
     await p.wait_line(mark, WORD.search, 30, "the first word of Say It")
@@ -161,9 +163,7 @@ async def say_it_stopped(run):
 async def mystery_and_code(run):
     """A Mystery Word game guessed to its end, then Secret Code both ways."""
     p = run.page
-    await run.open()
-    await run.lets_go()
-    await run.switch_on()
+    await run.toy_on()
     mark = p.mark()
     await p.zone("Word")
     board_line = await p.wait_line(mark, lambda line: re.fullmatch(r'tuvo\.display: show "_{5,8}"', line), 30, "the board")
@@ -299,9 +299,7 @@ async def bad_list(run):
     words is refused the same way."""
     p = run.page
     folder = tempfile.mkdtemp(prefix="tuvo-web-lists-")
-    await run.open()
-    await run.lets_go()
-    await run.switch_on()
+    await run.toy_on()
     bad = write(folder, "broken.txt", "cat\ndog5\n\n[E]\nelephants\n")
     mark = p.mark()
     await choose_list(p, bad)
@@ -324,9 +322,7 @@ async def no_voice(run):
     and says why; the built-in words play on."""
     p = run.page
     folder = tempfile.mkdtemp(prefix="tuvo-web-lists-")
-    await run.open("?trace&novoice")
-    await run.lets_go()
-    await run.switch_on()
+    await run.toy_on("?trace&novoice")
     mark = p.mark()
     await choose_list(p, write(folder, "ours.txt", "zebra\nyacht\nkayak\nquartz\n"))
     text = await report(p)
@@ -349,9 +345,7 @@ async def own_words(run):
     folder = tempfile.mkdtemp(prefix="tuvo-web-lists-")
     words = ["ZEBRA", "YACHT", "KAYAK", "QUARTZ", "WALRUS", "HIPPO", "BADGER", "LEMUR"]
     good = write(folder, "our words.txt", "# this week\n" + "".join(w.lower() + "\n" for w in words))
-    await run.open()
-    await run.lets_go()
-    await run.switch_on()
+    await run.toy_on()
     mark = p.mark()
     await p.zone("Go")
     await p.wait_trace(mark, "tuvo.voice: play sounds\\")

@@ -266,6 +266,9 @@
       return;
     }
     if (!toyOn || event.ctrlKey || event.altKey || event.metaKey) return;
+    // Return and Space on the page's own buttons (the bar, a list's report) press those.
+    const own = event.target instanceof Element && event.target.closest('#bar, #list-report');
+    if (own && (event.key === 'Enter' || event.key === ' ')) return;
     const index = keyboard.get(keyboardName(event));
     if (index === undefined) return;
     event.preventDefault();
@@ -319,7 +322,7 @@
 
   let starting = false;
   async function letsGo() {
-    if (starting || toyOn) return;
+    if (starting || toyOn || running) return;  // never a call into the core while it runs
     starting = true;
     audioContext();  // inside the gesture: the first ON is heard
     try {

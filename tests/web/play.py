@@ -5,7 +5,7 @@ judged from its trace (?trace): the desktop's scenarios, in the browser.
     play.py BUILD/web SCENARIO
 
 Scenarios: spell_turn, say_it_stopped, mystery_and_code, keyboard_play,
-own_words, bad_list, offline, page_rules.
+bad_list, no_voice, own_words, offline, page_rules.
 """
 
 import asyncio

@@ -423,6 +423,18 @@ async def page_rules(run):
         raise Failure("the About panel has no licence")
     await p.click("#about-close")
     await run.switch_on()
+    # "Lets Go!" was the gesture: the sound runs.
+    state = await p.evaluate("tuvoPage.metrics.audio() && tuvoPage.metrics.audio().state")
+    if state != "running":
+        raise Failure(f"the audio is {state!r} after Lets Go! and ON")
+    # A tap presses a key, as a click does.
+    await p.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+    x, y = await p.centre('#toy button[data-zone="B"]')
+    mark = p.mark()
+    await p.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    await p.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    await p.wait_trace(mark, "tuvo.keys: click B", 10)
+    await p.send("Emulation.setTouchEmulationEnabled", enabled=False)
     mark = p.mark()
     await p.zone("Off")
     await p.wait_for("!document.getElementById('farewell').hidden", 10, "the farewell")
@@ -430,7 +442,7 @@ async def page_rules(run):
     await p.wait_for("!document.getElementById('splash').hidden", 10, "the splash again")
     await run.lets_go()
     await run.switch_on()
-    log(run.name, "ok: buttons, names, font, About, farewell and a second start")
+    log(run.name, "ok: buttons, names, font, About, sound, a tap, farewell and a second start")
 
 
 SCENARIOS = {f.__name__: f for f in (spell_turn, say_it_stopped, mystery_and_code, keyboard_play, bad_list,

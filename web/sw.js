@@ -6,8 +6,9 @@ const kCache = '@CACHE@';
 const kFiles = @FILES@;
 
 self.addEventListener('install', (event) => {
-  // Past the browser's HTTP cache: the files of this build, not older copies.
-  const fresh = kFiles.map((file) => new Request(file, { cache: 'reload' }));
+  // Checked with the server (a copy the browser holds already costs a 304): the
+  // files of this build, never older copies.
+  const fresh = kFiles.map((file) => new Request(file, { cache: 'no-cache' }));
   event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
 });
 

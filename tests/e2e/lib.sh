@@ -40,13 +40,15 @@ E2E_TOY_STATUS=
 
 e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 
-# Stops the test: says why and shows the end of the trace.
+# Stops the test: says why, shows the end of the trace, and, if the program
+# has ended, how (see _e2e_toy_end_report).
 e2e_fail() {
   e2e_log "FAIL: $*"
   if [[ -s $E2E_TRACE ]]; then
     e2e_log "last lines of the program's output:"
     tail -n 25 "$E2E_TRACE" | sed 's/^/    /' >&2
   fi
+  _e2e_toy_end_report
   exit 1
 }
 
@@ -101,6 +103,65 @@ e2e_poll() {
     "$@" && return 0
     ((${EPOCHREALTIME/./} < ${end/./})) || return 1
     sleep 0.05
+  done
+}
+
+# The program's exit status if it has ended (128 + n for signal n), else
+# nothing. Works from a subshell too, where the program is not a child to
+# wait for: an ended program stays a zombie until the test's shell reaps it,
+# and the kernel keeps its wait status in /proc/PID/stat (the 52nd field).
+_e2e_toy_status() {
+  if [[ -n $E2E_TOY_STATUS ]]; then
+    printf '%s\n' "$E2E_TOY_STATUS"
+    return
+  fi
+  [[ -n $E2E_TOY_PID && $(ps -o stat= -p "$E2E_TOY_PID" 2>/dev/null) == Z* ]] || return 0
+  local code
+  code=$(sed -E 's/^.*\) //' "/proc/$E2E_TOY_PID/stat" 2>/dev/null | awk '{ print $50 }')
+  [[ $code =~ ^[0-9]+$ ]] || return 0
+  if ((code & 127)); then echo $((128 + (code & 127))); else echo $((code >> 8)); fi
+}
+
+# Says how the program ended, once it has: its exit status or the signal it
+# died of, the reason it gave in its trace ("tuvo.program: end: ..."; an end
+# without one is a fault), and the stack of a crash as the program wrote it,
+# its own frames named with function, file and line.
+_e2e_toy_end_report() {
+  local status reason
+  status=$(_e2e_toy_status)
+  [[ -n $status ]] || return 0
+  if ((status > 128)); then
+    e2e_log "the program died of signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null || echo '?'))"
+  else
+    e2e_log "the program ended with exit code $status"
+  fi
+  reason=$(_e2e_end_reasons)
+  if [[ -n $reason ]]; then
+    e2e_log "it said why: $reason"
+  else
+    e2e_log "it gave no reason for ending in its trace: an end no orderly way explains"
+  fi
+  grep -q '^tuvo: fatal signal' "$E2E_TRACE" 2>/dev/null || return 0
+  e2e_log "the stack it wrote:"
+  sed -n '/^tuvo: fatal signal/,/^tuvo: end of stack/p' "$E2E_TRACE" | _e2e_name_frames | sed 's/^/    /' >&2
+}
+
+# Frames as backtrace_symbols_fd() writes them, "FILE(+0xOFFSET)[0xADDRESS]"
+# or "FILE(SYMBOL+0xOFFSET)[...]", named where addr2line or c++filt can (a
+# call's own line: the return address less one); other lines as they are.
+_e2e_name_frames() {
+  local line named
+  while IFS= read -r line; do
+    named=
+    if [[ $line =~ ^(.+)\(\+(0x[0-9a-f]+)\)\[ ]] && command -v addr2line >/dev/null 2>&1; then
+      named=$(addr2line -f -C -i -p -e "${BASH_REMATCH[1]}" "$(printf '0x%x' $((BASH_REMATCH[2] - 1)))" 2>/dev/null |
+        tr '\n' ' ')
+      [[ $named == '??'* ]] && named=
+      [[ -z $named ]] || named+=" (${BASH_REMATCH[1]##*/})"
+    elif [[ $line =~ ^(.+)\(([^+\)]+)\+0x ]]; then
+      named="$(c++filt "${BASH_REMATCH[2]}" 2>/dev/null || echo "${BASH_REMATCH[2]}") (${BASH_REMATCH[1]##*/})"
+    fi
+    printf '%s\n' "${named:-$line}"
   done
 }
 
@@ -237,13 +298,30 @@ e2e_wait_exit() {
   return 0
 }
 
-# Fails unless the program ended by itself with exit code 0 within `seconds`.
+# Fails unless the program ended by itself with exit code 0 within `seconds`,
+# writing why to its trace: "tuvo.program: end: REASON" if a reason is given
+# ("farewell closed", "window closed", "signal SIGTERM from process 4242
+# (bash)"), any reason if not.
 e2e_expect_clean_exit() {
-  local seconds=${1:-15}
+  local seconds=${1:-15} reason=${2:-}
   e2e_wait_exit "$seconds" || e2e_fail "the program did not end within ${seconds} s"
   ((E2E_TOY_STATUS < 128)) || e2e_fail "the program died of signal $((E2E_TOY_STATUS - 128))"
   ((E2E_TOY_STATUS == 0)) || e2e_fail "the program ended with exit code $E2E_TOY_STATUS"
   e2e_no_crash_marks
+  e2e_expect_end_reason "$reason"
+}
+
+# The reasons the program gave for ending ("tuvo.program: end: REASON"), one a line.
+_e2e_end_reasons() { grep -F 'tuvo.program: end: ' "$E2E_TRACE" 2>/dev/null | sed 's/.*tuvo\.program: end: //' || true; }
+
+# Fails unless the trace says, once, why the program ended: REASON exactly,
+# or any reason if REASON is empty.
+e2e_expect_end_reason() {
+  local ends
+  ends=$(_e2e_end_reasons)
+  [[ -n $ends ]] || e2e_fail "the program ended without writing why to its trace"
+  (($(wc -l <<<"$ends") == 1)) || e2e_fail "the program wrote more than one end to its trace: $ends"
+  [[ -z $1 || $ends == "$1" ]] || e2e_fail "the program's trace says it ended for \"$ends\", not \"$1\""
 }
 
 # Fails if the program's output carries the marks of a crash or an abort.
@@ -387,8 +465,9 @@ _e2e_wait_trace() {
 # The time stamp (monotonic seconds) of a trace line.
 e2e_stamp() { awk '{ print $1 }' <<<"$1"; }
 
-# The toy's own lines after a mark, without time stamps: "tuvo.voice: play ...".
-e2e_toy_lines() { e2e_since "$1" | grep -E '^ *[0-9.]+ tuvo\.' | sed -E 's/^ *[0-9.]+ //'; }
+# The toy's own lines after a mark (clicks, clips, the display; not the
+# program's end), without time stamps: "tuvo.voice: play ...".
+e2e_toy_lines() { e2e_since "$1" | grep -E '^ *[0-9.]+ tuvo\.(keys|voice|display):' | sed -E 's/^ *[0-9.]+ //'; }
 
 # The last word the toy said (from its last word clip), e.g. APPLE.
 e2e_last_word() {

@@ -40,15 +40,14 @@ E2E_TOY_STATUS=
 
 e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 
-# Stops the test: says why, shows the end of the trace, and, if the program
-# has ended, how (see _e2e_toy_end_report).
+# Stops the test: says why and shows the end of the trace; on the way out,
+# how the program ended if it has (see _e2e_toy_end_report).
 e2e_fail() {
   e2e_log "FAIL: $*"
   if [[ -s $E2E_TRACE ]]; then
     e2e_log "last lines of the program's output:"
     tail -n 25 "$E2E_TRACE" | sed 's/^/    /' >&2
   fi
-  _e2e_toy_end_report
   exit 1
 }
 
@@ -75,6 +74,7 @@ _e2e_stop() {
 _e2e_cleanup() {
   local status=$?
   set +e
+  ((status == 0)) || _e2e_toy_end_report
   _e2e_stop "$E2E_TOY_PID"
   _e2e_stop "$E2E_PAREC_PID"
   _e2e_stop "$E2E_RECORDER_PID"
@@ -106,30 +106,16 @@ e2e_poll() {
   done
 }
 
-# The program's exit status if it has ended (128 + n for signal n), else
-# nothing. Works from a subshell too, where the program is not a child to
-# wait for: an ended program stays a zombie until the test's shell reaps it,
-# and the kernel keeps its wait status in /proc/PID/stat (the 52nd field).
-_e2e_toy_status() {
-  if [[ -n $E2E_TOY_STATUS ]]; then
-    printf '%s\n' "$E2E_TOY_STATUS"
-    return
-  fi
-  [[ -n $E2E_TOY_PID && $(ps -o stat= -p "$E2E_TOY_PID" 2>/dev/null) == Z* ]] || return 0
-  local code
-  code=$(sed -E 's/^.*\) //' "/proc/$E2E_TOY_PID/stat" 2>/dev/null | awk '{ print $50 }')
-  [[ $code =~ ^[0-9]+$ ]] || return 0
-  if ((code & 127)); then echo $((128 + (code & 127))); else echo $((code >> 8)); fi
-}
-
-# Says how the program ended, once it has: its exit status or the signal it
+# Says how the program ended, if it has: its exit status or the signal it
 # died of, the reason it gave in its trace ("tuvo.program: end: ..."; an end
 # without one is a fault), and the stack of a crash as the program wrote it,
-# its own frames named with function, file and line.
+# its own frames named with function, file and line. Only the test's own
+# shell can tell (bash reaps its children whenever they end), so a failing
+# test says it on its way out.
 _e2e_toy_end_report() {
   local status reason
-  status=$(_e2e_toy_status)
-  [[ -n $status ]] || return 0
+  [[ -n $E2E_TOY_PID ]] && e2e_wait_exit 0 || return 0
+  status=$E2E_TOY_STATUS
   if ((status > 128)); then
     e2e_log "the program died of signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null || echo '?'))"
   else

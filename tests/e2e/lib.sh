@@ -44,6 +44,7 @@ e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 # how the program ended if it has (see _e2e_toy_end_report).
 e2e_fail() {
   e2e_log "FAIL: $*"
+  [[ -d $E2E_DIR ]] || e2e_log "the test's work folder $E2E_DIR is gone: something outside the test removed it"
   if [[ -s $E2E_TRACE ]]; then
     e2e_log "last lines of the program's output:"
     tail -n 25 "$E2E_TRACE" | sed 's/^/    /' >&2

@@ -39,11 +39,15 @@ start_sequence() {
   esac
 }
 
-# Fails if the toy spoke or showed anything after the trace line numbered `at`.
+# Fails if the toy spoke or showed anything later than a twentieth of a
+# second after monotonic time T, when the request had surely reached it (a
+# clip may start in the very moment the request comes). Times, not trace
+# lines, so that a harness slowed by a busy machine, sending the request late,
+# is not taken for a toy that went on.
 expect_quiet_after() {
-  local at=$1 what=$2 said
+  local t=$1 what=$2 said
   if e2e_toy_running; then sleep 1.5; fi  # longer than the pause the request interrupted
-  said=$(e2e_toy_lines "$at" | grep -v -F 'tuvo.keys:' || true)
+  said=$(awk -v t="$t" '$1 + 0 > t + 0.05' "$E2E_TRACE" | grep -E '^ *[0-9.]+ tuvo\.(voice|display):' || true)
   [[ -z $said ]] || e2e_fail "$what: the toy went on after the request: $said"
 }
 
@@ -52,8 +56,7 @@ case $scenario in
     # The window system closes the toy window.
     sequence=${scenario#close-}
     start_sequence "$sequence"
-    at=$(e2e_mark)
-    "$TUVO_PROBE" close "$E2E_TOY_WINDOW"
+    at=$("$TUVO_PROBE" close "$E2E_TOY_WINDOW")
     e2e_expect_clean_exit 20 'window closed'
     expect_quiet_after "$at" "a close during $sequence"
     e2e_log "ok: a window-system close during $sequence ends the program cleanly"
@@ -63,8 +66,8 @@ case $scenario in
     # the signal.
     sequence=${scenario#term-}
     start_sequence "$sequence"
-    at=$(e2e_mark)
     kill -TERM "$E2E_TOY_PID"
+    at=$(e2e_now)
     e2e_wait_exit 20 || e2e_fail "SIGTERM during $sequence: the program did not end"
     ((E2E_TOY_STATUS < 128)) ||
       e2e_fail "SIGTERM during $sequence: the program died of the signal ($((E2E_TOY_STATUS - 128)))"
@@ -81,10 +84,10 @@ case $scenario in
     start_sequence sayit
     e2e_click Off
     farewell=$(e2e_wait_window 'Final Words' 20)
-    at=$(grep -n -F 'tuvo.keys: click Off' "$E2E_TRACE" | cut -d: -f1)
+    at=$(e2e_stamp "$(grep -F 'tuvo.keys: click Off' "$E2E_TRACE")")
     expect_quiet_after "$at" "OFF during Say It"
     e2e_toy_running || e2e_fail "the program ended before its farewell was closed"
-    "$TUVO_PROBE" close "$farewell"
+    "$TUVO_PROBE" close "$farewell" >/dev/null
     e2e_expect_clean_exit 20 'farewell closed'
     e2e_log "ok: OFF during Say It brings the farewell; closing it ends the program"
     ;;

@@ -157,7 +157,7 @@ _e2e_name_frames() {
 # Starts an Xvfb on the first free display (the server picks it itself) with a
 # black root window, and exports DISPLAY.
 e2e_start_x() {
-  e2e_need Xvfb xdotool
+  e2e_need Xvfb xdotool xwininfo
   local file=$E2E_DIR/display
   : >"$file"
   # -noreset: a server whose last client leaves resets, turning away whoever
@@ -341,14 +341,16 @@ e2e_wait_window_gone() {
   e2e_poll "$seconds" _e2e_window_gone || e2e_fail "the window \"$name\" is still there after ${seconds} s"
 }
 
-# Sets E2E_GEOM_X, E2E_GEOM_Y (on the screen), E2E_GEOM_W, E2E_GEOM_H of a window.
+# Sets E2E_GEOM_X, E2E_GEOM_Y (on the screen), E2E_GEOM_W, E2E_GEOM_H of a
+# window. From xwininfo's absolute place: under a window manager that frames
+# the window, xdotool's getwindowgeometry is off by the frame's title bar.
 e2e_geometry() {
   local out
-  out=$(xdotool getwindowgeometry --shell "$1") || e2e_fail "cannot read the geometry of window $1"
-  E2E_GEOM_X=$(sed -n 's/^X=//p' <<<"$out")
-  E2E_GEOM_Y=$(sed -n 's/^Y=//p' <<<"$out")
-  E2E_GEOM_W=$(sed -n 's/^WIDTH=//p' <<<"$out")
-  E2E_GEOM_H=$(sed -n 's/^HEIGHT=//p' <<<"$out")
+  out=$(xwininfo -id "$1" 2>/dev/null) || e2e_fail "cannot read the geometry of window $1"
+  E2E_GEOM_X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$out")
+  E2E_GEOM_Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$out")
+  E2E_GEOM_W=$(sed -n 's/^ *Width: *//p' <<<"$out")
+  E2E_GEOM_H=$(sed -n 's/^ *Height: *//p' <<<"$out")
 }
 
 # Clicks with the left button at a point of a window (window coordinates).

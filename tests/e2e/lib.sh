@@ -313,7 +313,7 @@ e2e_expect_end_reason() {
 
 # Fails if the program's output carries the marks of a crash or an abort.
 e2e_no_crash_marks() {
-  if grep -E -i 'segmentation fault|core dumped|aborted|terminate called|ASSERT|AddressSanitizer|runtime error' \
+  if grep -E -i 'segmentation fault|core dumped|aborted|terminate called|ASSERT|AddressSanitizer|runtime error|tuvo: fatal signal' \
     "$E2E_TRACE" >/dev/null 2>&1; then
     e2e_fail "the program's output shows a crash"
   fi

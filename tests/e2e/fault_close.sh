@@ -106,6 +106,7 @@ case $scenario in
       grep -q -F -- "$want" <<<"$report" || e2e_fail "the harness's report of the crash lacks \"$want\": $report"
     done
     e2e_log "ok: a crash during a pause shows the stack, named: $(grep -F -m 1 'QtHost::Wait' <<<"$report")"
+    E2E_TOY_PID=  # its death is this test's subject, not a fault of it
     ;;
   *)
     e2e_fail "no scenario called $scenario"

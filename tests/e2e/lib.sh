@@ -75,7 +75,14 @@ _e2e_stop() {
 _e2e_cleanup() {
   local status=$?
   set +e
-  ((status == 0)) || _e2e_toy_end_report
+  if ((status != 0)); then
+    _e2e_toy_end_report
+  elif [[ -n $E2E_TOY_PID ]] && e2e_wait_exit 0 && ((E2E_TOY_STATUS > 128)); then
+    # A test that passed without noticing that the program died.
+    e2e_log "FAIL: the program died during the test"
+    _e2e_toy_end_report
+    status=1
+  fi
   _e2e_stop "$E2E_TOY_PID"
   _e2e_stop "$E2E_PAREC_PID"
   _e2e_stop "$E2E_RECORDER_PID"

@@ -39,6 +39,7 @@ bool HasDisplay(xcb_connection_t*& probe) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  tuvo::ui::InstallCrashReport();
   // The command line first: --help and --version need no display and no sound.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -80,7 +81,8 @@ int main(int argc, char* argv[]) {
 
   tuvo::ui::Program program(tuvo::ui::SoundFolders());
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });
-  tuvo::ui::InstallQuitSignals(&program, [&program] { program.quit(); });
+  tuvo::ui::InstallQuitSignals(&program,
+                               [&program](const QString& signal) { program.quit(QStringLiteral("signal ") + signal); });
   if (words) program.setWordList(std::move(*words));
   program.start();
   return QApplication::exec();

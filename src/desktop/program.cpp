@@ -15,6 +15,7 @@
 #include "desktop/input_gate.h"
 #include "desktop/qt_host.h"
 #include "desktop/toy_window.h"
+#include "desktop/trace.h"
 
 namespace tuvo::ui {
 namespace {
@@ -99,17 +100,18 @@ void Program::makeToy() {
   m_toyWindow->applyOutline();
   m_toyWindow->restoreView();
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
-  connect(m_toyWindow, &ToyWindow::closeRequested, this, &Program::quit);
+  connect(m_toyWindow, &ToyWindow::closeRequested, this, [this] { quit(QStringLiteral("window closed")); });
   connect(m_toyWindow, &ToyWindow::wordListDropped, this, &Program::useDroppedList);
 }
 
-void Program::quit() {
+void Program::quit(const QString& reason) {
   // The toy stops talking at once: every wait returns and nothing more is
   // played or painted; the program ends when no handler is on the stack.
+  if (!m_ending) m_endReason = reason;
   m_ending = true;
   if (m_host) m_host->shutDown();
   if (m_player) m_player->stop();
-  if (!m_toyWindow || m_toyWindow->clickDepth() == 0) end();
+  if (!m_toyWindow || m_toyWindow->clickDepth() == 0) end(m_endReason);
 }
 
 // A list that cannot be used changes nothing: the toy beeps (its problems
@@ -139,14 +141,14 @@ void Program::switchOff() {
   if (m_switchedOff) return;
   m_switchedOff = true;
   m_farewell = new FarewellWindow;
-  connect(m_farewell, &FarewellWindow::finished, this, &Program::end);
+  connect(m_farewell, &FarewellWindow::finished, this, [this] { end(QStringLiteral("farewell closed")); });
   m_farewell->showCentred();
   if (m_toyWindow) m_toyWindow->hide();
 }
 
 void Program::releaseToyWhenIdle() {
   if (m_ending) {
-    end();
+    end(m_endReason);
     return;
   }
   if (!m_switchedOff || !m_toyWindow) return;
@@ -158,9 +160,10 @@ void Program::releaseToyWhenIdle() {
   });
 }
 
-void Program::end() {
+void Program::end(const QString& reason) {
   if (m_ended) return;
   m_ended = true;
+  qCDebug(lcProgram).noquote() << "end:" << reason;
   m_ending = true;
   if (m_host) m_host->shutDown();
   if (m_player) m_player->stop();

@@ -40,9 +40,11 @@ E2E_TOY_STATUS=
 
 e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 
-# Stops the test: says why and shows the end of the trace.
+# Stops the test: says why and shows the end of the trace; on the way out,
+# how the program ended if it has (see _e2e_toy_end_report).
 e2e_fail() {
   e2e_log "FAIL: $*"
+  [[ -d $E2E_DIR ]] || e2e_log "the test's work folder $E2E_DIR is gone: something outside the test removed it"
   if [[ -s $E2E_TRACE ]]; then
     e2e_log "last lines of the program's output:"
     tail -n 25 "$E2E_TRACE" | sed 's/^/    /' >&2
@@ -73,6 +75,14 @@ _e2e_stop() {
 _e2e_cleanup() {
   local status=$?
   set +e
+  if ((status != 0)); then
+    _e2e_toy_end_report
+  elif [[ -n $E2E_TOY_PID ]] && e2e_wait_exit 0 && ((E2E_TOY_STATUS > 128)); then
+    # A test that passed without noticing that the program died.
+    e2e_log "FAIL: the program died during the test"
+    _e2e_toy_end_report
+    status=1
+  fi
   _e2e_stop "$E2E_TOY_PID"
   _e2e_stop "$E2E_PAREC_PID"
   _e2e_stop "$E2E_RECORDER_PID"
@@ -104,12 +114,57 @@ e2e_poll() {
   done
 }
 
+# Says how the program ended, if it has: its exit status or the signal it
+# died of, the reason it gave in its trace ("tuvo.program: end: ..."; an end
+# without one is a fault), and the stack of a crash as the program wrote it,
+# its own frames named with function, file and line. Only the test's own
+# shell can tell (bash reaps its children whenever they end), so a failing
+# test says it on its way out.
+_e2e_toy_end_report() {
+  local status reason
+  [[ -n $E2E_TOY_PID ]] && e2e_wait_exit 0 || return 0
+  status=$E2E_TOY_STATUS
+  if ((status > 128)); then
+    e2e_log "the program died of signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null || echo '?'))"
+  else
+    e2e_log "the program ended with exit code $status"
+  fi
+  reason=$(_e2e_end_reasons)
+  if [[ -n $reason ]]; then
+    e2e_log "it said why: $reason"
+  else
+    e2e_log "it gave no reason for ending in its trace: an end no orderly way explains"
+  fi
+  grep -q '^tuvo: fatal signal' "$E2E_TRACE" 2>/dev/null || return 0
+  e2e_log "the stack it wrote:"
+  sed -n '/^tuvo: fatal signal/,/^tuvo: end of stack/p' "$E2E_TRACE" | _e2e_name_frames | sed 's/^/    /' >&2
+}
+
+# Frames as backtrace_symbols_fd() writes them, "FILE(+0xOFFSET)[0xADDRESS]"
+# or "FILE(SYMBOL+0xOFFSET)[...]", named where addr2line or c++filt can (a
+# call's own line: the return address less one); other lines as they are.
+_e2e_name_frames() {
+  local line named
+  while IFS= read -r line; do
+    named=
+    if [[ $line =~ ^(.+)\(\+(0x[0-9a-f]+)\)\[ ]] && command -v addr2line >/dev/null 2>&1; then
+      named=$(addr2line -f -C -i -p -e "${BASH_REMATCH[1]}" "$(printf '0x%x' $((BASH_REMATCH[2] - 1)))" 2>/dev/null |
+        tr '\n' ' ')
+      [[ $named == '??'* ]] && named=
+      [[ -z $named ]] || named+=" (${BASH_REMATCH[1]##*/})"
+    elif [[ $line =~ ^(.+)\(([^+\)]+)\+0x ]]; then
+      named="$(c++filt "${BASH_REMATCH[2]}" 2>/dev/null || echo "${BASH_REMATCH[2]}") (${BASH_REMATCH[1]##*/})"
+    fi
+    printf '%s\n' "${named:-$line}"
+  done
+}
+
 # ---------------------------------------------------------------- servers
 
 # Starts an Xvfb on the first free display (the server picks it itself) with a
 # black root window, and exports DISPLAY.
 e2e_start_x() {
-  e2e_need Xvfb xdotool
+  e2e_need Xvfb xdotool xwininfo
   local file=$E2E_DIR/display
   : >"$file"
   # -noreset: a server whose last client leaves resets, turning away whoever
@@ -237,18 +292,35 @@ e2e_wait_exit() {
   return 0
 }
 
-# Fails unless the program ended by itself with exit code 0 within `seconds`.
+# Fails unless the program ended by itself with exit code 0 within `seconds`,
+# writing why to its trace: "tuvo.program: end: REASON" if a reason is given
+# ("farewell closed", "window closed", "signal SIGTERM from process 4242
+# (bash)"), any reason if not.
 e2e_expect_clean_exit() {
-  local seconds=${1:-15}
+  local seconds=${1:-15} reason=${2:-}
   e2e_wait_exit "$seconds" || e2e_fail "the program did not end within ${seconds} s"
   ((E2E_TOY_STATUS < 128)) || e2e_fail "the program died of signal $((E2E_TOY_STATUS - 128))"
   ((E2E_TOY_STATUS == 0)) || e2e_fail "the program ended with exit code $E2E_TOY_STATUS"
   e2e_no_crash_marks
+  e2e_expect_end_reason "$reason"
+}
+
+# The reasons the program gave for ending ("tuvo.program: end: REASON"), one a line.
+_e2e_end_reasons() { grep -F 'tuvo.program: end: ' "$E2E_TRACE" 2>/dev/null | sed 's/.*tuvo\.program: end: //' || true; }
+
+# Fails unless the trace says, once, why the program ended: REASON exactly,
+# or any reason if REASON is empty.
+e2e_expect_end_reason() {
+  local ends
+  ends=$(_e2e_end_reasons)
+  [[ -n $ends ]] || e2e_fail "the program ended without writing why to its trace"
+  (($(wc -l <<<"$ends") == 1)) || e2e_fail "the program wrote more than one end to its trace: $ends"
+  [[ -z $1 || $ends == "$1" ]] || e2e_fail "the program's trace says it ended for \"$ends\", not \"$1\""
 }
 
 # Fails if the program's output carries the marks of a crash or an abort.
 e2e_no_crash_marks() {
-  if grep -E -i 'segmentation fault|core dumped|aborted|terminate called|ASSERT|AddressSanitizer|runtime error' \
+  if grep -E -i 'segmentation fault|core dumped|aborted|terminate called|ASSERT|AddressSanitizer|runtime error|tuvo: fatal signal' \
     "$E2E_TRACE" >/dev/null 2>&1; then
     e2e_fail "the program's output shows a crash"
   fi
@@ -276,14 +348,16 @@ e2e_wait_window_gone() {
   e2e_poll "$seconds" _e2e_window_gone || e2e_fail "the window \"$name\" is still there after ${seconds} s"
 }
 
-# Sets E2E_GEOM_X, E2E_GEOM_Y (on the screen), E2E_GEOM_W, E2E_GEOM_H of a window.
+# Sets E2E_GEOM_X, E2E_GEOM_Y (on the screen), E2E_GEOM_W, E2E_GEOM_H of a
+# window. From xwininfo's absolute place: under a window manager that frames
+# the window, xdotool's getwindowgeometry is off by the frame's title bar.
 e2e_geometry() {
   local out
-  out=$(xdotool getwindowgeometry --shell "$1") || e2e_fail "cannot read the geometry of window $1"
-  E2E_GEOM_X=$(sed -n 's/^X=//p' <<<"$out")
-  E2E_GEOM_Y=$(sed -n 's/^Y=//p' <<<"$out")
-  E2E_GEOM_W=$(sed -n 's/^WIDTH=//p' <<<"$out")
-  E2E_GEOM_H=$(sed -n 's/^HEIGHT=//p' <<<"$out")
+  out=$(xwininfo -id "$1" 2>/dev/null) || e2e_fail "cannot read the geometry of window $1"
+  E2E_GEOM_X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$out")
+  E2E_GEOM_Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$out")
+  E2E_GEOM_W=$(sed -n 's/^ *Width: *//p' <<<"$out")
+  E2E_GEOM_H=$(sed -n 's/^ *Height: *//p' <<<"$out")
 }
 
 # Clicks with the left button at a point of a window (window coordinates).
@@ -387,8 +461,9 @@ _e2e_wait_trace() {
 # The time stamp (monotonic seconds) of a trace line.
 e2e_stamp() { awk '{ print $1 }' <<<"$1"; }
 
-# The toy's own lines after a mark, without time stamps: "tuvo.voice: play ...".
-e2e_toy_lines() { e2e_since "$1" | grep -E '^ *[0-9.]+ tuvo\.' | sed -E 's/^ *[0-9.]+ //'; }
+# The toy's own lines after a mark (clicks, clips, the display; not the
+# program's end), without time stamps: "tuvo.voice: play ...".
+e2e_toy_lines() { e2e_since "$1" | grep -E '^ *[0-9.]+ tuvo\.(keys|voice|display):' | sed -E 's/^ *[0-9.]+ //'; }
 
 # The last word the toy said (from its last word clip), e.g. APPLE.
 e2e_last_word() {

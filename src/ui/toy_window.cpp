@@ -31,7 +31,7 @@ ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_gate(gate) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("TUVO"));
-  setWindowIcon(FlagIcon());
+  setWindowIcon(AppIcon());
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(kWindowSize);
   setCursor(HandCursor(devicePixelRatioF()));

@@ -3,6 +3,7 @@
 #   TUVO_RELEASE_SUMMARY   what the release is, one line of plain text
 #   TUVO_RELEASE_CHANGES   the changes, a list of plain-text lines
 #   TUVO_RELEASE_DATE_RFC2822   the release date as a changelog writes it
+#   TUVO_RELEASE_MONTH     its month and year, as a manual page's header has it
 set(tuvo_release_notes ${PROJECT_SOURCE_DIR}/assets/desktop/release_notes.txt)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tuvo_release_notes})
 file(STRINGS ${tuvo_release_notes} tuvo_note_lines ENCODING UTF-8)
@@ -33,6 +34,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -R -d "${TUVO_R
 if(NOT tuvo_date_status EQUAL 0)
   message(FATAL_ERROR "'date' cannot read the release date ${TUVO_RELEASE_DATE}")
 endif()
+# The month and year, as a manual page's header gives its date.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -d "${TUVO_RELEASE_DATE} 00:00:00" "+%B %Y"
+                OUTPUT_VARIABLE TUVO_RELEASE_MONTH OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 # Sets `out` to `text` broken into lines of at most `width` characters, the
 # first starting with `first`, the others with `next`.

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include "app/about.h"
 #include "desktop/command_line.h"
 #include "desktop/data_folders.h"
 #include "desktop/own_words.h"
@@ -74,7 +75,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   if (probe) xcb_disconnect(probe);
   QApplication::setApplicationName(QStringLiteral("tuvo"));
-  QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
+  QApplication::setApplicationVersion(QLatin1String(tuvo::about::kVersion.data(), tuvo::about::kVersion.size()));
   // Lets a Wayland compositor match the windows with the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(TUVO_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);

@@ -80,7 +80,7 @@ void Program::start() {
 
 void Program::makeToy() {
   if (m_player || m_ending) return;
-  QApplication::setWindowIcon(FlagIcon());
+  QApplication::setWindowIcon(AppIcon());
   m_player = std::make_unique<ClipPlayer>(m_soundFolders);
   m_ownWords = std::make_unique<OwnWords>(
       *m_player, speech::WordSpeaker::Options{

@@ -233,6 +233,14 @@
     });
   }
 
+  // The About panel's licence, as the build states it for every front end.
+  function showAbout(about) {
+    $('about-licence').textContent =
+      `TUVO ${about.version}: its code, pictures and sounds are under the ${about.licence} (${about.spdx}).`;
+    $('about-summary').textContent = about.summary;
+    $('about-font').textContent = about.font;
+  }
+
   // The name the key table knows a keyboard key by.
   function keyboardName(event) {
     const key = event.key;
@@ -367,6 +375,7 @@
         .then((module) => {
           core = module;
           buildKeys(JSON.parse(core.UTF8ToString(core._tuvo_key_table())));
+          showAbout(JSON.parse(core.UTF8ToString(core._tuvo_about())));
         });
       coreLoading.catch(() => { coreLoading = null; });
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/about.h"
 #include "app/toy.h"
 #include "app/toy_keys.h"
 #include "app/word_list_file.h"
@@ -156,6 +157,25 @@ EMSCRIPTEN_KEEPALIVE const char* tuvo_key_table() {
       out += "]}";
     }
     return out + "]";
+  }();
+  return json.c_str();
+}
+
+// What the page's About says of the toy: its version and licence, from the
+// build's one statement of them, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* tuvo_about() {
+  static const std::string json = [] {
+    std::string out = "{\"version\":";
+    tuvo::web::AppendJsonString(out, tuvo::about::kVersion);
+    out += ",\"licence\":";
+    tuvo::web::AppendJsonString(out, tuvo::about::kLicenseName);
+    out += ",\"spdx\":";
+    tuvo::web::AppendJsonString(out, tuvo::about::kLicenseSpdx);
+    out += ",\"summary\":";
+    tuvo::web::AppendJsonString(out, tuvo::about::kLicenseSummary);
+    out += ",\"font\":";
+    tuvo::web::AppendJsonString(out, tuvo::about::kFontNotice);
+    return out + "}";
   }();
   return json.c_str();
 }

@@ -1,0 +1,217 @@
+// The toy's menu and the program's small windows on Qt's offscreen platform.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include "ui/info_windows.h"
+#include "ui/input_gate.h"
+#include "ui/own_words.h"
+#include "ui/toy_menu.h"
+
+using namespace tuvo::ui;
+using Entry = ToyMenu::Entry;
+
+namespace {
+
+// A stand-in for the toy window: a top-level widget with a child where a key
+// would be, its input watched by a gate.
+struct MenuRig {
+  MenuRig() : key(&window), menu(window) {
+    window.resize(380, 530);
+    key.setGeometry(40, 280, 33, 33);
+    key.setFocusPolicy(Qt::TabFocus);
+    gate.watch(&window);
+    window.show();
+  }
+  InputGate gate;
+  QWidget window;
+  QWidget key;
+  ToyMenu menu;
+};
+
+}  // namespace
+
+class MenuTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void menuHasItsEntriesWithMnemonicsAndShortcuts();
+  void menuOpensAtOnceWhileTheToyHoldsItsInput_data();
+  void menuOpensAtOnceWhileTheToyHoldsItsInput();
+  void entryShortcutsWorkWithTheMenuClosed();
+  void keyboardKeysListsEveryKeyboardKey();
+  void aboutSaysVersionLicenceAndPlaces();
+  void listProblemsShowsTheLinesOfARefusedList();
+  void windowsNeverBlockTheToy();
+};
+
+void MenuTest::menuHasItsEntriesWithMnemonicsAndShortcuts() {
+  QWidget window;
+  ToyMenu menu(window);
+  QStringList shown;
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    QString line = action->text();
+    if (!action->shortcut().isEmpty()) line += QLatin1Char('\t') + action->shortcut().toString();
+    shown << line;
+  }
+  QCOMPARE(shown, (QStringList{"&Open word list\u2026\tCtrl+O", "&Review missed words", "&Progress\u2026", "Pla&yer",
+                               "Zoom &in\tCtrl++", "Zoom o&ut\tCtrl+-", "&Actual size\tCtrl+0",
+                               "&Keyboard keys\u2026\tF1", "A&bout TUVO", "&Quit"}));
+  // Every mnemonic is a different letter.
+  QSet<QChar> mnemonics;
+  for (const QString& line : shown) mnemonics.insert(line.at(line.indexOf(QLatin1Char('&')) + 1).toLower());
+  QCOMPARE(mnemonics.size(), shown.size());
+  QCOMPARE(menu.action(Entry::ZoomIn)->shortcuts().size(), 2);  // Ctrl+= too, plus without Shift
+}
+
+void MenuTest::menuOpensAtOnceWhileTheToyHoldsItsInput_data() {
+  QTest::addColumn<QString>("way");
+  for (const char* way : {"right click on the face", "right click on a key", "Menu key", "Shift+F10"})
+    QTest::newRow(way) << QString::fromLatin1(way);
+}
+
+// The toy's input waits while it speaks; the menu is not the toy's input.
+void MenuTest::menuOpensAtOnceWhileTheToyHoldsItsInput() {
+  QFETCH(QString, way);
+  MenuRig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  InputGate::Hold hold(rig.gate);
+  QWindow* handle = rig.window.windowHandle();
+  if (way == "right click on the face") {
+    QTest::mouseClick(handle, Qt::RightButton, {}, QPoint(190, 440));
+  } else if (way == "right click on a key") {
+    QTest::mouseClick(handle, Qt::RightButton, {}, QPoint(50, 290));
+  } else if (way == "Menu key") {
+    QTest::keyClick(handle, Qt::Key_Menu);
+  } else {
+    QTest::keyClick(handle, Qt::Key_F10, Qt::ShiftModifier);
+  }
+  QVERIFY(rig.menu.isVisible());
+  if (way.startsWith("right click")) {
+    const QPoint at = way.endsWith("face") ? QPoint(190, 440) : QPoint(50, 290);
+    QCOMPARE(rig.menu.pos(), rig.window.mapToGlobal(at));
+  } else {
+    QCOMPARE(rig.menu.activeAction(), rig.menu.action(Entry::OpenWordList));
+  }
+  // Escape closes it; the toy's window is active again.
+  QTest::keyClick(&rig.menu, Qt::Key_Escape);
+  QVERIFY(!rig.menu.isVisible());
+}
+
+void MenuTest::entryShortcutsWorkWithTheMenuClosed() {
+  MenuRig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  const struct {
+    Entry entry;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {{Entry::OpenWordList, Qt::Key_O, Qt::ControlModifier},
+               {Entry::ZoomIn, Qt::Key_Plus, Qt::ControlModifier},
+               {Entry::ZoomIn, Qt::Key_Equal, Qt::ControlModifier},
+               {Entry::ZoomOut, Qt::Key_Minus, Qt::ControlModifier},
+               {Entry::ActualSize, Qt::Key_0, Qt::ControlModifier},
+               {Entry::KeyboardKeys, Qt::Key_F1, Qt::NoModifier}};
+  for (const auto& c : cases) {
+    QSignalSpy triggered(rig.menu.action(c.entry), &QAction::triggered);
+    InputGate::Hold hold(rig.gate);  // at once, while the toy speaks too
+    QTest::keyClick(rig.window.windowHandle(), c.key, c.modifiers);
+    QCOMPARE(triggered.count(), 1);
+    QVERIFY(!rig.menu.isVisible());
+  }
+}
+
+void MenuTest::keyboardKeysListsEveryKeyboardKey() {
+  KeyboardKeysWindow window(KeyboardRows());
+  QTableWidget* table = window.table();
+  QHash<QString, QString> does;
+  for (int row = 0; row < table->rowCount(); ++row) does.insert(table->item(row, 0)->text(), table->item(row, 1)->text());
+  QCOMPARE(does.value("A to Z"), QStringLiteral("the letter keys (with Shift or without)"));
+  QCOMPARE(does.value("Backspace"), QStringLiteral("ERASE"));
+  QCOMPARE(does.value("F10"), QStringLiteral("ON"));
+  QCOMPARE(does.value("F6"), QStringLiteral("MYSTERY WORD"));
+  QVERIFY(does.value("Ctrl+Q").startsWith("OFF"));
+  QVERIFY(does.contains("Menu, Shift+F10"));
+  QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+  // The whole map shows at once.
+  window.showBeside(nullptr);
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(!table->verticalScrollBar()->isVisible());
+  QVERIFY(!table->horizontalScrollBar()->isVisible());
+}
+
+void MenuTest::aboutSaysVersionLicenceAndPlaces() {
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+  qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+  AboutWindow about;
+  const QString text = about.text();
+  for (const QString& part :
+       {QStringLiteral("Version " TUVO_VERSION), QStringLiteral("PolyForm Noncommercial License 1.0.0"),
+        QStringLiteral("PolyForm-Noncommercial-1.0.0"), QStringLiteral("OFL-1.1"), QStringLiteral("TUVO team"),
+        home.filePath("data/tuvo/players"), home.filePath("config/tuvo/tuvo.conf")}) {
+    QVERIFY2(text.contains(part), qPrintable(part + " is not in: " + text));
+  }
+  QCOMPARE(about.windowTitle(), QStringLiteral("About TUVO"));
+  qunsetenv("XDG_DATA_HOME");
+  qunsetenv("XDG_CONFIG_HOME");
+}
+
+void MenuTest::listProblemsShowsTheLinesOfARefusedList() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("week 12.txt");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("[A]\ncat\nd0g\n[B]\nrabbit\nelephants\n");
+  file.close();
+  const LoadedWordList list = LoadWordListFile(path);
+  QVERIFY(!list.words);
+  QVERIFY(list.problems.size() >= 2);
+  ListProblemsWindow window;
+  window.setProblems(list.problems + list.warnings);
+  QCOMPARE(window.problems(), list.problems + list.warnings);
+  QVERIFY(window.view()->isReadOnly());
+  // A second refused list replaces the first one's lines.
+  window.setProblems({QStringLiteral("other.txt: cannot be read (No such file or directory)")});
+  QCOMPARE(window.problems(), QStringList{"other.txt: cannot be read (No such file or directory)"});
+}
+
+// Each window is shown, never run: the toy window keeps taking input, and the
+// same window comes back to the front when asked for again.
+void MenuTest::windowsNeverBlockTheToy() {
+  MenuRig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  KeyboardKeysWindow keys(KeyboardRows(), &rig.window);
+  AboutWindow about(&rig.window);
+  ListProblemsWindow problems(&rig.window);
+  for (InfoWindow* window : {static_cast<InfoWindow*>(&keys), static_cast<InfoWindow*>(&about),
+                             static_cast<InfoWindow*>(&problems)}) {
+    window->showBeside(&rig.window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // Beside the toy, not over it, where the screen has room.
+    QVERIFY2(!window->frameGeometry().intersects(rig.window.frameGeometry()) ||
+                 window->frameGeometry().width() + rig.window.frameGeometry().width() >
+                     rig.window.screen()->availableGeometry().width(),
+             qPrintable(window->objectName()));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+  }
+  QSignalSpy triggered(rig.menu.action(Entry::ZoomOut), &QAction::triggered);
+  about.showBeside(&rig.window);
+  rig.window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  QTest::keyClick(rig.window.windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
+  QCOMPARE(triggered.count(), 1);
+}
+
+QTEST_MAIN(MenuTest)
+#include "menu_test.moc"

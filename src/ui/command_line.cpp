@@ -51,14 +51,18 @@ const char kKeyboard[] =
     "  A to Z, '        the letter keys and the apostrophe\n"
     "  Backspace        ERASE\n"
     "  Return, Enter    ENTER\n"
-    "  F1  OFF          F6   MYSTERY WORD\n"
     "  F2  GO           F7   SECRET CODE\n"
     "  F3  REPLAY       F8   LETTER\n"
     "  F4  REPEAT       F9   SAY IT\n"
     "  F5  CLUE         F10  ON\n"
+    "  F6  MYSTERY WORD\n"
+    "  Ctrl+Q           OFF: the toy says goodbye and the program ends\n"
+    "  F1               the keyboard keys in a window\n"
+    "  Menu, Shift+F10  the toy's menu (a right click on the toy opens it too)\n"
     "  Ctrl+plus, Ctrl+minus, Ctrl+0   make the toy bigger, smaller, its first size\n"
-    "F1 to F10 are the toy's top row, left to right; REPLAY does nothing, and the\n"
-    "hash key has no key of its own. The mouse works too: click the toy's keys,\n"
+    "F2 to F10 are the toy's top row after OFF, left to right; REPLAY does nothing,\n"
+    "and the hash key has no key of its own. Tab goes from key to key (past OFF)\n"
+    "and Space presses the key it is on. The mouse works too: click the toy's keys,\n"
     "and drag the toy by its face.\n";
 
 const char kTrace[] =

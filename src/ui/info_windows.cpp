@@ -135,7 +135,6 @@ QList<KeyboardRow> KeyboardRows() {
     if (key == Key::Enter) keys += QObject::tr(", keypad Enter");
     rows.append({keys, FaceLabel(key)});
   }
-  rows.append({QObject::tr("Ctrl+Q"), QObject::tr("OFF: switches the toy off, and the farewell follows")});
   rows.append({QObject::tr("Tab, Shift+Tab"), QObject::tr("go from key to key on the toy (past OFF); Space presses it")});
   rows.append({QObject::tr("Ctrl+plus, Ctrl+minus"), QObject::tr("make the toy bigger, smaller")});
   rows.append({QObject::tr("Ctrl+0"), QObject::tr("the toy at its first size")});

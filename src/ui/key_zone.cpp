@@ -48,8 +48,10 @@ KeyZone::KeyZone(Key key, QWidget* parent) : QAbstractButton(parent), m_key(key)
   Q_UNUSED(factoryInstalled);
   setObjectName(controlName(key));
   setGeometry(ZoneRect(key));
-  // Tab reaches every zone, in table order; a click leaves the focus alone.
-  setFocusPolicy(Qt::TabFocus);
+  // Tab reaches every zone but OFF, in table order, so that Tab then Space
+  // never ends the game; a click and a screen reader still press OFF. A
+  // click leaves the focus alone.
+  setFocusPolicy(key == Key::Off ? Qt::NoFocus : Qt::TabFocus);
   setAttribute(Qt::WA_NoSystemBackground);
   setAccessibleName(spokenName(key));
   setAccessibleDescription(keyboardHint(key));

@@ -12,8 +12,9 @@ namespace tuvo::ui {
 
 // The face key that a keyboard key presses: the letters A to Z in either case
 // and the apostrophe their own keys, Backspace ERASE, Return and keypad Enter
-// ENTER, and the function keys the top row, F1 OFF to F10 ON (F3 REPLAY). A
-// key held with Ctrl, Alt or Meta presses nothing; Shift is fine.
+// ENTER, the function keys the top row but OFF, F2 GO to F10 ON (F3 REPLAY),
+// and Ctrl+Q OFF. Any other key held with Ctrl, Alt or Meta presses nothing,
+// nor does Shift+F10 (the menu's key); Shift is fine otherwise. F1 is help.
 std::optional<Key> FaceKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
 std::optional<Key> FaceKeyFor(const QKeyEvent& event);
 

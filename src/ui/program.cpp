@@ -1,5 +1,6 @@
 #include "ui/program.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -11,10 +12,12 @@
 #include "ui/artwork.h"
 #include "ui/clip_player.h"
 #include "ui/dialogs.h"
+#include "ui/info_windows.h"
 #include "ui/own_words.h"
 #include "speech/engine_path.h"
 #include "ui/input_gate.h"
 #include "ui/qt_host.h"
+#include "ui/toy_menu.h"
 #include "ui/toy_window.h"
 
 namespace tuvo::ui {
@@ -102,6 +105,42 @@ void Program::makeToy() {
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
   connect(m_toyWindow, &ToyWindow::closeRequested, this, &Program::quit);
   connect(m_toyWindow, &ToyWindow::wordListDropped, this, &Program::useDroppedList);
+  wireMenu();
+}
+
+// The menu's entries that are the program's: the windows and Quit act at
+// once; the zoom and the word list are the toy window's own.
+void Program::wireMenu() {
+  const ToyMenu& menu = *m_toyWindow->menu();
+  connect(menu.action(ToyMenu::Entry::KeyboardKeys), &QAction::triggered, this, &Program::showKeyboardKeys);
+  connect(menu.action(ToyMenu::Entry::About), &QAction::triggered, this, &Program::showAbout);
+  // Quit ends the program as closing the toy's window does: at once, the
+  // toy cut off in mid-sentence if need be, without the farewell (OFF and
+  // Ctrl+Q say goodbye).
+  connect(menu.action(ToyMenu::Entry::Quit), &QAction::triggered, this, &Program::quit);
+  wireRecordEntries();
+}
+
+// The entries that come with the players' records: "Review missed words" and
+// a player switch act on the toy, so they go through m_toyWindow->inTurn();
+// "Progress" is a window. Until the records are here they show, disabled.
+void Program::wireRecordEntries() {
+  const ToyMenu& menu = *m_toyWindow->menu();
+  menu.action(ToyMenu::Entry::ReviewMissedWords)->setEnabled(false);
+  menu.action(ToyMenu::Entry::Progress)->setEnabled(false);
+  menu.playerMenu()->setEnabled(false);
+}
+
+void Program::showKeyboardKeys() {
+  if (!m_toyWindow) return;
+  if (!m_keyboardKeys) m_keyboardKeys = new KeyboardKeysWindow(KeyboardRows(), m_toyWindow);
+  m_keyboardKeys->showBeside(m_toyWindow);
+}
+
+void Program::showAbout() {
+  if (!m_toyWindow) return;
+  if (!m_about) m_about = new AboutWindow(m_toyWindow);
+  m_about->showBeside(m_toyWindow);
 }
 
 void Program::quit() {
@@ -114,16 +153,22 @@ void Program::quit() {
 }
 
 // A list that cannot be used changes nothing: the toy beeps, and the problems
-// go to standard error, as with --words.
+// go to standard error, as with --words, and to a window of their own, for
+// whoever started the toy from the desktop's menu.
 void Program::useDroppedList(const LoadedWordList& list) {
-  for (const QString& line : list.problems + list.warnings) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+  const QStringList lines = list.problems + list.warnings;
+  for (const QString& line : lines) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
   if (!m_toy || m_switchedOff) return;
   if (list.words) {
     m_ownWords->use(*list.words);
     m_toy->UseWords(*list.words);
-  } else {
-    m_toy->RefuseWords();
+    if (m_listProblems) m_listProblems->hide();
+    return;
   }
+  if (!m_listProblems) m_listProblems = new ListProblemsWindow(m_toyWindow);
+  m_listProblems->setProblems(lines);
+  m_listProblems->showBeside(m_toyWindow);
+  m_toy->RefuseWords();
 }
 
 void Program::showToy() {
@@ -143,7 +188,17 @@ void Program::switchOff() {
   m_farewell = new FarewellWindow;
   connect(m_farewell, &FarewellWindow::finished, this, &Program::end);
   m_farewell->showCentred();
-  if (m_toyWindow) m_toyWindow->hide();
+  hideToyWindows();
+}
+
+void Program::hideToyWindows() {
+  if (!m_toyWindow) return;
+  // The small windows and the file dialog belong to the toy window, and go
+  // with it.
+  for (QWidget* window : m_toyWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (window->isWindow()) window->hide();
+  }
+  m_toyWindow->hide();
 }
 
 void Program::releaseToyWhenIdle() {
@@ -166,8 +221,8 @@ void Program::end() {
   m_ending = true;
   if (m_host) m_host->shutDown();
   if (m_player) m_player->stop();
-  for (QWidget* window : {static_cast<QWidget*>(m_splash.data()), static_cast<QWidget*>(m_toyWindow.data()),
-                          static_cast<QWidget*>(m_farewell.data())}) {
+  hideToyWindows();
+  for (QWidget* window : {static_cast<QWidget*>(m_splash.data()), static_cast<QWidget*>(m_farewell.data())}) {
     if (window) window->hide();
   }
   emit finished(0);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+
 class QWidget;
 
 namespace tuvo::ui {
@@ -8,5 +11,11 @@ namespace tuvo::ui {
 // available area (the primary screen's if it has none yet). Leaves the window
 // where it is when there is no screen at all.
 void MoveToScreenCentre(QWidget& window);
+
+// Where a window of `window`'s size goes so that all of it lies in `area`,
+// as near as can be to where it is: it moves up or left (or down or right)
+// only as far as it must. A window larger than the area keeps to its
+// top-left corner.
+QPoint KeptInside(const QRect& window, const QRect& area);
 
 }  // namespace tuvo::ui

@@ -20,7 +20,8 @@ NAMES = (
     + ["Apostrophe", "Module select", "Erase", "Enter"]
 )
 KEYBOARD = (
-    ["F%d" % n for n in range(1, 11)]
+    ["Ctrl+Q"]
+    + ["F%d" % n for n in range(2, 11)]
     + [chr(c) for c in range(ord("A"), ord("Z") + 1)]
     + ["'", None, "Backspace", "Return"]
 )

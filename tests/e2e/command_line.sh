@@ -26,7 +26,8 @@ words.txt|2||words.txt
 # The keyboard map and the trace switch, exactly as a reader needs them.
 help_lines=(
   "A to Z, '" "Backspace +ERASE" "Return, Enter +ENTER"
-  "F1 +OFF" "F2 +GO" "F3 +REPLAY" "F4 +REPEAT" "F5 +CLUE"
+  "Ctrl\+Q +OFF" "F1 +the keyboard keys" "Menu, Shift\+F10 +the toy's menu"
+  "F2 +GO" "F3 +REPLAY" "F4 +REPEAT" "F5 +CLUE"
   "F6 +MYSTERY WORD" "F7 +SECRET CODE" "F8 +LETTER" "F9 +SAY IT" "F10 +ON"
   "Ctrl\+plus, Ctrl\+minus, Ctrl\+0" 'QT_LOGGING_RULES="tuvo\.\*=true"'
 )

@@ -42,8 +42,8 @@ mark=$(e2e_mark)
 xdotool key F10
 e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
 read_tree "SPELL  A"
-xdotool key Tab Tab Tab
-read_tree "SPELL  A" Replay
+xdotool key Tab Tab Tab  # past OFF: GO, REPLAY, REPEAT
+read_tree "SPELL  A" Repeat
 mark=$(e2e_mark)
 read_tree "SPELL  A" "" "Letter C"
 e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  C"' >/dev/null

@@ -42,7 +42,7 @@ e2e_since "$mark" | grep -F -q 'tuvo.keys: click On' || e2e_fail "the click at 1
 # Moved, then switched off: the farewell answers Return.
 xdotool windowmove "$E2E_TOY_WINDOW" 100 50
 expect_geometry 100 50 667 936
-xdotool key F1
+xdotool key ctrl+q
 expect_focus "$(e2e_wait_window 'Final Words' 20)"
 e2e_wait_window_gone TUVO 10
 xdotool key Return
@@ -55,7 +55,7 @@ expect_focus "$E2E_TOY_WINDOW"
 expect_geometry 100 50 667 936
 xdotool key ctrl+0
 expect_geometry 100 50 381 535
-xdotool key F1
+xdotool key ctrl+q
 expect_focus "$(e2e_wait_window 'Final Words' 20)"
 xdotool key Escape
 e2e_expect_clean_exit 20

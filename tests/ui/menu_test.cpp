@@ -8,12 +8,25 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QLoggingCategory>
+#include <QScreen>
+
+#include "app/toy.h"
+#include "toy_probe.h"
+#include "ui/face_layout.h"
 #include "ui/info_windows.h"
 #include "ui/input_gate.h"
+#include "ui/key_zone.h"
 #include "ui/own_words.h"
+#include "ui/program.h"
 #include "ui/toy_menu.h"
+#include "ui/toy_window.h"
 
 using namespace tuvo::ui;
 using Entry = ToyMenu::Entry;
@@ -36,6 +49,39 @@ struct MenuRig {
   ToyMenu menu;
 };
 
+// The whole program, past its splash, with the toy window active.
+struct ProgramRig {
+  ProgramRig() : program(QStringList{}), finished(&program, &Program::finished) {
+    program.start();
+    program.splash()->button()->click();
+    toy = program.toyWindow();
+  }
+  bool ready() { return toy && QTest::qWaitForWindowActive(toy); }
+  void type(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(toy->windowHandle(), key, modifiers); }
+  ToyMenu& menu() { return *toy->menu(); }
+  InputGate& gate() { return *program.gate(); }
+
+  Program program;
+  QSignalSpy finished;
+  QPointer<ToyWindow> toy;
+};
+
+// A word list file in a folder of its own.
+struct ListFile {
+  explicit ListFile(const QByteArray& text) : path(dir.filePath(QStringLiteral("our words.txt"))) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+  }
+  QTemporaryDir dir;
+  QString path;
+};
+
+QStringList g_voice;
+void CaptureVoice(QtMsgType, const QMessageLogContext& context, const QString& message) {
+  if (QByteArray(context.category) == "tuvo.voice") g_voice << message;
+}
+
 }  // namespace
 
 class MenuTest : public QObject {
@@ -50,6 +96,11 @@ class MenuTest : public QObject {
   void aboutSaysVersionLicenceAndPlaces();
   void listProblemsShowsTheLinesOfARefusedList();
   void windowsNeverBlockTheToy();
+  void menuOpensAtOnceWhileTheToySpeaksAndAListWaitsItsTurn();
+  void quitActsAtOnceWhileTheToySpeaks();
+  void f1OpensTheKeyboardKeysAndNeverOff();
+  void zoomKeepsTheWholeToyOnTheScreen();
+  void refusedListBeepsAndShowsItsReasons();
 };
 
 void MenuTest::menuHasItsEntriesWithMnemonicsAndShortcuts() {
@@ -211,6 +262,133 @@ void MenuTest::windowsNeverBlockTheToy() {
   QVERIFY(QTest::qWaitForWindowActive(&rig.window));
   QTest::keyClick(rig.window.windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
   QCOMPARE(triggered.count(), 1);
+}
+
+// While Say It speaks, the menu opens at once and "Open word list" opens its
+// dialog at once; the list chosen waits for the toy, as a drop does, and so
+// does OFF from the keyboard: both come in the order made.
+void MenuTest::menuOpensAtOnceWhileTheToySpeaksAndAListWaitsItsTurn() {
+  ProgramRig rig;
+  QVERIFY(rig.ready());
+  ListFile list("[A]\nostrich\n[B]\npelican\n[C]\nleopard\n[D]\nbeaver\n");
+  rig.type(Qt::Key_F10);
+  rig.type(Qt::Key_F9);
+  QStringList order;
+  connect(rig.toy, &ToyWindow::wordListDropped, this, [&] { order << "list"; });
+  connect(rig.toy, &ToyWindow::zoneClicked, this, [&](tuvo::Key key) { order << KeyZone::controlName(key); });
+  bool held = false, menuAtOnce = false, dialogAtOnce = false, listWaits = false;
+  QTimer::singleShot(300, rig.toy, [&] {
+    held = rig.gate().held();
+    QTest::mouseClick(rig.toy->windowHandle(), Qt::RightButton, {}, QPoint(190, 440));
+    menuAtOnce = rig.menu().isVisible();
+    QTest::keyClick(&rig.menu(), Qt::Key_O);  // the entry's mnemonic
+    QFileDialog* dialog = rig.toy->wordListDialog();
+    dialogAtOnce = !rig.menu().isVisible() && dialog && dialog->isVisible();
+    if (!dialogAtOnce) return;
+    dialog->selectFile(list.path);
+    static_cast<QDialog*>(dialog)->accept();  // as its Open button does
+    QCoreApplication::processEvents();
+    listWaits = order == QStringList{"Go"} && rig.gate().hasWaiting();
+    rig.toy->activateWindow();
+    rig.type(Qt::Key_Q, Qt::ControlModifier);
+  });
+  rig.type(Qt::Key_F2);  // GO: returns when the sequence has ended
+  QVERIFY(held);
+  QVERIFY(menuAtOnce);
+  QVERIFY(dialogAtOnce);
+  QVERIFY(listWaits);
+  QCOMPARE(order, (QStringList{"Go", "list", "Off"}));
+  QTRY_VERIFY(rig.program.farewell() && rig.program.farewell()->isVisible());
+}
+
+// Quit does not wait for the toy: it ends the program as closing the window does.
+void MenuTest::quitActsAtOnceWhileTheToySpeaks() {
+  ProgramRig rig;
+  QVERIFY(rig.ready());
+  rig.type(Qt::Key_F10);
+  rig.type(Qt::Key_F9);
+  QElapsedTimer clock;
+  QTimer::singleShot(300, rig.toy, [&] {
+    QTest::keyClick(rig.toy->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(rig.menu().isVisible());
+    clock.start();
+    rig.menu().action(Entry::Quit)->trigger();
+  });
+  rig.type(Qt::Key_F2);
+  QVERIFY(clock.isValid());
+  QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+  QCOMPARE(rig.finished.count(), 1);
+  QVERIFY(!rig.program.farewell());
+  QVERIFY(!rig.toy->isVisible());
+}
+
+// F1 is help, the key every newcomer tries: it opens the keyboard keys at
+// once, presses nothing, and the toy stays on.
+void MenuTest::f1OpensTheKeyboardKeysAndNeverOff() {
+  ProgramRig rig;
+  QVERIFY(rig.ready());
+  rig.type(Qt::Key_F10);
+  QSignalSpy clicks(rig.toy, &ToyWindow::zoneClicked);
+  rig.type(Qt::Key_F1);
+  QVERIFY(rig.program.keyboardKeys() && rig.program.keyboardKeys()->isVisible());
+  QCOMPARE(clicks.count(), 0);
+  QVERIFY(!rig.program.farewell());
+  QVERIFY(rig.toy->isVisible());
+  // The menu's entry shows the same window.
+  rig.program.keyboardKeys()->hide();
+  rig.menu().action(Entry::KeyboardKeys)->trigger();
+  QVERIFY(rig.program.keyboardKeys()->isVisible());
+  QCOMPARE(rig.toy->findChildren<KeyboardKeysWindow*>().size(), 1);
+  QCOMPARE(tuvo::ToyProbe(*rig.program.toy()).SwitchedOn(), std::int16_t(1));
+}
+
+// Grown from near the screen's bottom-right corner, the toy moves up and
+// left just enough to stay whole on the screen; where it fits, it keeps its
+// top-left corner.
+void MenuTest::zoomKeepsTheWholeToyOnTheScreen() {
+  ProgramRig rig;
+  QVERIFY(rig.ready());
+  const QRect area = rig.toy->screen()->availableGeometry();
+  rig.toy->move(area.left() + 10, area.top() + 20);
+  rig.type(Qt::Key_Plus, Qt::ControlModifier);
+  QCOMPARE(rig.toy->zoomPercent(), 125);
+  QCOMPARE(rig.toy->pos(), area.topLeft() + QPoint(10, 20));
+  rig.type(Qt::Key_0, Qt::ControlModifier);
+  rig.toy->move(area.right() - 400, area.bottom() - 540);
+  for (int step = 0; step < 4; ++step) {
+    rig.menu().action(Entry::ZoomIn)->trigger();
+    const QRect toy(rig.toy->pos(), rig.toy->size());
+    QVERIFY2(area.contains(toy), qPrintable(QStringLiteral("step %1").arg(step)));
+  }
+  QVERIFY(rig.toy->zoomPercent() > 125);
+  QCOMPARE(rig.toy->pos().x() + rig.toy->width() - 1, area.right());
+  QCOMPARE(rig.toy->pos().y() + rig.toy->height() - 1, area.bottom());
+}
+
+// A list that cannot be used: the toy beeps, and its reasons show in their
+// window, the very lines of standard error; a good list afterwards puts the
+// window away.
+void MenuTest::refusedListBeepsAndShowsItsReasons() {
+  ProgramRig rig;
+  QVERIFY(rig.ready());
+  rig.type(Qt::Key_F10);
+  ListFile bad("cat\nelephants\n");
+  g_voice.clear();
+  QLoggingCategory::setFilterRules(QStringLiteral("tuvo.voice=true"));
+  const QtMessageHandler previous = qInstallMessageHandler(CaptureVoice);
+  rig.toy->takeWordListFile(bad.path);
+  QTRY_VERIFY(rig.program.listProblems() && rig.program.listProblems()->isVisible());
+  qInstallMessageHandler(previous);
+  QLoggingCategory::setFilterRules(QString());
+  const LoadedWordList read = LoadWordListFile(bad.path);
+  QCOMPARE(rig.program.listProblems()->problems(), read.problems + read.warnings);
+  QVERIFY(rig.program.listProblems()->problems().first().startsWith(bad.path + ":"));
+  QCOMPARE(g_voice, QStringList{"alert"});
+  QCOMPARE(rig.program.toy()->DisplayText(), std::string("SPELL  A"));
+
+  ListFile good("[A]\nostrich\n[B]\npelican\n[C]\nleopard\n[D]\nbeaver\n");
+  rig.toy->takeWordListFile(good.path);
+  QTRY_VERIFY(!rig.program.listProblems()->isVisible());
 }
 
 QTEST_MAIN(MenuTest)

@@ -2,6 +2,9 @@
 // line, so that the end-to-end tests read it rather than copy it:
 //   zone NAME LEFT TOP WIDTH HEIGHT    each key zone of the toy window
 //   button WINDOW X Y                  the centre of a dialog's button
+//   menu WIDTH HEIGHT                  the size of the toy's menu
+//   entry NAME X Y                     the centre of a menu entry, in the menu
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/face_layout.h"
 #include "ui/key_zone.h"
+#include "ui/toy_menu.h"
 
 namespace {
 
@@ -33,5 +37,17 @@ int main(int argc, char* argv[]) {
   PrintButton(splash, *splash.button());
   const tuvo::ui::FarewellWindow farewell;
   PrintButton(farewell, *farewell.button());
+  QWidget window;
+  tuvo::ui::ToyMenu menu(window);
+  const QSize size = menu.sizeHint();
+  std::printf("menu %d %d\n", size.width(), size.height());
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    const QPoint centre = menu.actionGeometry(action).center();
+    // "&Open word list…" is "Open_word_list".
+    QString name = action->text().remove(QLatin1Char('&')).remove(QChar(0x2026));
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    std::printf("entry %s %d %d\n", qPrintable(name), centre.x(), centre.y());
+  }
   return 0;
 }

@@ -66,6 +66,8 @@ InfoWindow::InfoWindow(const QString& name, const QString& title, QWidget* paren
   setWindowTitle(title);
   setModal(false);
   m_body = new QVBoxLayout(this);
+  // Room to spare goes under the text, not between its paragraphs.
+  m_body->addStretch(1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   m_body->addWidget(buttons);
@@ -110,6 +112,7 @@ KeyboardKeysWindow::KeyboardKeysWindow(const QList<KeyboardRow>& rows, QWidget* 
   m_table->setSelectionMode(QAbstractItemView::SingleSelection);
   m_table->setShowGrid(false);
   m_table->setWordWrap(false);
+  m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
   for (int row = 0; row < rows.size(); ++row) {
     m_table->setItem(row, 0, new QTableWidgetItem(rows[row].keys));
     m_table->setItem(row, 1, new QTableWidgetItem(rows[row].does));

@@ -9,6 +9,8 @@ namespace tuvo::ui {
 ToyMenu::ToyMenu(QWidget& window) : QMenu(&window), m_window(window) {
   setObjectName(QStringLiteral("toyMenu"));
   setTitle(tr("TUVO"));
+  // The popup's own name, as the window system and a screen reader see it.
+  setWindowTitle(tr("TUVO menu"));
   using Sequences = QList<QKeySequence>;
   add(Entry::OpenWordList, tr("&Open word list\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_O)});
   addSeparator();

@@ -44,8 +44,6 @@ QString FaceLabel(Key key) {
     case Key::Letter: return QStringLiteral("LETTER");
     case Key::Sayit: return QStringLiteral("SAY IT");
     case Key::On: return QStringLiteral("ON");
-    case Key::Comma: return QStringLiteral("'");
-    case Key::Hash: return QStringLiteral("#");
     case Key::Erase: return QStringLiteral("ERASE");
     case Key::Enter: return QStringLiteral("ENTER");
     default: return {};
@@ -75,7 +73,10 @@ InfoWindow::InfoWindow(const QString& name, const QString& title, QWidget* paren
 
 void InfoWindow::showBeside(const QWidget* toy) {
   if (!isVisible()) {
-    adjustSize();
+    // As tall as the text needs at the window's width: wrapped paragraphs
+    // would otherwise be measured at a narrower width than they get.
+    const int width = std::max(sizeHint().width(), minimumWidth());
+    resize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height());
     QScreen* screen = toy && toy->screen() ? toy->screen() : QGuiApplication::primaryScreen();
     if (screen) {
       const QRect area = screen->availableGeometry();
@@ -136,7 +137,7 @@ QList<KeyboardRow> KeyboardRows() {
     QString keys = KeyboardKeyName(key);
     if (keys.isEmpty()) continue;
     if (key == Key::Enter) keys += QObject::tr(", keypad Enter");
-    rows.append({keys, FaceLabel(key)});
+    rows.append({keys, key == Key::Comma ? QObject::tr("the apostrophe") : FaceLabel(key)});
   }
   rows.append({QObject::tr("Tab, Shift+Tab"), QObject::tr("go from key to key on the toy (past OFF); Space presses it")});
   rows.append({QObject::tr("Ctrl+plus, Ctrl+minus"), QObject::tr("make the toy bigger, smaller")});
@@ -228,8 +229,9 @@ ListProblemsWindow::ListProblemsWindow(QWidget* parent)
   m_view->setObjectName(QStringLiteral("problems"));
   m_view->setAccessibleName(tr("What is wrong with the word list"));
   m_view->setReadOnly(true);
-  m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
-  m_view->setMinimumSize(520, 160);
+  // Each problem is a paragraph of its own, wrapped to be read whole.
+  m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  m_view->setMinimumSize(600, 160);
   body()->insertWidget(0, intro);
   body()->insertWidget(1, m_view);
 }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -294,6 +295,7 @@ void ToyWindow::openWordListDialog() {
     m_listDialog->setFileMode(QFileDialog::ExistingFile);
     m_listDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_listDialog->setNameFilters({tr("Word lists (*.txt)"), tr("All files (*)")});
+    m_listDialog->setDirectory(QDir::homePath());
     m_listDialog->setWindowModality(Qt::NonModal);
     connect(m_listDialog, &QFileDialog::fileSelected, this, &ToyWindow::takeWordListFile);
   }

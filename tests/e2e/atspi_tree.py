@@ -25,10 +25,9 @@ NAMES = (
     + ["Apostrophe", "Module select", "Erase", "Enter"]
 )
 KEYBOARD = (
-    ["Ctrl+Q"]
-    + ["F%d" % n for n in range(2, 11)]
+    ["Ctrl+Q"] + ["F%d or %d" % (n, n - 1) for n in range(2, 11)]
     + [chr(c) for c in range(ord("A"), ord("Z") + 1)]
-    + ["'", None, "Backspace", "Return"]
+    + ["'", None, "Backspace", "Return or Enter"]
 )
 
 

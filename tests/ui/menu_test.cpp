@@ -19,14 +19,15 @@
 
 #include "app/toy.h"
 #include "toy_probe.h"
-#include "ui/face_layout.h"
-#include "ui/info_windows.h"
-#include "ui/input_gate.h"
-#include "ui/key_zone.h"
-#include "ui/own_words.h"
-#include "ui/program.h"
-#include "ui/toy_menu.h"
-#include "ui/toy_window.h"
+#include "art/face_layout.h"
+#include "desktop/info_windows.h"
+#include "desktop/input_gate.h"
+#include "desktop/key_zone.h"
+#include "desktop/keyboard_map.h"
+#include "desktop/own_words.h"
+#include "desktop/program.h"
+#include "desktop/toy_menu.h"
+#include "desktop/toy_window.h"
 
 using namespace tuvo::ui;
 using Entry = ToyMenu::Entry;
@@ -186,10 +187,20 @@ void MenuTest::keyboardKeysListsEveryKeyboardKey() {
   for (int row = 0; row < table->rowCount(); ++row) does.insert(table->item(row, 0)->text(), table->item(row, 1)->text());
   QCOMPARE(does.value("A to Z"), QStringLiteral("the letter keys (with Shift or without)"));
   QCOMPARE(does.value("Backspace"), QStringLiteral("ERASE"));
-  QCOMPARE(does.value("F10"), QStringLiteral("ON"));
-  QCOMPARE(does.value("F6"), QStringLiteral("MYSTERY WORD"));
+  QCOMPARE(does.value("F10, 9"), QStringLiteral("ON"));
+  QCOMPARE(does.value("F6, 5"), QStringLiteral("MYSTERY WORD"));
+  QCOMPARE(does.value("Return, keypad Enter"), QStringLiteral("ENTER"));
   QVERIFY(does.value("Ctrl+Q").startsWith("OFF"));
+  QVERIFY(does.value("F1").contains("keyboard keys"));
   QVERIFY(does.contains("Menu, Shift+F10"));
+  // Every face key that a keyboard key presses is in it, OFF by Ctrl+Q alone.
+  for (tuvo::Key key : tuvo::AllKeys()) {
+    const QStringList keys = KeyboardKeysFor(key);
+    if (keys.isEmpty() || tuvo::KeyLetter(key)) continue;
+    const bool listed = std::any_of(does.keyBegin(), does.keyEnd(), [&](const QString& row) { return row.startsWith(keys.first()); });
+    QVERIFY2(listed, qPrintable(keys.first()));
+  }
+  QVERIFY(!does.contains("F1, 0") && KeyboardKeysFor(tuvo::Key::Off) == QStringList{"Ctrl+Q"});
   QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
   // The whole map shows at once.
   window.showBeside(nullptr);

@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "speech/word_speaker.h"
-#include "ui/clip_player.h"
-#include "ui/display_widget.h"
-#include "ui/input_gate.h"
-#include "ui/own_words.h"
-#include "ui/qt_host.h"
-#include "ui/toy_window.h"
+#include "sound/clip_player.h"
+#include "desktop/display_widget.h"
+#include "desktop/input_gate.h"
+#include "desktop/own_words.h"
+#include "desktop/qt_host.h"
+#include "desktop/toy_window.h"
 
 using namespace tuvo::ui;
 

@@ -1,0 +1,26 @@
+#include "desktop/window_place.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace tuvo::ui {
+
+void MoveToScreenCentre(QWidget& window) {
+  QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame(QPoint(0, 0), window.size());
+  frame.moveCenter(screen->availableGeometry().center());
+  window.move(frame.topLeft());
+}
+
+QPoint KeptInside(const QRect& window, const QRect& area) {
+  const auto kept = [](int at, int length, int start, int areaLength) {
+    return std::max(start, std::min(at, start + areaLength - length));
+  };
+  return {kept(window.x(), window.width(), area.x(), area.width()),
+          kept(window.y(), window.height(), area.y(), area.height())};
+}
+
+}  // namespace tuvo::ui

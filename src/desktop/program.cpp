@@ -120,9 +120,13 @@ void Program::wireMenu() {
   wireRecordEntries();
 }
 
-// The entries that come with the players' records: "Review missed words" and
-// a player switch act on the toy, so they go through m_toyWindow->inTurn();
-// "Progress" is a window. Until the records are here they show, disabled.
+// The entries that come with the players' records, wired here and nowhere
+// else. "Review missed words" and a player switch act on the toy, so they run
+// in its turn: m_toyWindow->inTurn([this] { startReview(&why); ... }) and the
+// Player menu's entries (players(), currentPlayer(), a "New player…" entry)
+// likewise with switchPlayer(); "Progress…" opens its window at once
+// (openProgress()). A reason they give goes to a small window as a refused
+// list's does. Until the records are here the entries show, disabled.
 void Program::wireRecordEntries() {
   const ToyMenu& menu = *m_toyWindow->menu();
   menu.action(ToyMenu::Entry::ReviewMissedWords)->setEnabled(false);

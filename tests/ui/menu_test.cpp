@@ -25,6 +25,7 @@
 #include "desktop/key_zone.h"
 #include "desktop/keyboard_map.h"
 #include "desktop/own_words.h"
+#include "desktop/program_keys.h"
 #include "desktop/program.h"
 #include "desktop/toy_menu.h"
 #include "desktop/toy_window.h"
@@ -122,6 +123,22 @@ void MenuTest::menuHasItsEntriesWithMnemonicsAndShortcuts() {
   for (const QString& line : shown) mnemonics.insert(line.at(line.indexOf(QLatin1Char('&')) + 1).toLower());
   QCOMPARE(mnemonics.size(), shown.size());
   QCOMPARE(menu.action(Entry::ZoomIn)->shortcuts().size(), 2);  // Ctrl+= too, plus without Shift
+
+  // The keyboard texts (--help, README.txt, the manual page, the keyboard keys
+  // window) tell every shortcut the menu has, and the keys that open it.
+  QStringList told;
+  for (const ProgramKey& key : kProgramKeys) {
+    told += QString::fromLatin1(key.keys.data(), static_cast<qsizetype>(key.keys.size())).split(QStringLiteral(", "));
+  }
+  QList<QKeySequence> keys = ToyMenu::openingKeys();
+  for (QAction* action : menu.actions()) {
+    if (!action->shortcut().isEmpty()) keys << action->shortcut();
+  }
+  for (const QKeySequence& key : keys) {
+    const QString text = key.toString().replace(QLatin1String("++"), QLatin1String("+plus"))
+                             .replace(QLatin1String("+-"), QLatin1String("+minus"));
+    QVERIFY2(told.contains(text), qPrintable(text));
+  }
 }
 
 void MenuTest::menuOpensAtOnceWhileTheToyHoldsItsInput_data() {

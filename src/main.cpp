@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include "app/about.h"
 #include "desktop/command_line.h"
 #include "desktop/data_folders.h"
 #include "desktop/own_words.h"
@@ -39,6 +40,7 @@ bool HasDisplay(xcb_connection_t*& probe) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  tuvo::ui::InstallCrashReport();
   // The command line first: --help and --version need no display and no sound.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -73,14 +75,15 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   if (probe) xcb_disconnect(probe);
   QApplication::setApplicationName(QStringLiteral("tuvo"));
-  QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
+  QApplication::setApplicationVersion(QLatin1String(tuvo::about::kVersion.data(), tuvo::about::kVersion.size()));
   // Lets a Wayland compositor match the windows with the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(TUVO_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);
 
   tuvo::ui::Program program(tuvo::ui::SoundFolders());
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });
-  tuvo::ui::InstallQuitSignals(&program, [&program] { program.quit(); });
+  tuvo::ui::InstallQuitSignals(&program,
+                               [&program](const QString& signal) { program.quit(QStringLiteral("signal ") + signal); });
   if (words) program.setWordList(std::move(*words));
   program.start();
   return QApplication::exec();

@@ -4,9 +4,7 @@
 #include <QCommandLineParser>
 #include <QList>
 
-#ifndef TUVO_VERSION
-#error "TUVO_VERSION must be defined by the build"
-#endif
+#include "app/about.h"
 
 namespace tuvo::ui {
 namespace {
@@ -117,6 +115,8 @@ QString HelpText() {
   return text;
 }
 
-QString VersionText() { return QStringLiteral("tuvo " TUVO_VERSION "\n"); }
+QString VersionText() {
+  return QStringLiteral("tuvo %1\n").arg(QLatin1String(about::kVersion.data(), about::kVersion.size()));
+}
 
 }  // namespace tuvo::ui

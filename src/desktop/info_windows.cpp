@@ -17,12 +17,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/about.h"
 #include "app/toy_keys.h"
 #include "desktop/program_keys.h"
-
-#ifndef TUVO_VERSION
-#error "TUVO_VERSION must be defined by the build"
-#endif
 
 namespace tuvo::ui {
 namespace {
@@ -136,11 +133,10 @@ KeptPlaces KeptPlacesNow() {
 }
 
 QString LicenceSummary() {
-  return QObject::tr(
-      "TUVO's code, artwork and sounds are under the PolyForm Noncommercial License 1.0.0 "
-      "(PolyForm-Noncommercial-1.0.0): anyone may use, change and share them for any "
-      "noncommercial purpose; schools and charities count as noncommercial. "
-      "The display font, DSEG, is under the SIL Open Font License 1.1 (OFL-1.1).");
+  // The licence as the package states it (app/about.h), in its own words.
+  return QObject::tr("TUVO's code, artwork and sounds are under the %1. %3\n%4\nIn short (SPDX): %2.")
+      .arg(Latin1(about::kLicenseName), Latin1(about::kLicenseSpdx), Latin1(about::kLicenseSummary),
+           Latin1(about::kFontNotice));
 }
 
 AboutWindow::AboutWindow(QWidget* parent) : InfoWindow(QStringLiteral("about"), tr("About TUVO"), parent) {
@@ -151,7 +147,7 @@ AboutWindow::AboutWindow(QWidget* parent) : InfoWindow(QStringLiteral("about"), 
   heading->addWidget(icon, 0, Qt::AlignTop);
   auto* title = TextLabel(tr("<b style=\"font-size:large\">TUVO Speller</b><br>Version %1<br>"
                              "A talking spelling toy on your screen.")
-                              .arg(QStringLiteral(TUVO_VERSION)),
+                              .arg(Latin1(about::kVersion)),
                           this);
   title->setObjectName(QStringLiteral("aboutTitle"));
   heading->addWidget(title, 1);
@@ -165,8 +161,7 @@ AboutWindow::AboutWindow(QWidget* parent) : InfoWindow(QStringLiteral("about"), 
       {"aboutLicence", LicenceSummary()},
       {"aboutCredits",
        tr("Made by the TUVO team: code, pictures and voice, with thanks to every player who tried it. "
-          "The voice is made with the flite speech synthesiser; the display's lettering is the DSEG font "
-          "by Keshikan. Built with Qt %1.")
+          "The voice is made with the flite speech synthesiser. Built with Qt %1.")
            .arg(QString::fromLatin1(qVersion()))},
       {"aboutPlaces",
        tr("Players' records are kept in %1.\nSettings (the toy's size and place) are kept in %2.\n"

@@ -18,6 +18,7 @@
 #include "desktop/qt_host.h"
 #include "desktop/toy_menu.h"
 #include "desktop/toy_window.h"
+#include "desktop/trace.h"
 
 namespace tuvo::ui {
 namespace {
@@ -82,7 +83,7 @@ void Program::start() {
 
 void Program::makeToy() {
   if (m_player || m_ending) return;
-  QApplication::setWindowIcon(FlagIcon());
+  QApplication::setWindowIcon(AppIcon());
   m_player = std::make_unique<ClipPlayer>(m_soundFolders);
   m_ownWords = std::make_unique<OwnWords>(
       *m_player, speech::WordSpeaker::Options{
@@ -102,7 +103,7 @@ void Program::makeToy() {
   m_toyWindow->applyOutline();
   m_toyWindow->restoreView();
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
-  connect(m_toyWindow, &ToyWindow::closeRequested, this, &Program::quit);
+  connect(m_toyWindow, &ToyWindow::closeRequested, this, [this] { quit(QStringLiteral("window closed")); });
   connect(m_toyWindow, &ToyWindow::wordListDropped, this, &Program::useDroppedList);
   wireMenu();
 }
@@ -116,7 +117,7 @@ void Program::wireMenu() {
   // Quit ends the program as closing the toy's window does: at once, the
   // toy cut off in mid-sentence if need be, without the farewell (OFF and
   // Ctrl+Q say goodbye).
-  connect(menu.action(ToyMenu::Entry::Quit), &QAction::triggered, this, &Program::quit);
+  connect(menu.action(ToyMenu::Entry::Quit), &QAction::triggered, this, [this] { quit(QStringLiteral("Quit chosen in the menu")); });
   wireRecordEntries();
 }
 
@@ -146,13 +147,14 @@ void Program::showAbout() {
   m_about->showBeside(m_toyWindow);
 }
 
-void Program::quit() {
+void Program::quit(const QString& reason) {
   // The toy stops talking at once: every wait returns and nothing more is
   // played or painted; the program ends when no handler is on the stack.
+  if (!m_ending) m_endReason = reason;
   m_ending = true;
   if (m_host) m_host->shutDown();
   if (m_player) m_player->stop();
-  if (!m_toyWindow || m_toyWindow->clickDepth() == 0) end();
+  if (!m_toyWindow || m_toyWindow->clickDepth() == 0) end(m_endReason);
 }
 
 // A list that cannot be used changes nothing: the toy beeps, and the lines
@@ -187,7 +189,7 @@ void Program::switchOff() {
   if (m_switchedOff) return;
   m_switchedOff = true;
   m_farewell = new FarewellWindow;
-  connect(m_farewell, &FarewellWindow::finished, this, &Program::end);
+  connect(m_farewell, &FarewellWindow::finished, this, [this] { end(QStringLiteral("farewell closed")); });
   m_farewell->showCentred();
   hideToyWindows();
 }
@@ -204,7 +206,7 @@ void Program::hideToyWindows() {
 
 void Program::releaseToyWhenIdle() {
   if (m_ending) {
-    end();
+    end(m_endReason);
     return;
   }
   if (!m_switchedOff || !m_toyWindow) return;
@@ -216,9 +218,10 @@ void Program::releaseToyWhenIdle() {
   });
 }
 
-void Program::end() {
+void Program::end(const QString& reason) {
   if (m_ended) return;
   m_ended = true;
+  qCDebug(lcProgram).noquote() << "end:" << reason;
   m_ending = true;
   if (m_host) m_host->shutDown();
   if (m_player) m_player->stop();

@@ -40,8 +40,9 @@ class Program : public QObject {
   void start();
 
   // Ends the program as a window-system close of the toy does: at once, or
-  // as soon as the key handler that is running has unwound.
-  void quit();
+  // as soon as the key handler that is running has unwound. `reason` is
+  // what the trace says ended it ("window closed", "signal SIGTERM").
+  void quit(const QString& reason);
 
   SplashWindow* splash() const { return m_splash; }
   ToyWindow* toyWindow() const { return m_toyWindow; }
@@ -74,7 +75,8 @@ class Program : public QObject {
   void switchOff();
   void hideToyWindows();
   void releaseToyWhenIdle();
-  void end();
+  // Ends the program, first writing `reason` to the trace.
+  void end(const QString& reason);
 
   QStringList m_soundFolders;
   std::unique_ptr<ClipPlayer> m_player;
@@ -92,6 +94,7 @@ class Program : public QObject {
   bool m_switchedOff = false;
   bool m_ending = false;
   bool m_ended = false;
+  QString m_endReason;  // why quit() was asked for, while a handler unwinds
 };
 
 }  // namespace tuvo::ui

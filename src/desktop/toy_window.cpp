@@ -48,7 +48,7 @@ ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_gate(gate) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("TUVO"));
-  setWindowIcon(FlagIcon());
+  setWindowIcon(AppIcon());
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(kWindowSize);
   setCursor(HandCursor(devicePixelRatioF()));
@@ -102,7 +102,7 @@ void ToyWindow::setZoom(int percent) {
   if (m_outlined) setMask(m_outline);
   m_face = QImage();  // drawn afresh at the new size
   setCursor(HandCursor(devicePixelRatioF(), s));
-  move(topLeft);
+  if (WindowsCanBePlaced()) move(topLeft);
   update();
   if (m_remembers && isVisible()) saveView();
 }
@@ -128,7 +128,10 @@ void ToyWindow::restoreView() {
   QList<QRect> screens;
   for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
   QRect area = availableArea();
-  if (view.position && IsOnAScreen(QRect(*view.position, ToyWindowSize(view.zoomPercent)), screens)) {
+  // Where windows cannot be placed the compositor chooses the place; a place
+  // remembered from a session that could place them stays for the next one.
+  if (WindowsCanBePlaced() && view.position &&
+      IsOnAScreen(QRect(*view.position, ToyWindowSize(view.zoomPercent)), screens)) {
     m_shownOnce = true;  // placed: no centring
     move(*view.position);
     if (QScreen* screen = QGuiApplication::screenAt(*view.position)) area = screen->availableGeometry();
@@ -136,7 +139,9 @@ void ToyWindow::restoreView() {
   setZoom(std::min(view.zoomPercent, LargestZoomThatFits(area.size())));
 }
 
-void ToyWindow::saveView() const { SaveToyView({m_zoom, pos()}); }
+void ToyWindow::saveView() const {
+  SaveToyView({m_zoom, WindowsCanBePlaced() ? std::optional<QPoint>(pos()) : std::nullopt});
+}
 
 void ToyWindow::showToy() {
   if (!m_shownOnce) {
@@ -206,12 +211,30 @@ void ToyWindow::mousePressEvent(QMouseEvent* event) {
   event->accept();
   endDrag();
   if (event->button() != Qt::LeftButton || !(event->buttons() & Qt::LeftButton)) return;
-  if (StartSystemMove(*this, event->globalPosition())) {
+  m_pressedAt = event->globalPosition();
+  m_grabOffset = event->globalPosition() - QPointF(pos());
+  if (SystemMoveNamesLatestInput()) {
+    // Asked for once the input that came with the press has been handled:
+    // a release among it ends the drag before the request goes out.
+    m_movePending = true;
+    QMetaObject::invokeMethod(this, &ToyWindow::startPendingMove, Qt::QueuedConnection);
+    return;
+  }
+  startMove();
+}
+
+void ToyWindow::startPendingMove() {
+  if (!m_movePending) return;
+  m_movePending = false;
+  startMove();
+}
+
+void ToyWindow::startMove() {
+  if (StartSystemMove(*this, m_pressedAt)) {
     m_systemMove = true;
     return;
   }
   m_dragging = true;
-  m_grabOffset = event->globalPosition() - QPointF(pos());
 }
 
 void ToyWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -236,6 +259,7 @@ void ToyWindow::mouseReleaseEvent(QMouseEvent* event) {
 void ToyWindow::endDrag() {
   m_dragging = false;
   m_systemMove = false;
+  m_movePending = false;
 }
 
 // A keyboard key that presses a face key clicks its zone, exactly as the

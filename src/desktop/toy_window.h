@@ -116,6 +116,10 @@ class ToyWindow : public QWidget {
   void clickZone(Key key);
   // Runs a click's handler: counted on the stack, then the input it held.
   void runAsClick(const std::function<void()>& handler);
+  // Starts the drag of a left press at m_pressedAt: the window system's own
+  // move where it has one, else the window follows the pointer's events.
+  void startMove();
+  void startPendingMove();
   void endDrag();
   void saveView() const;
   QRect availableArea() const;
@@ -138,6 +142,8 @@ class ToyWindow : public QWidget {
   // bare face to the button's release.
   bool m_dragging = false;
   bool m_systemMove = false;  // the window system was asked to move the window
+  bool m_movePending = false;  // a press whose move is asked for once its input is handled
+  QPointF m_pressedAt;  // the press, on the screen
   QPointF m_grabOffset;  // pointer minus window position, at the press
 };
 

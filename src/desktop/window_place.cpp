@@ -7,7 +7,13 @@
 
 namespace tuvo::ui {
 
+// Qt offers no public capability for this; the Wayland platform plugins
+// ("wayland", "wayland-egl", "wayland-xcomposite-...") are the ones that
+// cannot place a top-level window.
+bool WindowsCanBePlaced() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 void MoveToScreenCentre(QWidget& window) {
+  if (!WindowsCanBePlaced()) return;
   QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   QRect frame(QPoint(0, 0), window.size());

@@ -2,6 +2,7 @@
 // line, so that the end-to-end tests read it rather than copy it:
 //   zone NAME LEFT TOP WIDTH HEIGHT    each key zone of the toy window
 //   button WINDOW X Y                  the centre of a dialog's button
+//   window WINDOW WIDTH HEIGHT         a dialog's size, without a frame
 //   menu WIDTH HEIGHT                  the size of the toy's menu
 //   entry NAME X Y                     the centre of a menu entry, in the menu
 #include <QAction>
@@ -17,9 +18,10 @@
 
 namespace {
 
-void PrintButton(const QWidget& window, const QPushButton& button) {
+void PrintDialog(const QWidget& window, const QPushButton& button) {
   const QPoint centre = button.mapTo(&window, button.rect().center());
   std::printf("button %s %d %d\n", qPrintable(window.objectName()), centre.x(), centre.y());
+  std::printf("window %s %d %d\n", qPrintable(window.objectName()), window.width(), window.height());
 }
 
 }  // namespace
@@ -34,9 +36,9 @@ int main(int argc, char* argv[]) {
                 r.width(), r.height());
   }
   const tuvo::ui::SplashWindow splash;
-  PrintButton(splash, *splash.button());
+  PrintDialog(splash, *splash.button());
   const tuvo::ui::FarewellWindow farewell;
-  PrintButton(farewell, *farewell.button());
+  PrintDialog(farewell, *farewell.button());
   QWidget window;
   tuvo::ui::ToyMenu menu(window);
   const QSize size = menu.sizeHint();

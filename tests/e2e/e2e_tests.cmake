@@ -26,8 +26,8 @@ foreach(scenario IN LISTS tuvo_e2e_scenarios)
     ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
 endforeach()
 
-# Close and quit requests in the middle of sequences, one test each.
-foreach(scenario close-pause close-sayit term-pause term-sayit off-sayit)
+# Close and quit requests in the middle of sequences, and a crash, one test each.
+foreach(scenario close-pause close-sayit term-pause term-sayit off-sayit crash-pause)
   add_test(NAME e2e.fault_close.${scenario}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fault_close.sh ${scenario})
   set_tests_properties(e2e.fault_close.${scenario} PROPERTIES

@@ -234,7 +234,8 @@ void MenuTest::aboutSaysVersionLicenceAndPlaces() {
   const QString text = about.text();
   for (const QString& part :
        {QStringLiteral("Version " TUVO_VERSION), QStringLiteral("PolyForm Noncommercial License 1.0.0"),
-        QStringLiteral("PolyForm-Noncommercial-1.0.0"), QStringLiteral("OFL-1.1"), QStringLiteral("TUVO team"),
+        QStringLiteral("PolyForm-Noncommercial-1.0.0"), QStringLiteral("SIL Open Font License 1.1"),
+        QStringLiteral("noncommercial purpose"), QStringLiteral("TUVO team"),
         home.filePath("data/tuvo/players"), home.filePath("config/tuvo/tuvo.conf")}) {
     QVERIFY2(text.contains(part), qPrintable(part + " is not in: " + text));
   }

@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
   // A family's own word list, checked before any window opens.
   std::optional<tuvo::Vocabulary> words;
   if (!line.wordsFile.isEmpty()) {
-    words = tuvo::ui::OpenWordList(line.wordsFile);
+    words = tuvo::ui::OpenWordList(line.wordsFile).words;
     if (!words) return tuvo::ui::kUsageExitCode;
   }
 

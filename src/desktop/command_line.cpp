@@ -48,10 +48,10 @@ QString Typed(const QStringList& arguments, const QString& name) {
 const char kKeyboard[] =
     "Keyboard, while the toy is the active window:\n"
 #include "keyboard_help.inc"
-    "  Ctrl+plus, Ctrl+minus, Ctrl+0   make the toy bigger, smaller, its first size\n"
-    "F1 to F10 are the toy's top row, left to right, and 1 to 9 the same row from\n"
-    "GO on; REPLAY does nothing, and the hash key has no key of its own. The mouse\n"
-    "works too: click the toy's keys, and drag the toy by its face.\n";
+    "F2 to F10 are the toy's top row after OFF, left to right, and 1 to 9 the same\n"
+    "keys; REPLAY does nothing, and the hash key has no key of its own. Tab goes from\n"
+    "key to key (past OFF) and Space presses the key it is on. The mouse works too:\n"
+    "click the toy's keys, and drag the toy by its face.\n";
 
 const char kTrace[] =
     "Trace: run it as  QT_LOGGING_RULES=\"tuvo.*=true\" tuvo  to see every key handled,\n"

@@ -1,5 +1,6 @@
 #include "desktop/program.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -10,10 +11,12 @@
 #include "art/artwork.h"
 #include "sound/clip_player.h"
 #include "desktop/dialogs.h"
+#include "desktop/info_windows.h"
 #include "desktop/own_words.h"
 #include "speech/engine_path.h"
 #include "desktop/input_gate.h"
 #include "desktop/qt_host.h"
+#include "desktop/toy_menu.h"
 #include "desktop/toy_window.h"
 #include "desktop/trace.h"
 
@@ -102,6 +105,46 @@ void Program::makeToy() {
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
   connect(m_toyWindow, &ToyWindow::closeRequested, this, [this] { quit(QStringLiteral("window closed")); });
   connect(m_toyWindow, &ToyWindow::wordListDropped, this, &Program::useDroppedList);
+  wireMenu();
+}
+
+// The menu's entries that are the program's: the windows and Quit act at
+// once; the zoom and the word list are the toy window's own.
+void Program::wireMenu() {
+  const ToyMenu& menu = *m_toyWindow->menu();
+  connect(menu.action(ToyMenu::Entry::KeyboardKeys), &QAction::triggered, this, &Program::showKeyboardKeys);
+  connect(menu.action(ToyMenu::Entry::About), &QAction::triggered, this, &Program::showAbout);
+  // Quit ends the program as closing the toy's window does: at once, the
+  // toy cut off in mid-sentence if need be, without the farewell (OFF and
+  // Ctrl+Q say goodbye).
+  connect(menu.action(ToyMenu::Entry::Quit), &QAction::triggered, this, [this] { quit(QStringLiteral("Quit chosen in the menu")); });
+  wireRecordEntries();
+}
+
+// The entries that come with the players' records, wired here and nowhere
+// else. "Review missed words" and a player switch act on the toy, so they run
+// in its turn: m_toyWindow->inTurn([this] { startReview(&why); ... }) and the
+// Player menu's entries (players(), currentPlayer(), a "New player…" entry)
+// likewise with switchPlayer(); "Progress…" opens its window at once
+// (openProgress()). A reason they give goes to a small window as a refused
+// list's does. Until the records are here the entries show, disabled.
+void Program::wireRecordEntries() {
+  const ToyMenu& menu = *m_toyWindow->menu();
+  menu.action(ToyMenu::Entry::ReviewMissedWords)->setEnabled(false);
+  menu.action(ToyMenu::Entry::Progress)->setEnabled(false);
+  menu.playerMenu()->setEnabled(false);
+}
+
+void Program::showKeyboardKeys() {
+  if (!m_toyWindow) return;
+  if (!m_keyboardKeys) m_keyboardKeys = new KeyboardKeysWindow(KeyboardRows(), m_toyWindow);
+  m_keyboardKeys->showBeside(m_toyWindow);
+}
+
+void Program::showAbout() {
+  if (!m_toyWindow) return;
+  if (!m_about) m_about = new AboutWindow(m_toyWindow);
+  m_about->showBeside(m_toyWindow);
 }
 
 void Program::quit(const QString& reason) {
@@ -114,16 +157,21 @@ void Program::quit(const QString& reason) {
   if (!m_toyWindow || m_toyWindow->clickDepth() == 0) end(m_endReason);
 }
 
-// A list that cannot be used changes nothing: the toy beeps (its problems
-// went to standard error at the drop, as with --words).
-void Program::useDroppedList(const std::optional<Vocabulary>& words) {
+// A list that cannot be used changes nothing: the toy beeps, and the lines
+// OpenWordList told on standard error (as with --words) show in a window of
+// their own too, for whoever started the toy from the desktop's menu.
+void Program::useDroppedList(const LoadedWordList& list) {
   if (!m_toy || m_switchedOff) return;
-  if (words) {
-    m_ownWords->use(*words);
-    m_toy->UseWords(*words);
-  } else {
-    m_toy->RefuseWords();
+  if (list.words) {
+    m_ownWords->use(*list.words);
+    m_toy->UseWords(*list.words);
+    if (m_listProblems) m_listProblems->hide();
+    return;
   }
+  if (!m_listProblems) m_listProblems = new ListProblemsWindow(m_toyWindow);
+  m_listProblems->setProblems(list.problems + list.warnings);
+  m_listProblems->showBeside(m_toyWindow);
+  m_toy->RefuseWords();
 }
 
 void Program::showToy() {
@@ -143,7 +191,17 @@ void Program::switchOff() {
   m_farewell = new FarewellWindow;
   connect(m_farewell, &FarewellWindow::finished, this, [this] { end(QStringLiteral("farewell closed")); });
   m_farewell->showCentred();
-  if (m_toyWindow) m_toyWindow->hide();
+  hideToyWindows();
+}
+
+void Program::hideToyWindows() {
+  if (!m_toyWindow) return;
+  // The small windows and the file dialog belong to the toy window, and go
+  // with it.
+  for (QWidget* window : m_toyWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (window->isWindow()) window->hide();
+  }
+  m_toyWindow->hide();
 }
 
 void Program::releaseToyWhenIdle() {
@@ -167,8 +225,8 @@ void Program::end(const QString& reason) {
   m_ending = true;
   if (m_host) m_host->shutDown();
   if (m_player) m_player->stop();
-  for (QWidget* window : {static_cast<QWidget*>(m_splash.data()), static_cast<QWidget*>(m_toyWindow.data()),
-                          static_cast<QWidget*>(m_farewell.data())}) {
+  hideToyWindows();
+  for (QWidget* window : {static_cast<QWidget*>(m_splash.data()), static_cast<QWidget*>(m_farewell.data())}) {
     if (window) window->hide();
   }
   emit finished(0);

@@ -9,6 +9,7 @@
 #include "app/word_list.h"
 
 #include "desktop/dialogs.h"
+#include "desktop/info_windows.h"
 #include "desktop/toy_window.h"
 
 namespace tuvo {
@@ -49,6 +50,15 @@ class Program : public QObject {
   Toy* toy() const { return m_toy.get(); }
   ClipPlayer* player() const { return m_player.get(); }
   OwnWords* ownWords() const { return m_ownWords.get(); }
+  InputGate* gate() const { return m_gate.get(); }
+  // The small windows, once shown.
+  KeyboardKeysWindow* keyboardKeys() const { return m_keyboardKeys; }
+  AboutWindow* about() const { return m_about; }
+  ListProblemsWindow* listProblems() const { return m_listProblems; }
+
+  // "Keyboard keys" (F1) and "About TUVO", shown beside the toy.
+  void showKeyboardKeys();
+  void showAbout();
 
  signals:
   // The program is done; `exitCode` is what it ends with.
@@ -59,8 +69,11 @@ class Program : public QObject {
   // program is ending.
   void makeToy();
   void showToy();
-  void useDroppedList(const std::optional<Vocabulary>& words);
+  void wireMenu();
+  void wireRecordEntries();
+  void useDroppedList(const LoadedWordList& list);
   void switchOff();
+  void hideToyWindows();
   void releaseToyWhenIdle();
   // Ends the program, first writing `reason` to the trace.
   void end(const QString& reason);
@@ -75,6 +88,9 @@ class Program : public QObject {
   QPointer<SplashWindow> m_splash;
   QPointer<ToyWindow> m_toyWindow;
   QPointer<FarewellWindow> m_farewell;
+  QPointer<KeyboardKeysWindow> m_keyboardKeys;
+  QPointer<AboutWindow> m_about;
+  QPointer<ListProblemsWindow> m_listProblems;
   bool m_switchedOff = false;
   bool m_ending = false;
   bool m_ended = false;

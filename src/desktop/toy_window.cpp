@@ -2,14 +2,16 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QAction>
 #include <QScreen>
-#include <QShortcut>
 #include <algorithm>
 
 #include "app/toy.h"
@@ -21,11 +23,26 @@
 #include "desktop/key_zone.h"
 #include "desktop/keyboard_map.h"
 #include "desktop/system_move.h"
+#include "desktop/toy_menu.h"
 #include "desktop/toy_view.h"
 #include "desktop/trace.h"
 #include "desktop/window_place.h"
 
 namespace tuvo::ui {
+namespace {
+
+// Something the program does to the toy, run in its turn among the toy's input.
+class ToyTurnEvent : public ToyInputEvent {
+ public:
+  explicit ToyTurnEvent(std::function<void()> action) : m_action(std::move(action)) {}
+  void run() const { m_action(); }
+  QEvent* clone() const override { return new ToyTurnEvent(*this); }
+
+ private:
+  std::function<void()> m_action;
+};
+
+}  // namespace
 
 ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_gate(gate) {
@@ -52,13 +69,16 @@ ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
   m_look = new KeyPressLook(*this);
   connect(m_look, &KeyPressLook::changed, this, [this](Key key) { update(PressedKeyArea(key, scale())); });
 
-  // Zoom answers at once, even while the toy speaks: it is not the toy's input.
-  const auto shortcut = [this](QKeySequence sequence, auto action) {
-    connect(new QShortcut(sequence, this), &QShortcut::activated, this, action);
+  // Zoom answers at once, even while the toy speaks: it is not the toy's
+  // input, and the menu's shortcuts are matched before any key is held.
+  m_menu = new ToyMenu(*this);
+  const auto entry = [this](ToyMenu::Entry which, auto action) {
+    connect(m_menu->action(which), &QAction::triggered, this, action);
   };
-  for (auto key : {Qt::Key_Plus, Qt::Key_Equal}) shortcut(QKeySequence(Qt::CTRL | key), [this] { zoomBy(1); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomBy(-1); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(kZoomMinPercent); });
+  entry(ToyMenu::Entry::ZoomIn, [this] { zoomBy(1); });
+  entry(ToyMenu::Entry::ZoomOut, [this] { zoomBy(-1); });
+  entry(ToyMenu::Entry::ActualSize, [this] { setZoom(kZoomMinPercent); });
+  entry(ToyMenu::Entry::OpenWordList, [this] { openWordListDialog(); });
   m_gate.watch(this);
 }
 
@@ -88,7 +108,13 @@ void ToyWindow::setZoom(int percent) {
 }
 
 void ToyWindow::zoomBy(int direction) {
-  setZoom(NextZoom(m_zoom, direction, LargestZoomThatFits(availableArea().size())));
+  const QRect area = availableArea();
+  setZoom(NextZoom(m_zoom, direction, LargestZoomThatFits(area.size())));
+  // Grown past the free area's bottom or right edge: up or left as far as it must.
+  const QPoint kept = KeptInside(QRect(pos(), size()), area);
+  if (!isVisible() || kept == pos()) return;
+  move(kept);
+  if (m_remembers) saveView();
 }
 
 QRect ToyWindow::availableArea() const {
@@ -132,9 +158,19 @@ void ToyWindow::showToy() {
 
 void ToyWindow::clickZone(Key key) {
   qCDebug(lcKeys).noquote() << "click" << KeyZone::controlName(key);
+  runAsClick([this, key] {
+    emit zoneClicked(key);
+    if (m_toy) m_toy->Click(key);
+  });
+}
+
+void ToyWindow::inTurn(std::function<void()> action) {
+  QCoreApplication::postEvent(this, new ToyTurnEvent(std::move(action)));
+}
+
+void ToyWindow::runAsClick(const std::function<void()>& handler) {
   ++m_clickDepth;
-  emit zoneClicked(key);
-  if (m_toy) m_toy->Click(key);
+  handler();
   --m_clickDepth;
   if (m_clickDepth == 0) {
     emit clicksFinished();
@@ -267,12 +303,37 @@ void ToyWindow::dropEvent(QDropEvent* event) {
   const QString file = DraggedFile(event->mimeData());
   if (file.isEmpty()) return;
   event->acceptProposedAction();
-  QCoreApplication::postEvent(this, new WordListDropEvent(OpenWordList(file)));
+  takeWordListFile(file);
 }
+
+void ToyWindow::takeWordListFile(const QString& path) {
+  QCoreApplication::postEvent(this, new WordListDropEvent(OpenWordList(path)));
+}
+
+// One dialog, shown and never run: the toy goes on meanwhile. A second
+// "Open word list" brings the same dialog to the front.
+void ToyWindow::openWordListDialog() {
+  if (!m_listDialog) {
+    m_listDialog = new QFileDialog(this, tr("Open word list \u2013 TUVO"));
+    m_listDialog->setObjectName(QStringLiteral("openWordList"));
+    m_listDialog->setFileMode(QFileDialog::ExistingFile);
+    m_listDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_listDialog->setNameFilters({tr("Word lists (*.txt)"), tr("All files (*)")});
+    m_listDialog->setDirectory(QDir::homePath());
+    m_listDialog->setWindowModality(Qt::NonModal);
+    connect(m_listDialog, &QFileDialog::fileSelected, this, &ToyWindow::takeWordListFile);
+  }
+  m_listDialog->show();
+  m_listDialog->raise();
+  m_listDialog->activateWindow();
+}
+
+QFileDialog* ToyWindow::wordListDialog() const { return m_listDialog; }
 
 bool ToyWindow::event(QEvent* event) {
   if (event->type() == ToyInputEvent::eventType()) {
-    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->words());
+    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->list());
+    if (const auto* turn = dynamic_cast<const ToyTurnEvent*>(event)) runAsClick([turn] { turn->run(); });
     return true;
   }
   return QWidget::event(event);

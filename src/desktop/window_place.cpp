@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace tuvo::ui {
 
@@ -18,6 +19,14 @@ void MoveToScreenCentre(QWidget& window) {
   QRect frame(QPoint(0, 0), window.size());
   frame.moveCenter(screen->availableGeometry().center());
   window.move(frame.topLeft());
+}
+
+QPoint KeptInside(const QRect& window, const QRect& area) {
+  const auto kept = [](int at, int length, int start, int areaLength) {
+    return std::max(start, std::min(at, start + areaLength - length));
+  };
+  return {kept(window.x(), window.width(), area.x(), area.width()),
+          kept(window.y(), window.height(), area.y(), area.height())};
 }
 
 }  // namespace tuvo::ui

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+
 class QWidget;
 
 namespace tuvo::ui {
@@ -15,5 +18,11 @@ bool WindowsCanBePlaced();
 // where it is when there is no screen at all, and where windows cannot be
 // placed: the compositor puts a new window where it puts new windows.
 void MoveToScreenCentre(QWidget& window);
+
+// Where a window of `window`'s size goes so that all of it lies in `area`,
+// as near as can be to where it is: it moves up or left (or down or right)
+// only as far as it must. A window larger than the area keeps to its
+// top-left corner.
+QPoint KeptInside(const QRect& window, const QRect& area);
 
 }  // namespace tuvo::ui

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dragging: a left-button drag on the bare face moves the window with the
-# pointer, pixel for pixel; other buttons, presses on keys and presses in the
-# handle's opening move nothing. A drag while the toy speaks moves the window
+# pointer, pixel for pixel; other buttons (the right one opens the menu),
+# presses on keys and presses in the handle's opening move nothing. A drag while the toy speaks moves the window
 # at once, and once the button is up the window never follows the bare
 # pointer.
 #
@@ -85,7 +85,7 @@ cases="
 1         20  300    0   30   0 30            the panel left of the keys
 1        190  505  -30  -30   -30 -30         the base, up and to the left
 1        190  235   30   30   30 30           the panel above the keys
-3        190  505   30    0   0 0             the base, right button
+3        190  505  -30    0   0 0             the base, right button (it opens the menu)
 2        190  505    0   30   0 0             the base, middle button
 1         56  324   30    0   0 0             the key A
 1        190   60   30    0   0 0             the handle's opening (not the window's)
@@ -96,6 +96,12 @@ while read -r button x y dx dy ex ey what; do
   ((mx == ex && my == ey)) ||
     e2e_fail "a drag of ($dx, $dy) with button $button from $what moved the window by ($mx, $my), not ($ex, $ey)"
   e2e_log "ok: button $button from $what by ($dx, $dy) moves ($mx, $my)"
+  if ((button == 3)); then
+    # Let go outside the menu, the right button chose nothing; Escape closes it.
+    e2e_wait_window 'TUVO menu' 5 >/dev/null
+    xdotool key Escape
+    e2e_wait_window_gone 'TUVO menu' 5
+  fi
 done <<<"$cases"
 
 # While the toy speaks: GO says "spell" and pauses a second before the word.

@@ -8,7 +8,8 @@ set(tuvo_e2e_scenarios
   drag            # dragging the bare face moves the window with the pointer (no window manager)
   zoom            # Ctrl+plus/minus/0, clicks at 175 %, zoom and place kept between runs
   keyboard_word   # a word typed with xdotool key, Return, the praise
-  screen_reader   # the accessibility tree over AT-SPI: forty buttons, the display's text, Tab
+  screen_reader   # the accessibility tree over AT-SPI: forty buttons, the display's text, Tab, the menu
+  menu            # the menu by mouse and keyboard under openbox, also while the toy speaks; F1, Ctrl+Q
   farewell        # OFF, the farewell's button, exit code 0
   fault_sounds    # no sounds folder; missing and broken clips
   fault_font      # no fonts on the system at all

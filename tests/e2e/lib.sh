@@ -405,8 +405,12 @@ e2e_switch_on() {
 # program) prints it: E2E_ZONE[name] is "left top width height" in window
 # pixels; E2E_SPLASH_BUTTON and E2E_FAREWELL_BUTTON are the centres of the
 # "Lets Go!" and "OK let me out now!" buttons in their windows, and
-# E2E_SPLASH_SIZE and E2E_FAREWELL_SIZE those windows' sizes.
+# E2E_SPLASH_SIZE and E2E_FAREWELL_SIZE those windows' sizes; E2E_MENU_SIZE is
+# the toy menu's "width height" and E2E_MENU_ENTRY[name] the centre of an
+# entry in it ("Zoom_in", "Keyboard_keys").
 declare -A E2E_ZONE
+declare -A E2E_MENU_ENTRY
+E2E_MENU_SIZE=
 E2E_SPLASH_BUTTON=()
 E2E_FAREWELL_BUTTON=()
 E2E_SPLASH_SIZE=()
@@ -427,6 +431,8 @@ _e2e_read_layout() {
           frmSplash) E2E_SPLASH_SIZE=("$a" "$b") ;;
           Form2) E2E_FAREWELL_SIZE=("$a" "$b") ;;
         esac ;;
+      menu) E2E_MENU_SIZE="$name $a" ;;
+      entry) E2E_MENU_ENTRY[$name]="$a $b" ;;
     esac
   done < <("$tool" 2>"$E2E_DIR/layout.log")
   ((${#E2E_ZONE[@]} == 40)) || e2e_fail "the layout tool gave ${#E2E_ZONE[@]} zones, not 40: $(cat "$E2E_DIR/layout.log")"

@@ -216,7 +216,8 @@ async def mystery_and_code(run):
 async def keyboard_play(run):
     """The splash taken by a key; ON by the digit 9, a level letter, GO by F2,
     the word typed and Return: the clicks are the keys, in order. A held key
-    presses once; Ctrl or Alt with a key presses nothing; no digit is OFF."""
+    presses once; Ctrl or Alt with a key presses nothing; neither a digit nor
+    F1 is OFF."""
     p = run.page
     await run.open()
     await p.key("Return")
@@ -252,18 +253,23 @@ async def keyboard_play(run):
     if clicks != expected:
         raise Failure(f"typed {word}: the clicks were {clicks}, not {expected}")
 
-    # The digits 1 to 9 press the top row from GO on; OFF has no key but F1.
+    # The digits 1 to 9 press the top row from GO on; no key presses OFF (F1
+    # is help everywhere, and no stray key may end the game): a click does.
     table = await p.evaluate("JSON.stringify([...document.querySelectorAll('#toy button.zone')].slice(0, 10)"
                              ".map(b => b.dataset.zone))")
     if table != '["Off","Go","Replay","Repeaet","Clue","Word","Code","Letter","Sayit","On"]':
         raise Failure(f"the top row is {table}")
     mark = p.mark()
     await p.key("F1")
-    await p.wait_for("!document.getElementById('farewell').hidden", 10, "the farewell after F1")
+    await asyncio.sleep(0.5)
+    if [line for line in p.lines(mark) if line.startswith("tuvo.keys:")]:
+        raise Failure(f"F1 pressed a key: {p.lines(mark)}")
+    await p.zone("Off")
+    await p.wait_for("!document.getElementById('farewell').hidden", 10, "the farewell after OFF")
     await p.wait_trace(mark, "tuvo.keys: click Off")
     await p.key("Return")
     await p.wait_for("!document.getElementById('splash').hidden", 10, "the splash after the farewell")
-    log(run.name, f"ok: {word} typed on the keyboard and praised; F1 said goodbye")
+    log(run.name, f"ok: {word} typed on the keyboard and praised; F1 pressed nothing, OFF said goodbye")
 
 
 def write(folder, name, text):

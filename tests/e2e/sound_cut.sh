@@ -25,19 +25,19 @@ quiet=50
 largest_step=2000  # the clips' own steps stay under 1000 at 48 kHz
 at() { awk -v t="$1" -v d="$2" 'BEGIN { printf "%.6f", t + d }'; }
 
-# B must start while A still sounds, or there is no cut to judge: on a busy
-# machine the second click can come late, and then the pair is played again.
+# B must start while A still has over half a second to sound, or the checks
+# below prove little: on a busy machine the second click can come late, and
+# then the pair is played again.
 for try in 1 2 3; do
   mark=$(e2e_mark)
   e2e_click A
-  t_a=$(e2e_stamp "$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\a.wav')")
   sleep 0.3
-  mark=$(e2e_mark)
   e2e_click B
+  t_a=$(e2e_stamp "$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\a.wav')")
   t_b=$(e2e_stamp "$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\b.wav')")
-  awk -v a="$t_a" -v b="$t_b" 'BEGIN { exit !(b - a < 0.7) }' && break
-  ((try < 3)) || e2e_fail "B never started while A still sounded (the clicks came too late to cut anything)"
-  e2e_log "B started $(at "$t_b" -"$t_a") s after A, too late to cut it; again"
+  awk -v a="$t_a" -v b="$t_b" 'BEGIN { exit !(b - a < 0.5) }' && break
+  ((try < 3)) || e2e_fail "B never started soon enough after A (the clicks came too late to judge the cut)"
+  e2e_log "B started $(at "$t_b" -"$t_a") s after A, too late; again"
   sleep 1.5
 done
 e2e_wait_recorded "$(at "$t_b" 1.2)"

@@ -15,7 +15,8 @@ build=$(cd "${1:-build}" && pwd)
 export TUVO_BIN=$build/bin/tuvo
 export TUVO_PROBE=$build/bin/tuvo-e2e-probe
 for bin in "$TUVO_BIN" "$TUVO_PROBE" "$build/bin/tuvo_pause_bench" "$build/bin/tuvo_core_throughput" \
-  "$build/bin/tuvo_face_bench" "$build/bin/tuvo_floor_window" "$build/bin/tuvo_words_bench"; do
+  "$build/bin/tuvo_face_bench" "$build/bin/tuvo_floor_window" "$build/bin/tuvo_words_bench" \
+  "$build/bin/tuvo_report_bench"; do
   [[ -x $bin ]] || { echo "bench: $bin is missing; build first (make build)" >&2; exit 1; }
 done
 json_out=$build/bench.json
@@ -208,6 +209,13 @@ say "a million random clicks through the core"
 read -r _ storm_clicks _ storm_seconds _ storm_rate _ < <("$build/bin/tuvo_core_throughput" 1000000) ||
   e2e_fail "the click storm failed"
 
+# ---------------------------------------------------------------- 4b. the progress report
+# A year of daily play (365 days of 50 words): the record read and the report
+# made and printed, the median of five (wall clock, and CPU time).
+say "the progress report of a year of daily play"
+read -r _ report_s _ report_cpu_s _ report_lines _ report_words < <("$build/bin/tuvo_report_bench" "$E2E_DIR/report-player") ||
+  e2e_fail "tuvo_report_bench failed"
+
 # ---------------------------------------------------------------- 5. own words
 # A list of 100 new words: read, every clip made and handed to the player.
 # Each run with an empty cache folder, then again from the filled one, each in
@@ -256,6 +264,8 @@ table() {
   printf '%-46s %12s  %-10s %s\n' "zoom step to 300 %, face drawn and painted" "$zoom_step_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "pressed key drawn, at 300 %" "$press_paint_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "core throughput (random clicks, SimHost)" "$storm_rate" "clicks/s" ""
+  printf '%-46s %12s  %-10s %s\n' "report of a year ($report_words words), median" "$report_s" "s" "<= 0.2"
+  printf '%-46s %12s  %-10s %s\n' "  its CPU time, median" "$report_cpu_s" "s" ""
   printf '%-46s %12s  %-10s %s\n' "own list of $word_count new words ready, median" "$words_new_s" "s" "<= 3"
   printf '%-46s %12s  %-10s %s\n' "own list of $word_count words ready from the cache" "$words_cached_s" "s" "<= 0.2"
   printf '%-46s %12s  %-10s %s\n' "voice loaded: session without a list" "$voice_without_list" "mappings" "0"
@@ -293,6 +303,8 @@ cat >"$json_out" <<EOF
   "pressed_key_paint_300": { "value": $press_paint_ms, "unit": "ms" },
   "core_throughput": { "value": $storm_rate, "unit": "clicks per second", "clicks": $storm_clicks,
                        "seconds": $storm_seconds },
+  "report_year": { "median": $report_s, "cpu_median": $report_cpu_s, "unit": "s", "target_max": 0.2,
+                   "days": 365, "words": $report_words, "report_lines": $report_lines },
   "own_words": { "words": $word_count,
                  "ready_new": { "median": $words_new_s, "unit": "s", "target_max": 3, "samples": $(list "${words_new[@]}") },
                  "ready_cached": { "median": $words_cached_s, "unit": "s", "target_max": 0.2,

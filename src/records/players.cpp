@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace tuvo::records {
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::string_view kAllowed = "a player's name has letters, digits, spaces, hyphens and apostrophes only";
 constexpr std::string_view kDefaultFolder = "_default";  // "_" is in no name
+constexpr std::string_view kListFile = "list-in-use";
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
@@ -146,6 +148,32 @@ std::vector<std::string> ListPlayers(const std::string& players) {
   std::vector<std::string> shown;
   for (const PlayerName& n : names) shown.push_back(n.shown);
   return shown;
+}
+
+std::string RememberedList(const std::string& playerFolder) {
+  std::ifstream in(std::filesystem::path(playerFolder) / kListFile, std::ios::binary);
+  std::string path;
+  std::getline(in, path);
+  return path;
+}
+
+bool RememberList(const std::string& playerFolder, const std::string& listPath) {
+  const std::filesystem::path folder(playerFolder);
+  const std::filesystem::path file = folder / kListFile;
+  std::error_code error;
+  if (listPath.empty()) {
+    std::filesystem::remove(file, error);
+    return !error;
+  }
+  std::filesystem::create_directories(folder, error);
+  const std::filesystem::path fresh = folder / (std::string(kListFile) + ".new");
+  {
+    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+    out << listPath << '\n';
+    if (!out.flush()) return false;
+  }
+  std::filesystem::rename(fresh, file, error);
+  return !error;
 }
 
 }  // namespace tuvo::records

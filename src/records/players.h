@@ -43,4 +43,13 @@ std::string PlayerFolder(const std::string& players, const PlayerName& name);
 // A to Z without regard to case. The default player is not among them.
 std::vector<std::string> ListPlayers(const std::string& players);
 
+// The word list a player used last, remembered in their folder for their
+// next start: the file's path as it was given, or empty when the player plays
+// with the built-in words.
+std::string RememberedList(const std::string& playerFolder);
+// Remembers `listPath` as the player's list (empty: the built-in words),
+// making the folder if need be. Replaces what was remembered whole or not at
+// all; false if it cannot be written.
+bool RememberList(const std::string& playerFolder, const std::string& listPath);
+
 }  // namespace tuvo::records

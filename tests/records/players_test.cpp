@@ -115,6 +115,19 @@ TEST_F(PlayersTest, TheListHasEachPlayerOnceFromAToZ) {
   EXPECT_EQ(ListPlayers((folder / "none").string()), Names{});
 }
 
+TEST_F(PlayersTest, TheListInUseIsRememberedForTheNextStart) {
+  const std::string anna = (folder / "Anna").string();
+  EXPECT_EQ(RememberedList(anna), "");  // a new player: the built-in words
+  EXPECT_TRUE(RememberList(anna, "/home/family/week 12.txt"));
+  EXPECT_EQ(RememberedList(anna), "/home/family/week 12.txt");
+  EXPECT_EQ(RememberedList((folder / "Ben").string()), "");  // one player's list is not another's
+  EXPECT_TRUE(RememberList(anna, ""));
+  EXPECT_EQ(RememberedList(anna), "");
+  // A folder that cannot be made changes nothing and says so.
+  std::ofstream(folder / "Cara") << "a file where the folder should be";
+  EXPECT_FALSE(RememberList((folder / "Cara").string(), "/home/family/week 12.txt"));
+}
+
 TEST(PlayersFolder, FollowsXdgDataHome) {
   const char* old = std::getenv("XDG_DATA_HOME");
   const std::string saved = old ? old : "";

@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ui/artwork.h"
-#include "ui/face_layout.h"
-#include "ui/input_gate.h"
-#include "ui/toy_window.h"
+#include "art/artwork.h"
+#include "art/face_layout.h"
+#include "desktop/input_gate.h"
+#include "desktop/toy_window.h"
 
 namespace {
 

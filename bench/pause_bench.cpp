@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ui/clip_player.h"
-#include "ui/display_widget.h"
-#include "ui/input_gate.h"
-#include "ui/own_words.h"
-#include "ui/qt_host.h"
+#include "sound/clip_player.h"
+#include "desktop/display_widget.h"
+#include "desktop/input_gate.h"
+#include "desktop/own_words.h"
+#include "desktop/qt_host.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "ui/clip_player.h"
-#include "ui/own_words.h"
+#include "sound/clip_player.h"
+#include "desktop/own_words.h"
 #include "voice/clips.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <xcb/xcb.h>
 
-#include "ui/command_line.h"
-#include "ui/data_folders.h"
-#include "ui/own_words.h"
-#include "ui/program.h"
-#include "ui/quit_signals.h"
+#include "desktop/command_line.h"
+#include "desktop/data_folders.h"
+#include "desktop/own_words.h"
+#include "desktop/program.h"
+#include "desktop/quit_signals.h"
 
 namespace {
 
@@ -60,10 +60,8 @@ int main(int argc, char* argv[]) {
   // A family's own word list, checked before any window opens.
   std::optional<tuvo::Vocabulary> words;
   if (!line.wordsFile.isEmpty()) {
-    const tuvo::ui::LoadedWordList list = tuvo::ui::LoadWordListFile(line.wordsFile);
-    for (const QString& problem : list.problems + list.warnings) std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
-    if (!list.words) return tuvo::ui::kUsageExitCode;
-    words = list.words;
+    words = tuvo::ui::OpenWordList(line.wordsFile);
+    if (!words) return tuvo::ui::kUsageExitCode;
   }
 
   // Without a display Qt would abort with a long message; say it in one line.

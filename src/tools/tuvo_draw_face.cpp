@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "ui/artwork.h"
+#include "art/artwork.h"
 
 int main(int argc, char* argv[]) {
   // Drawn into an image, never shown: no display is needed.

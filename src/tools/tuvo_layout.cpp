@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "app/toy_keys.h"
-#include "ui/dialogs.h"
-#include "ui/face_layout.h"
-#include "ui/key_zone.h"
+#include "desktop/dialogs.h"
+#include "art/face_layout.h"
+#include "desktop/key_zone.h"
 
 namespace {
 

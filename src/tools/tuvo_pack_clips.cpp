@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "ui/clip_bank.h"
+#include "sound/clip_bank.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

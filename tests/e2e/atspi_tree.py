@@ -20,9 +20,9 @@ NAMES = (
     + ["Apostrophe", "Module select", "Erase", "Enter"]
 )
 KEYBOARD = (
-    ["F%d" % n for n in range(1, 11)]
+    ["F1"] + ["F%d or %d" % (n, n - 1) for n in range(2, 11)]
     + [chr(c) for c in range(ord("A"), ord("Z") + 1)]
-    + ["'", None, "Backspace", "Return"]
+    + ["'", None, "Backspace", "Return or Enter"]
 )
 
 

@@ -26,8 +26,8 @@ words.txt|2||words.txt
 # The keyboard map and the trace switch, exactly as a reader needs them.
 help_lines=(
   "A to Z, '" "Backspace +ERASE" "Return, Enter +ENTER"
-  "F1 +OFF" "F2 +GO" "F3 +REPLAY" "F4 +REPEAT" "F5 +CLUE"
-  "F6 +MYSTERY WORD" "F7 +SECRET CODE" "F8 +LETTER" "F9 +SAY IT" "F10 +ON"
+  "F1 +OFF" "F2, 1 +GO" "F3, 2 +REPLAY" "F4, 3 +REPEAT" "F5, 4 +CLUE"
+  "F6, 5 +MYSTERY WORD" "F7, 6 +SECRET CODE" "F8, 7 +LETTER" "F9, 8 +SAY IT" "F10, 9 +ON"
   "Ctrl\+plus, Ctrl\+minus, Ctrl\+0" 'QT_LOGGING_RULES="tuvo\.\*=true"'
 )
 
@@ -60,3 +60,10 @@ for line in "${help_lines[@]}"; do
   grep -E -q -- "$line" "$out" || e2e_fail "--help does not show /$line/"
 done
 e2e_log "ok: --help shows the keyboard map and the trace switch"
+
+# The players' README beside the program tells the same map.
+readme=$(dirname "$TUVO_BIN")/README.txt
+for line in "${help_lines[@]:0:13}"; do
+  grep -E -q -- "$line" "$readme" || e2e_fail "README.txt does not show /$line/"
+done
+e2e_log "ok: README.txt shows the keyboard map"

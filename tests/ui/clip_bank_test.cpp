@@ -8,7 +8,7 @@
 #include <QtEndian>
 #include <vector>
 
-#include "ui/clip_bank.h"
+#include "sound/clip_bank.h"
 
 using tuvo::ui::ClipBank;
 using tuvo::ui::DecodeWav;

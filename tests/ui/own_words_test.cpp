@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "speech/word_speaker.h"
-#include "ui/clip_player.h"
-#include "ui/display_widget.h"
-#include "ui/input_gate.h"
-#include "ui/own_words.h"
-#include "ui/qt_host.h"
-#include "ui/toy_window.h"
+#include "sound/clip_player.h"
+#include "desktop/display_widget.h"
+#include "desktop/input_gate.h"
+#include "desktop/own_words.h"
+#include "desktop/qt_host.h"
+#include "desktop/toy_window.h"
 
 using namespace tuvo::ui;
 
@@ -118,17 +118,17 @@ class OwnWordsTest : public QObject {
     const QString list = write(QStringLiteral("dropped.txt"), "zebra\nyacht\nkayak\nquartz\n");
 
     gate.hold();
-    QCoreApplication::postEvent(&window, new WordListDropEvent(LoadWordListFile(list)));
+    QCoreApplication::postEvent(&window, new WordListDropEvent(LoadWordListFile(list).words));
     QCoreApplication::processEvents();
     QCOMPARE(dropped.size(), 0);
     QVERIFY(gate.hasWaiting());
     gate.unhold();
     gate.release();
     QCOMPARE(dropped.size(), 1);
-    QCOMPARE(dropped.first().first().value<LoadedWordList>().words->Size(), 4);
+    QCOMPARE(dropped.first().first().value<std::optional<tuvo::Vocabulary>>()->Size(), 4);
 
     // Not held: at once.
-    QCoreApplication::postEvent(&window, new WordListDropEvent(LoadWordListFile(list)));
+    QCoreApplication::postEvent(&window, new WordListDropEvent(LoadWordListFile(list).words));
     QCoreApplication::processEvents();
     QCOMPARE(dropped.size(), 2);
   }

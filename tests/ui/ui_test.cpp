@@ -18,21 +18,21 @@
 
 #include "app/toy.h"
 #include "toy_probe.h"
-#include "ui/artwork.h"
-#include "ui/clip_player.h"
-#include "ui/dialogs.h"
-#include "ui/display_widget.h"
-#include "ui/face_layout.h"
-#include "ui/input_gate.h"
-#include "ui/key_press_look.h"
-#include "ui/key_zone.h"
-#include "ui/keyboard_map.h"
-#include "ui/own_words.h"
-#include "ui/program.h"
-#include "ui/qt_host.h"
-#include "ui/toy_view.h"
-#include "ui/toy_window.h"
-#include "ui/trace.h"
+#include "art/artwork.h"
+#include "sound/clip_player.h"
+#include "desktop/dialogs.h"
+#include "desktop/display_widget.h"
+#include "art/face_layout.h"
+#include "desktop/input_gate.h"
+#include "desktop/key_press_look.h"
+#include "desktop/key_zone.h"
+#include "desktop/keyboard_map.h"
+#include "desktop/own_words.h"
+#include "desktop/program.h"
+#include "desktop/qt_host.h"
+#include "desktop/toy_view.h"
+#include "desktop/toy_window.h"
+#include "desktop/trace.h"
 
 using tuvo::Key;
 using namespace tuvo::ui;
@@ -236,11 +236,11 @@ void UiTest::everyZoneIsAnAccessibleButton() {
   QCOMPARE(window.zone(Key::Repeaet)->accessibleName(), QStringLiteral("Repeat"));
   // Each says which keyboard key presses it.
   QCOMPARE(window.zone(Key::A)->accessibleDescription(), QStringLiteral("Keyboard: A"));
-  QCOMPARE(window.zone(Key::On)->accessibleDescription(), QStringLiteral("Keyboard: F10"));
+  QCOMPARE(window.zone(Key::On)->accessibleDescription(), QStringLiteral("Keyboard: F10 or 9"));
   QCOMPARE(window.zone(Key::Off)->accessibleDescription(), QStringLiteral("Keyboard: F1"));
   QCOMPARE(window.zone(Key::Comma)->accessibleDescription(), QStringLiteral("Keyboard: '"));
   QCOMPARE(window.zone(Key::Erase)->accessibleDescription(), QStringLiteral("Keyboard: Backspace"));
-  QCOMPARE(window.zone(Key::Enter)->accessibleDescription(), QStringLiteral("Keyboard: Return"));
+  QCOMPARE(window.zone(Key::Enter)->accessibleDescription(), QStringLiteral("Keyboard: Return or Enter"));
   QCOMPARE(window.zone(Key::Hash)->accessibleDescription(), QStringLiteral("No keyboard key"));
 }
 
@@ -1096,7 +1096,11 @@ void UiTest::keyboardKeysPressFaceKeys_data() {
   QTest::newRow("Ctrl+F10") << int(Qt::Key_F10) << int(Qt::ControlModifier) << "";
   QTest::newRow("Alt+Return") << int(Qt::Key_Return) << int(Qt::AltModifier) << "";
   QTest::newRow("Space") << int(Qt::Key_Space) << none << "";
-  QTest::newRow("digit 1") << int(Qt::Key_1) << none << "";
+  QTest::newRow("digit 1") << int(Qt::Key_1) << none << "Go";
+  QTest::newRow("digit 9") << int(Qt::Key_9) << none << "On";
+  QTest::newRow("keypad 5") << int(Qt::Key_5) << int(Qt::KeypadModifier) << "Word";
+  QTest::newRow("digit 0") << int(Qt::Key_0) << none << "";
+  QTest::newRow("Ctrl+1") << int(Qt::Key_1) << int(Qt::ControlModifier) << "";
   QTest::newRow("hash") << int(Qt::Key_NumberSign) << none << "";
   QTest::newRow("Escape") << int(Qt::Key_Escape) << none << "";
   QTest::newRow("Delete") << int(Qt::Key_Delete) << none << "";
@@ -1130,7 +1134,7 @@ void UiTest::typedKeysClickTheirZones() {
   rig.type(Qt::Key_A, Qt::ControlModifier);
   rig.type(Qt::Key_B, Qt::AltModifier);
   rig.type(Qt::Key_Space);
-  rig.type(Qt::Key_1);
+  rig.type(Qt::Key_0);
   rig.type(Qt::Key_F12);
   QCOMPARE(rig.toy.DisplayText(), std::string("X"));
   QStringList names;

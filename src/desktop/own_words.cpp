@@ -1,0 +1,110 @@
+#include "desktop/own_words.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <cstdio>
+
+#include "app/word_list_file.h"
+#include "sound/clip_player.h"
+#include "voice/clips.h"
+
+namespace tuvo::ui {
+namespace {
+
+QStringList ToQt(const std::vector<std::string>& lines) {
+  QStringList out;
+  for (const std::string& line : lines) out << QString::fromStdString(line);
+  return out;
+}
+
+}  // namespace
+
+LoadedWordList LoadWordListFile(const QString& path) {
+  LoadedWordList loaded;
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    loaded.problems << path + QStringLiteral(": this is a folder, not a word list file");
+    return loaded;
+  }
+  // A pipe or a device could keep the program waiting for ever.
+  if (info.exists() && !info.isFile()) {
+    loaded.problems << path + QStringLiteral(": this is not a plain file");
+    return loaded;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    loaded.problems << path + QStringLiteral(": cannot be read (%1)").arg(file.errorString());
+    return loaded;
+  }
+  const QByteArray bytes = file.read(static_cast<qint64>(kMaxWordListBytes) + 1);
+  if (file.error() != QFileDevice::NoError) {
+    loaded.problems << path + QStringLiteral(": cannot be read (%1)").arg(file.errorString());
+    return loaded;
+  }
+  const QByteArray name = path.toUtf8();
+  WordListReading reading = ReadWordList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                         std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+  loaded.words = std::move(reading.words);
+  loaded.problems = ToQt(reading.problems);
+  loaded.warnings = ToQt(reading.warnings);
+  return loaded;
+}
+
+std::optional<Vocabulary> OpenWordList(const QString& path) {
+  LoadedWordList list = LoadWordListFile(path);
+  for (const QString& line : list.problems + list.warnings) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+  return std::move(list.words);
+}
+
+OwnWords::OwnWords(ClipPlayer& player, speech::WordSpeaker::Options options, QObject* parent)
+    : QObject(parent), m_player(player), m_options(std::move(options)) {}
+
+// The speaker's worker is joined before anything it reports to goes.
+OwnWords::~OwnWords() { m_speaker.reset(); }
+
+void OwnWords::use(const Vocabulary& words) {
+  m_words.clear();
+  std::vector<std::string> toMake;
+  for (const std::string& word : words.All()) {
+    const QString clip = QString::fromStdString(WordClip(word));
+    if (m_words.contains(clip) || m_player.hasClip(clip)) continue;  // a built-in word, or made before
+    m_words.insert(clip, word);
+    toMake.push_back(word);
+  }
+  if (toMake.empty()) return;
+  if (!m_speaker) {
+    m_speaker = std::make_unique<speech::WordSpeaker>(m_options, [this](const std::string& word, bool spoken) {
+      // On the worker: tell the window's thread.
+      const QString clip = QString::fromStdString(WordClip(word));
+      QMetaObject::invokeMethod(this, [this, clip, spoken] { heard(clip, spoken); }, Qt::QueuedConnection);
+    });
+  }
+  m_speaker->Prepare(toMake);
+}
+
+bool OwnWords::ready(const QString& toyPath) {
+  const auto word = m_words.constFind(toyPath);
+  if (word == m_words.constEnd() || m_handed.contains(toyPath)) return true;
+  const std::optional<speech::Pcm> pcm = m_speaker->Take(*word);
+  if (!pcm) return false;  // Take has put it first in line
+  if (pcm->empty()) {
+    m_handed.insert(toyPath, false);  // the player plays the alert tone for it
+    return true;
+  }
+  m_player.addClip(toyPath, QByteArray(reinterpret_cast<const char*>(pcm->data()),
+                                       static_cast<qsizetype>(pcm->size() * sizeof(std::int16_t))));
+  m_handed.insert(toyPath, true);
+  return true;
+}
+
+void OwnWords::heard(const QString& toyPath, bool spoken) {
+  if (!spoken && !m_failureTold && m_speaker) {
+    // Said once: the words then play the alert tone, as any missing clip does.
+    m_failureTold = true;
+    std::fprintf(stderr, "tuvo: %s\n", m_speaker->LastError().c_str());
+  }
+  emit clipDone(toyPath);
+}
+
+}  // namespace tuvo::ui

@@ -1,0 +1,174 @@
+#include "desktop/program.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+#include "app/toy.h"
+#include "art/artwork.h"
+#include "sound/clip_player.h"
+#include "desktop/dialogs.h"
+#include "desktop/own_words.h"
+#include "speech/engine_path.h"
+#include "desktop/input_gate.h"
+#include "desktop/qt_host.h"
+#include "desktop/toy_window.h"
+
+namespace tuvo::ui {
+namespace {
+
+// Runs `then` from the event loop, while `context` lives, once `window` has
+// been exposed, that is after its first picture is on screen.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWindow* window, QObject* context, std::function<void()> then)
+      : QObject(window), m_context(context), m_then(std::move(then)) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, m_context, std::move(m_then));
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QObject* m_context;
+  std::function<void()> m_then;
+};
+
+}  // namespace
+
+Program::Program(QStringList soundFolders, QObject* parent)
+    : QObject(parent), m_soundFolders(std::move(soundFolders)) {}
+
+Program::~Program() {
+  delete m_toyWindow.data();
+  delete m_splash.data();
+  delete m_farewell.data();
+  m_toy.reset();
+  m_host.reset();
+  m_gate.reset();
+}
+
+void Program::start() {
+  InstallFontSubstitutes();
+
+  // The splash goes up before anything else is made.
+  m_splash = new SplashWindow;
+  connect(m_splash, &SplashWindow::dismissed, this, &Program::showToy);
+  m_splash->showCentred();
+
+  // The toy is made once the splash is on screen, and the sound server
+  // reached; a dismissal that comes first makes the toy itself, and the first
+  // clip reaches the server if the splash never shows.
+  QWindow* window = m_splash->windowHandle();
+  if (!window) {
+    makeToy();
+    return;
+  }
+  new AfterFirstPaint(window, this, [this] {
+    makeToy();
+    if (m_player) m_player->start();
+  });
+}
+
+void Program::makeToy() {
+  if (m_player || m_ending) return;
+  QApplication::setWindowIcon(FlagIcon());
+  m_player = std::make_unique<ClipPlayer>(m_soundFolders);
+  m_ownWords = std::make_unique<OwnWords>(
+      *m_player, speech::WordSpeaker::Options{
+                     speech::EnginePath(QCoreApplication::applicationDirPath().toStdString()),
+                     speech::WordSpeaker::DefaultCacheDir()});
+  m_gate = std::make_unique<InputGate>();
+  m_toyWindow = new ToyWindow(*m_gate);
+  m_host = std::make_unique<QtHost>(*m_player, *m_ownWords, *m_toyWindow->display(), *m_gate);
+  connect(m_host.get(), &QtHost::switchOffRequested, this, &Program::switchOff);
+  m_toy = std::make_unique<Toy>(*m_host);
+  m_toyWindow->setToy(m_toy.get());
+  m_toy->Load();
+  if (m_startWords) {
+    m_ownWords->use(*m_startWords);
+    m_toy->UseWords(*m_startWords);
+  }
+  m_toyWindow->applyOutline();
+  m_toyWindow->restoreView();
+  connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
+  connect(m_toyWindow, &ToyWindow::closeRequested, this, &Program::quit);
+  connect(m_toyWindow, &ToyWindow::wordListDropped, this, &Program::useDroppedList);
+}
+
+void Program::quit() {
+  // The toy stops talking at once: every wait returns and nothing more is
+  // played or painted; the program ends when no handler is on the stack.
+  m_ending = true;
+  if (m_host) m_host->shutDown();
+  if (m_player) m_player->stop();
+  if (!m_toyWindow || m_toyWindow->clickDepth() == 0) end();
+}
+
+// A list that cannot be used changes nothing: the toy beeps (its problems
+// went to standard error at the drop, as with --words).
+void Program::useDroppedList(const std::optional<Vocabulary>& words) {
+  if (!m_toy || m_switchedOff) return;
+  if (words) {
+    m_ownWords->use(*words);
+    m_toy->UseWords(*words);
+  } else {
+    m_toy->RefuseWords();
+  }
+}
+
+void Program::showToy() {
+  makeToy();
+  if (m_toyWindow && !m_switchedOff) m_toyWindow->showToy();
+  if (m_splash) {
+    m_splash->hide();
+    m_splash->deleteLater();
+  }
+}
+
+// Runs inside OFF's handler: nothing that the handler still uses is destroyed
+// here; the toy and its window go once the outermost click has returned.
+void Program::switchOff() {
+  if (m_switchedOff) return;
+  m_switchedOff = true;
+  m_farewell = new FarewellWindow;
+  connect(m_farewell, &FarewellWindow::finished, this, &Program::end);
+  m_farewell->showCentred();
+  if (m_toyWindow) m_toyWindow->hide();
+}
+
+void Program::releaseToyWhenIdle() {
+  if (m_ending) {
+    end();
+    return;
+  }
+  if (!m_switchedOff || !m_toyWindow) return;
+  m_toyWindow->setToy(nullptr);
+  m_toyWindow->deleteLater();
+  QTimer::singleShot(0, this, [this] {
+    m_toy.reset();
+    m_host.reset();
+  });
+}
+
+void Program::end() {
+  if (m_ended) return;
+  m_ended = true;
+  m_ending = true;
+  if (m_host) m_host->shutDown();
+  if (m_player) m_player->stop();
+  for (QWidget* window : {static_cast<QWidget*>(m_splash.data()), static_cast<QWidget*>(m_toyWindow.data()),
+                          static_cast<QWidget*>(m_farewell.data())}) {
+    if (window) window->hide();
+  }
+  emit finished(0);
+}
+
+}  // namespace tuvo::ui

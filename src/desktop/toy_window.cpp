@@ -1,0 +1,263 @@
+#include "desktop/toy_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <algorithm>
+
+#include "app/toy.h"
+#include "art/artwork.h"
+#include "desktop/display_widget.h"
+#include "art/face_layout.h"
+#include "desktop/input_gate.h"
+#include "desktop/key_press_look.h"
+#include "desktop/key_zone.h"
+#include "desktop/keyboard_map.h"
+#include "desktop/system_move.h"
+#include "desktop/toy_view.h"
+#include "desktop/trace.h"
+#include "desktop/window_place.h"
+
+namespace tuvo::ui {
+
+ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_gate(gate) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("TUVO"));
+  setWindowIcon(FlagIcon());
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFixedSize(kWindowSize);
+  setCursor(HandCursor(devicePixelRatioF()));
+
+  // The zones are made in table order, so a later zone lies on top of an
+  // earlier one: on the pixel row or column that two zones share, the one
+  // further down the table takes the click (row 2's letters over row 1's
+  // keys, Enter over T, the right-hand column over the left-hand one).
+  for (Key key : AllKeys()) {
+    auto* zone = new KeyZone(key, this);
+    connect(zone, &QAbstractButton::clicked, this, [this, key] { clickZone(key); });
+    m_zones[static_cast<int>(key)] = zone;
+  }
+  m_display = new DisplayWidget(this);
+  setAcceptDrops(true);
+  m_outline = OutlineRegion();
+
+  m_look = new KeyPressLook(*this);
+  connect(m_look, &KeyPressLook::changed, this, [this](Key key) { update(PressedKeyArea(key, scale())); });
+
+  // Zoom answers at once, even while the toy speaks: it is not the toy's input.
+  const auto shortcut = [this](QKeySequence sequence, auto action) {
+    connect(new QShortcut(sequence, this), &QShortcut::activated, this, action);
+  };
+  for (auto key : {Qt::Key_Plus, Qt::Key_Equal}) shortcut(QKeySequence(Qt::CTRL | key), [this] { zoomBy(1); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomBy(-1); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(kZoomMinPercent); });
+  m_gate.watch(this);
+}
+
+ToyWindow::~ToyWindow() = default;
+
+void ToyWindow::applyOutline() {
+  m_outlined = true;
+  setMask(m_outline);
+}
+
+void ToyWindow::setZoom(int percent) {
+  percent = std::clamp(percent, kZoomMinPercent, kZoomMaxPercent);
+  if (percent == m_zoom) return;
+  const QPoint topLeft = pos();
+  m_zoom = percent;
+  const qreal s = scale();
+  setFixedSize(ToyWindowSize(m_zoom));
+  for (KeyZone* zone : m_zones) zone->setGeometry(ScaledRect(ZoneRect(zone->key()), s));
+  m_display->setScale(s);
+  m_outline = OutlineRegion(s);
+  if (m_outlined) setMask(m_outline);
+  m_face = QImage();  // drawn afresh at the new size
+  setCursor(HandCursor(devicePixelRatioF(), s));
+  move(topLeft);
+  update();
+  if (m_remembers && isVisible()) saveView();
+}
+
+void ToyWindow::zoomBy(int direction) {
+  setZoom(NextZoom(m_zoom, direction, LargestZoomThatFits(availableArea().size())));
+}
+
+QRect ToyWindow::availableArea() const {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), ToyWindowSize(kZoomMaxPercent));
+}
+
+void ToyWindow::restoreView() {
+  m_remembers = true;
+  const ToyView view = LoadToyView();
+  QList<QRect> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  QRect area = availableArea();
+  if (view.position && IsOnAScreen(QRect(*view.position, ToyWindowSize(view.zoomPercent)), screens)) {
+    m_shownOnce = true;  // placed: no centring
+    move(*view.position);
+    if (QScreen* screen = QGuiApplication::screenAt(*view.position)) area = screen->availableGeometry();
+  }
+  setZoom(std::min(view.zoomPercent, LargestZoomThatFits(area.size())));
+}
+
+void ToyWindow::saveView() const { SaveToyView({m_zoom, pos()}); }
+
+void ToyWindow::showToy() {
+  if (!m_shownOnce) {
+    m_shownOnce = true;
+    MoveToScreenCentre(*this);
+  }
+  // The face itself has the focus until Tab moves it to a zone: activation
+  // alone would focus the first zone, and Space would then press OFF.
+  if (!focusWidget()) setFocus(Qt::OtherFocusReason);
+  show();
+  raise();
+  activateWindow();
+}
+
+void ToyWindow::clickZone(Key key) {
+  qCDebug(lcKeys).noquote() << "click" << KeyZone::controlName(key);
+  ++m_clickDepth;
+  emit zoneClicked(key);
+  if (m_toy) m_toy->Click(key);
+  --m_clickDepth;
+  if (m_clickDepth == 0) {
+    emit clicksFinished();
+    // Input made while the handler spoke comes now, in the order made.
+    m_gate.releaseUnlessReleasing();
+  }
+}
+
+void ToyWindow::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  if (m_face.isNull() || !qFuzzyCompare(m_face.devicePixelRatio(), ratio)) {
+    // First paint, a new zoom, or the window moved to a screen of another
+    // density: the face is drawn at exactly the pixels it covers.
+    m_face = RenderFace(ratio * scale());
+    m_face.setDevicePixelRatio(ratio);
+    setCursor(HandCursor(ratio, scale()));
+  }
+  QPainter painter(this);
+  // Clear to transparent first: where the system cannot cut the window to
+  // its outline, the cut-away parts must at least be see-through.
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(rect(), Qt::transparent);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setClipRegion(m_outline);
+  painter.drawImage(QPoint(0, 0), m_face);
+  if (m_look->anyDown()) {
+    for (Key key : AllKeys()) {
+      if (m_look->isDown(key)) DrawPressedKey(painter, m_face, key, scale());
+    }
+  }
+}
+
+// A left press on the bare face drags the window. The window system's own
+// move starts from the press itself, so the grab point stays under the
+// pointer from the first movement on; where it cannot, the window follows
+// the pointer's events until the button is let go.
+void ToyWindow::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  endDrag();
+  if (event->button() != Qt::LeftButton || !(event->buttons() & Qt::LeftButton)) return;
+  if (StartSystemMove(*this, event->globalPosition())) {
+    m_systemMove = true;
+    return;
+  }
+  m_dragging = true;
+  m_grabOffset = event->globalPosition() - QPointF(pos());
+}
+
+void ToyWindow::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (!m_dragging) return;
+  // A move without the left button down ends the drag; it never moves the window.
+  if (!(event->buttons() & Qt::LeftButton)) {
+    endDrag();
+    return;
+  }
+  move((event->globalPosition() - m_grabOffset).toPoint());
+}
+
+void ToyWindow::mouseReleaseEvent(QMouseEvent* event) {
+  // The release reached the window, not the window manager: if the button was
+  // let go before the manager took the pointer, its move must not go on.
+  if (m_systemMove && event->button() == Qt::LeftButton) EndSystemMoveIfButtonUp(*this);
+  endDrag();
+  event->accept();
+}
+
+void ToyWindow::endDrag() {
+  m_dragging = false;
+  m_systemMove = false;
+}
+
+// A keyboard key that presses a face key clicks its zone, exactly as the
+// mouse does; a held key presses once.
+void ToyWindow::keyPressEvent(QKeyEvent* event) {
+  const std::optional<Key> key = FaceKeyFor(*event);
+  if (!key) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (!event->isAutoRepeat()) clickZone(*key);
+}
+
+void ToyWindow::hideEvent(QHideEvent* event) {
+  if (m_remembers && m_shownOnce) saveView();
+  QWidget::hideEvent(event);
+}
+
+namespace {
+
+// The local file a drag carries, or an empty string.
+QString DraggedFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls() || mime->urls().isEmpty()) return {};
+  return mime->urls().first().toLocalFile();
+}
+
+}  // namespace
+
+void ToyWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void ToyWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// The file is read now, while it surely exists; the list reaches the toy in
+// its turn, through the queue the toy's input waits in.
+void ToyWindow::dropEvent(QDropEvent* event) {
+  const QString file = DraggedFile(event->mimeData());
+  if (file.isEmpty()) return;
+  event->acceptProposedAction();
+  QCoreApplication::postEvent(this, new WordListDropEvent(OpenWordList(file)));
+}
+
+bool ToyWindow::event(QEvent* event) {
+  if (event->type() == ToyInputEvent::eventType()) {
+    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->words());
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void ToyWindow::closeEvent(QCloseEvent* event) {
+  // The program decides when the window goes; a handler may be running.
+  event->ignore();
+  emit closeRequested();
+}
+
+}  // namespace tuvo::ui

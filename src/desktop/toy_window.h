@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QWidget>
+#include <array>
+
+#include "app/toy_keys.h"
+#include "desktop/own_words.h"
+
+namespace tuvo {
+class Toy;
+}
+
+namespace tuvo::ui {
+
+class DisplayWidget;
+class InputGate;
+class KeyPressLook;
+class KeyZone;
+
+// The toy window: the face picture cut to the case's outline, forty key zones
+// and the display line. It turns zone clicks and keyboard keys into the toy's
+// clicks, shows pressed keys going down, lets the face be dragged and zoomed;
+// it holds no state of the game.
+class ToyWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `gate` holds this window's input while the toy speaks.
+  explicit ToyWindow(InputGate& gate, QWidget* parent = nullptr);
+  ~ToyWindow() override;
+
+  // The toy that zone clicks go to (not owned); null sends them nowhere.
+  void setToy(Toy* toy) { m_toy = toy; }
+
+  // Cuts the window to the case less the handle opening.
+  void applyOutline();
+
+  DisplayWidget* display() const { return m_display; }
+  KeyZone* zone(Key key) const { return m_zones[static_cast<int>(key)]; }
+
+  // Shows the window, centred on its screen the first time unless a saved
+  // place was restored.
+  void showToy();
+
+  // Zoom, in percent of the natural size: the face, zones, display, outline
+  // and pointer all scale; the window keeps its top-left corner.
+  int zoomPercent() const { return m_zoom; }
+  qreal scale() const { return m_zoom / 100.0; }
+  void setZoom(int percent);
+  // One step up or down, within what the window's screen can hold.
+  void zoomBy(int direction);
+
+  // Takes the zoom and place the toy had when it last ran, and remembers
+  // them from now on whenever they change or the window goes.
+  void restoreView();
+
+  const KeyPressLook& pressLook() const { return *m_look; }
+
+  // How many zone clicks are on the stack (more than one inside Say It).
+  int clickDepth() const { return m_clickDepth; }
+
+  // True while the window follows the pointer by itself (a drag on the bare
+  // face where the window system offers no move of its own).
+  bool dragging() const { return m_dragging; }
+
+ signals:
+  // A zone was clicked; emitted before the toy handles it.
+  void zoneClicked(tuvo::Key key);
+  // The outermost zone click has returned.
+  void clicksFinished();
+  // The window system asked the window to close.
+  void closeRequested();
+  // A word list file was dropped on the toy; emitted in its turn among the
+  // toy's input, as a click would be handled.
+  // `words` is the list to use, or nothing for a list to refuse.
+  void wordListDropped(const std::optional<tuvo::Vocabulary>& words);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void clickZone(Key key);
+  void endDrag();
+  void saveView() const;
+  QRect availableArea() const;
+
+  InputGate& m_gate;
+  Toy* m_toy = nullptr;
+  std::array<KeyZone*, kKeyCount> m_zones{};
+  DisplayWidget* m_display = nullptr;
+  QImage m_face;
+  KeyPressLook* m_look = nullptr;
+  int m_zoom = 100;
+  QRegion m_outline;  // at the current zoom
+  bool m_outlined = false;
+  bool m_remembers = false;
+  int m_clickDepth = 0;
+  bool m_shownOnce = false;
+  // A drag that this window carries out itself, from a left press on the
+  // bare face to the button's release.
+  bool m_dragging = false;
+  bool m_systemMove = false;  // the window system was asked to move the window
+  QPointF m_grabOffset;  // pointer minus window position, at the press
+};
+
+}  // namespace tuvo::ui

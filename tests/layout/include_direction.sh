@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Checks that every  #include "FOLDER/..."  in SRC_DIR goes the allowed way:
+# from a file in folder A only to folder A itself or to a folder that A's row
+# in RULES_FILE names. Prints one line for each include against the
+# direction (FILE:LINE: folder A may not include folder B) and exits 1 if
+# there is any, or if a folder has no row.
+#
+# Usage: include_direction.sh SRC_DIR RULES_FILE
+set -u
+(($# == 2)) || { echo "usage: $0 SRC_DIR RULES_FILE" >&2; exit 2; }
+src=${1%/} rules=$2
+[[ -d $src && -r $rules ]] || { echo "$0: no folder $src or no rules file $rules" >&2; exit 2; }
+
+declare -A allowed
+while IFS= read -r line; do
+  line=${line%%#*}
+  [[ $line == *:* ]] || continue
+  folder=${line%%:*}
+  folder=${folder//[[:space:]]/}
+  allowed[$folder]=" $(echo ${line#*:}) "
+done <"$rules"
+
+status=0
+declare -A told
+while IFS= read -r -d '' file; do
+  rel=${file#"$src"/}
+  folder=.
+  [[ $rel == */* ]] && folder=${rel%%/*}
+  if [[ -z ${allowed[$folder]+set} ]]; then
+    if [[ -z ${told[$folder]+set} ]]; then
+      echo "$rel: folder $folder has no row in $rules: add one naming the folders it may include"
+      told[$folder]=1
+    fi
+    status=1
+    continue
+  fi
+  number=0
+  while IFS= read -r text || [[ -n $text ]]; do
+    number=$((number + 1))
+    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([A-Za-z0-9_]+)/ ]] || continue
+    target=${BASH_REMATCH[1]}
+    [[ $target != "$folder" && -d $src/$target ]] || continue
+    [[ ${allowed[$folder]} == *" $target "* ]] && continue
+    echo "$rel:$number: folder $folder may not include folder $target"
+    status=1
+  done <"$file"
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) -print0 | sort -z)
+
+((status == 0)) && echo "includes follow $rules"
+exit $status

@@ -42,11 +42,14 @@ std::optional<Vocabulary> OpenWordList(const QString& path);
 // delivered in the order made.
 class WordListDropEvent : public ToyInputEvent {
  public:
-  explicit WordListDropEvent(std::optional<Vocabulary> words) : m_words(std::move(words)) {}
+  WordListDropEvent(QString path, std::optional<Vocabulary> words) : m_path(std::move(path)), m_words(std::move(words)) {}
+  // The dropped file, as the drop named it.
+  const QString& path() const { return m_path; }
   const std::optional<Vocabulary>& words() const { return m_words; }
   QEvent* clone() const override { return new WordListDropEvent(*this); }
 
  private:
+  QString m_path;
   std::optional<Vocabulary> m_words;
 };
 

@@ -1,9 +1,11 @@
 #include "desktop/player_records.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <chrono>
 #include <cstdio>
 
+#include "progress/progress_loader.h"
 #include "records/record_file.h"
 #include "records/record_writer.h"
 #include "records/report.h"
@@ -90,6 +92,15 @@ std::optional<Vocabulary> PlayerRecords::reviewList(QString* why) const {
                .arg(records::kMinReviewWords);
   }
   return std::nullopt;
+}
+
+QWidget* PlayerRecords::openProgress(QString* why) const {
+  std::string error;
+  QWidget* window = progress::OpenProgressWindow(progress::ModulePath(QCoreApplication::applicationDirPath().toStdString()),
+                                                 recordPath().toStdString(), playerName().toStdString(),
+                                                 records::ReportToday().time_since_epoch().count(), error);
+  if (!window && why) *why = QString::fromStdString(error);
+  return window;
 }
 
 QString PlayerRecords::rememberedList() const { return QString::fromStdString(records::RememberedList(m_folder.toStdString())); }

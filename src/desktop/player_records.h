@@ -11,6 +11,8 @@
 #include "app/word_list.h"
 #include "records/players.h"
 
+class QWidget;
+
 namespace tuvo::records {
 class RecordWriter;
 }
@@ -64,6 +66,11 @@ class PlayerRecords : public QObject {
   // player missed in the last 30 days. Nothing, with the reason in `why`,
   // when there are fewer than records::kMinReviewWords.
   std::optional<Vocabulary> reviewList(QString* why) const;
+
+  // A new progress window of the player (progress_module.h), its module
+  // loaded from beside the program the first time; null, with the reason in
+  // `why`, if it cannot be loaded.
+  QWidget* openProgress(QString* why) const;
 
   // The word list file the player used last ("" for the built-in words), and
   // remembering it for the next start.

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 
 #include "app/toy.h"
@@ -13,6 +15,7 @@
 #include "desktop/own_words.h"
 #include "speech/engine_path.h"
 #include "desktop/input_gate.h"
+#include "desktop/player_records.h"
 #include "desktop/qt_host.h"
 #include "desktop/toy_window.h"
 
@@ -44,7 +47,28 @@ class AfterFirstPaint : public QObject {
 }  // namespace
 
 Program::Program(QStringList soundFolders, QObject* parent)
-    : QObject(parent), m_soundFolders(std::move(soundFolders)) {}
+    : QObject(parent),
+      m_soundFolders(std::move(soundFolders)),
+      m_records(std::make_unique<PlayerRecords>(QString::fromStdString(records::PlayersFolder()), std::nullopt, false)) {}
+
+void Program::setPlayer(std::optional<records::PlayerName> player, bool keep) {
+  m_records = std::make_unique<PlayerRecords>(QString::fromStdString(records::PlayersFolder()), std::move(player), keep);
+}
+
+void Program::setWordList(Vocabulary words, const QString& path) {
+  m_startWords = std::move(words);
+  m_startPath = QFileInfo(path).absoluteFilePath();
+  m_startListName = QFileInfo(path).fileName();
+}
+
+bool Program::setReviewRound(QString* why) {
+  std::optional<Vocabulary> words = m_records->reviewList(why);
+  if (!words) return false;
+  m_startWords = std::move(words);
+  m_startPath.clear();
+  m_startListName = QString::fromLatin1(PlayerRecords::kReviewList);
+  return true;
+}
 
 Program::~Program() {
   delete m_toyWindow.data();
@@ -87,14 +111,16 @@ void Program::makeToy() {
                      speech::WordSpeaker::DefaultCacheDir()});
   m_gate = std::make_unique<InputGate>();
   m_toyWindow = new ToyWindow(*m_gate);
-  m_host = std::make_unique<QtHost>(*m_player, *m_ownWords, *m_toyWindow->display(), *m_gate);
+  m_host = std::make_unique<QtHost>(*m_player, *m_ownWords, *m_toyWindow->display(), *m_gate, *m_records);
   connect(m_host.get(), &QtHost::switchOffRequested, this, &Program::switchOff);
   m_toy = std::make_unique<Toy>(*m_host);
   m_toyWindow->setToy(m_toy.get());
   m_toy->Load();
   if (m_startWords) {
-    m_ownWords->use(*m_startWords);
-    m_toy->UseWords(*m_startWords);
+    const bool review = m_startPath.isEmpty();
+    useList(*m_startWords, m_startListName, m_startPath, !review);
+  } else {
+    useRememberedList();
   }
   m_toyWindow->applyOutline();
   m_toyWindow->restoreView();
@@ -114,11 +140,10 @@ void Program::quit() {
 
 // A list that cannot be used changes nothing: the toy beeps (its problems
 // went to standard error at the drop, as with --words).
-void Program::useDroppedList(const std::optional<Vocabulary>& words) {
+void Program::useDroppedList(const std::optional<Vocabulary>& words, const QString& path) {
   if (!m_toy || m_switchedOff) return;
   if (words) {
-    m_ownWords->use(*words);
-    m_toy->UseWords(*words);
+    useList(*words, QFileInfo(path).fileName(), QFileInfo(path).absoluteFilePath(), true);
   } else {
     m_toy->RefuseWords();
   }
@@ -169,6 +194,66 @@ void Program::end() {
     if (window) window->hide();
   }
   emit finished(0);
+}
+
+void Program::useList(const Vocabulary& words, const QString& listName, const QString& path, bool remember) {
+  m_ownWords->use(words);
+  m_toy->UseWords(words);
+  m_records->setListName(listName);
+  if (remember) m_records->rememberList(path);
+  emit listChanged(listName);
+}
+
+void Program::useRememberedList() {
+  const QString path = m_records->rememberedList();
+  if (path.isEmpty()) return;
+  if (const std::optional<Vocabulary> words = OpenWordList(path)) {
+    useList(*words, QFileInfo(path).fileName(), path, false);
+    return;
+  }
+  // Its problems are on standard error already; the player starts afresh.
+  const QString who = m_records->playerName().isEmpty() ? QStringLiteral("the last time") : QStringLiteral("by ") + m_records->playerName();
+  const QString message = QStringLiteral("the word list used %1 (%2) cannot be used any more; the toy plays its own words").arg(who, path);
+  std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(message));
+  emit wordListProblem(message);
+  m_records->rememberList(QString());
+  m_records->setListName(QString::fromLatin1(PlayerRecords::kBuiltInList));
+}
+
+QStringList Program::players() const { return m_records->players(); }
+
+QString Program::currentPlayer() const { return m_records->playerName(); }
+
+bool Program::switchPlayer(const QString& name, QString* problem) {
+  if (!m_records->switchPlayer(name, problem)) return false;
+  if (m_toy && !m_switchedOff) {
+    // The new player's own list, or the built-in words.
+    useList(Vocabulary(), QString::fromLatin1(PlayerRecords::kBuiltInList), QString(), false);
+    useRememberedList();
+  }
+  emit playerChanged(m_records->playerName());
+  return true;
+}
+
+bool Program::startReview(QString* why) {
+  if (!m_toy || m_switchedOff) return false;
+  const std::optional<Vocabulary> words = m_records->reviewList(why);
+  if (!words) return false;
+  useList(*words, QString::fromLatin1(PlayerRecords::kReviewList), QString(), false);
+  return true;
+}
+
+bool Program::openProgress(QString* why) {
+  QWidget* window = m_records->openProgress(why);
+  if (window) window->show();
+  return window != nullptr;
+}
+
+QString Program::listInUse() const { return m_records->listName(); }
+
+void Program::useBuiltInWords() {
+  if (!m_toy || m_switchedOff) return;
+  useList(Vocabulary(), QString::fromLatin1(PlayerRecords::kBuiltInList), QString(), true);
 }
 
 }  // namespace tuvo::ui

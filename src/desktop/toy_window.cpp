@@ -243,12 +243,12 @@ void ToyWindow::dropEvent(QDropEvent* event) {
   const QString file = DraggedFile(event->mimeData());
   if (file.isEmpty()) return;
   event->acceptProposedAction();
-  QCoreApplication::postEvent(this, new WordListDropEvent(OpenWordList(file)));
+  QCoreApplication::postEvent(this, new WordListDropEvent(file, OpenWordList(file)));
 }
 
 bool ToyWindow::event(QEvent* event) {
   if (event->type() == ToyInputEvent::eventType()) {
-    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->words());
+    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->words(), drop->path());
     return true;
   }
   return QWidget::event(event);

@@ -74,7 +74,7 @@ class ToyWindow : public QWidget {
   // A word list file was dropped on the toy; emitted in its turn among the
   // toy's input, as a click would be handled.
   // `words` is the list to use, or nothing for a list to refuse.
-  void wordListDropped(const std::optional<tuvo::Vocabulary>& words);
+  void wordListDropped(const std::optional<tuvo::Vocabulary>& words, const QString& path);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

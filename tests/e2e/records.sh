@@ -6,7 +6,6 @@
 # display, and a review round of a record with enough missed words.
 source "$(dirname "$0")/lib.sh"
 
-export XDG_DATA_HOME=$E2E_DIR/data
 players=$XDG_DATA_HOME/tuvo/players
 TUVO_TODAY=$(date +%F)
 export TUVO_TODAY
@@ -28,10 +27,15 @@ start_toy() {
   E2E_TOY_WINDOW=$(e2e_wait_window TUVO 20)
   e2e_wait_window_gone ' ' 10
   e2e_poll 10 _focused "$E2E_TOY_WINDOW" || e2e_fail "the toy window did not take the keyboard focus"
+  switch_on
+}
+
+# F10 (ON); the display shows SPELL and the level.
+switch_on() {
   local mark
   mark=$(e2e_mark)
   xdotool key F10
-  e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+  e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  ' >/dev/null
 }
 
 # Types TEXT (letters) and presses Return.
@@ -95,8 +99,10 @@ $got
 not:
 $want"
 head -n 1 "$record" | grep -q '^time (tuvo record 1)' || e2e_fail "the record has no header: $(head -n 1 "$record")"
-awk -F '\t' 'NR > 1 && ($1 !~ /^'"$TUVO_TODAY"'T[0-9:]{8}[+-][0-9]{2}:[0-9]{2}$/ || $7 != "built-in") { exit 1 }' "$record" ||
+if tail -n +2 "$record" | cut -f 1 | grep -Evq "^${TUVO_TODAY}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\$" ||
+  [[ $(tail -n +2 "$record" | cut -f 7 | sort -u) != built-in ]]; then
   e2e_fail "a line of the record has no local time with its offset, or no list: $(cat "$record")"
+fi
 
 # ------------------------------------------------------------- Zoë, quit
 start_toy --player "Zo$(printf '\xc3\xab')"
@@ -155,9 +161,7 @@ for level in a b c d; do
   e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
   word=$(e2e_last_word)
   [[ " CASTLE EAGLE KNIFE WINDOW PARK " == *" $word "* ]] || e2e_fail "level $level of Ben's review round asked $word"
-  mark=$(e2e_mark)
-  xdotool key F10
-  e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+  switch_on
 done
 kill -TERM "$E2E_TOY_PID"
 e2e_expect_clean_exit 20

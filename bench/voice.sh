@@ -12,13 +12,13 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build=$(cd "$1" && pwd)
 json=$2
-recipe=$root/assets/voice/render.sh
+render=$build/bin/tuvo-render-clips
 list=$build/assets/clips.tsv
 log=$build/assets/voice.log
 say() { printf '[bench] %s\n' "$*" >&2; }
 die() { printf 'bench/voice.sh: %s\n' "$*" >&2; exit 1; }
 
-[[ -r $list && -r $log && -d $build/bin/sounds ]] || die "the clips are not rendered in $build; build first (make build)"
+[[ -r $list && -r $log && -x $render && -d $build/bin/sounds ]] || die "the clips are not rendered in $build; build first (make build)"
 [[ -r $json ]] || die "$json does not exist: bench/run.sh writes it first"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tuvo-bench-voice.XXXXXX")
@@ -28,7 +28,7 @@ trap 'rm -rf "$work"' EXIT
 clips=$(grep -c . "$list")
 say "a clean render of all $clips clips"
 t0=$(date +%s.%N)
-bash "$recipe" -l "$work/log" "$work" "$list" >/dev/null 2>"$work/render.err" ||
+"$render" "$list" "$work" "$work/log" >/dev/null 2>"$work/render.err" ||
   die "the clean render failed: $(tail -n 3 "$work/render.err")"
 t1=$(date +%s.%N)
 render_s=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }')
@@ -43,7 +43,8 @@ fi
 say "a speech recogniser hears every spoken clip"
 bash "$here/hear.sh" "$build/bin" "$list" >"$work/heard" || die "the recogniser could not hear the clips"
 
-voice=$(sed -n 's/^VOICE=\([a-z0-9_]*\).*/\1/p' "$recipe")
+# The voice's key ("rms-1a2b3c4d"), as the render log records it, names the voice.
+voice=$(awk -F'\t' 'NR == 1 { sub(/-.*/, "", $5); print $5 }' "$log")
 
 # score KIND: right, of, percent.
 score() {

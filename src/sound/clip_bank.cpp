@@ -5,9 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
-#include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace tuvo::ui {
@@ -24,111 +23,21 @@ constexpr qint64 kHeaderBytes = 16;
 constexpr qint64 kEntryBytes = 24;
 
 quint32 U32(const char* p) { return qFromLittleEndian<quint32>(p); }
-quint16 U16(const char* p) { return qFromLittleEndian<quint16>(p); }
-
-void Fail(QString* error, const QString& why) {
-  if (error) *error = why;
-}
-
-// One sample of a frame's channel as a number in [-1, 1].
-double SampleAt(const char* p, int bits, bool isFloat) {
-  if (isFloat) {
-    float f;
-    std::memcpy(&f, p, 4);
-    f = qFromLittleEndian(f);
-    return std::isfinite(f) ? std::clamp(static_cast<double>(f), -1.0, 1.0) : 0.0;
-  }
-  switch (bits) {
-    case 8:
-      return (static_cast<unsigned char>(*p) - 128) / 128.0;
-    case 16:
-      return qFromLittleEndian<qint16>(p) / 32768.0;
-    case 24: {
-      const auto b = reinterpret_cast<const unsigned char*>(p);
-      qint32 v = b[0] | (b[1] << 8) | (b[2] << 16);
-      if (v & 0x800000) v -= 0x1000000;
-      return v / 8388608.0;
-    }
-    default:
-      return qFromLittleEndian<qint32>(p) / 2147483648.0;
-  }
-}
-
-qint16 ToSample(double v) {
-  return static_cast<qint16>(std::lround(std::clamp(v * 32768.0, -32768.0, 32767.0)));
-}
 
 }  // namespace
 
-QByteArray DecodeWav(const QByteArray& wav, QString* error) {
-  const char* p = wav.constData();
-  const qint64 size = wav.size();
-  if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
-    Fail(error, QStringLiteral("not a WAV file (no RIFF/WAVE header)"));
+QByteArray DecodeWav(const QByteArray& bytes, QString* error) {
+  wav::Sound sound;
+  std::string why;
+  if (!wav::Decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), sound, why)) {
+    if (error) *error = QString::fromStdString(why);
     return {};
   }
-  int format = 0, channels = 0, rate = 0, bits = 0;
-  const char* data = nullptr;
-  qint64 dataBytes = 0;
-  for (qint64 at = 12; at + 8 <= size;) {
-    const qint64 chunk = U32(p + at + 4);
-    const char* body = p + at + 8;
-    const qint64 available = std::min(chunk, size - at - 8);
-    if (std::memcmp(p + at, "fmt ", 4) == 0 && available >= 16) {
-      format = U16(body);
-      channels = U16(body + 2);
-      rate = static_cast<int>(U32(body + 4));
-      bits = U16(body + 14);
-      if (format == 0xFFFE && available >= 26) format = U16(body + 24);  // the extensible form's sub-format
-    } else if (std::memcmp(p + at, "data", 4) == 0) {
-      data = body;
-      dataBytes = available;  // a file cut short keeps what it has
-    }
-    at += 8 + chunk + (chunk & 1);
-  }
-  const bool isFloat = format == 3 && bits == 32;
-  const bool isInt = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-  if (!isFloat && !isInt) {
-    Fail(error, format == 0 ? QStringLiteral("no format chunk")
-                            : QStringLiteral("unsupported sample format %1 of %2 bits").arg(format).arg(bits));
-    return {};
-  }
-  if (channels < 1 || rate < 1000 || rate > 384000) {
-    Fail(error, QStringLiteral("%1 channels at %2 Hz").arg(channels).arg(rate));
-    return {};
-  }
-  const qint64 frameBytes = static_cast<qint64>(channels) * (bits / 8);
-  const qint64 frames = data ? dataBytes / frameBytes : 0;
-  if (frames == 0) {
-    Fail(error, QStringLiteral("no samples"));
-    return {};
-  }
-
-  // One channel, at the file's rate.
-  std::vector<double> mono(static_cast<size_t>(frames));
-  for (qint64 f = 0; f < frames; ++f) {
-    double sum = 0;
-    for (int c = 0; c < channels; ++c) sum += SampleAt(data + f * frameBytes + c * (bits / 8), bits, isFloat);
-    mono[static_cast<size_t>(f)] = sum / channels;
-  }
-
-  // Resampled by straight-line interpolation between neighbouring samples.
-  const qint64 out = rate == kClipSampleRate ? frames : std::max<qint64>(1, frames * kClipSampleRate / rate);
-  QByteArray pcm(out * 2, Qt::Uninitialized);
-  auto* samples = reinterpret_cast<qint16*>(pcm.data());
-  for (qint64 i = 0; i < out; ++i) {
-    double v;
-    if (rate == kClipSampleRate) {
-      v = mono[static_cast<size_t>(i)];
-    } else {
-      const double at = static_cast<double>(i) * rate / kClipSampleRate;
-      const auto j = static_cast<size_t>(at);
-      const double frac = at - static_cast<double>(j);
-      v = j + 1 < mono.size() ? mono[j] * (1 - frac) + mono[j + 1] * frac : mono.back();
-    }
-    qToLittleEndian(ToSample(v), samples + i);
-  }
-  return pcm;
+  const wav::Pcm pcm = wav::ToClip(sound);
+  QByteArray out(static_cast<qsizetype>(pcm.size() * 2), Qt::Uninitialized);
+  auto* samples = reinterpret_cast<qint16*>(out.data());
+  for (std::size_t i = 0; i < pcm.size(); ++i) qToLittleEndian(pcm[i], samples + i);
+  return out;
 }
 
 QString PackClipBank(const QString& folder, const QString& bankFile) {

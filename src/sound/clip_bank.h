@@ -5,19 +5,20 @@
 #include <QHash>
 #include <QString>
 
+#include "wav/wav.h"
+
 namespace tuvo::ui {
 
 // Every clip the player holds is signed 16-bit little-endian mono PCM at
 // this rate.
-inline constexpr int kClipSampleRate = 22050;
+inline constexpr int kClipSampleRate = wav::kSampleRate;
 
 // The name of the packed clip bank inside a sounds folder.
 inline constexpr char kClipBankName[] = "clips.bank";
 
-// The samples of a WAV file (PCM of 8, 16, 24 or 32 bits, or 32-bit float,
-// any number of channels, any rate) as the player holds them: mixed down to
-// one channel and resampled to kClipSampleRate. A file that is not such a WAV
-// gives a null array and, in `error`, what is wrong with it.
+// The samples of a WAV file (any form wav::Decode reads) as the player holds
+// them: mixed down to one channel at kClipSampleRate. A file that is not such
+// a WAV gives a null array and, in `error`, what is wrong with it.
 QByteArray DecodeWav(const QByteArray& wav, QString* error = nullptr);
 
 // Writes the bank of a sounds folder: every *.wav file under `folder`,

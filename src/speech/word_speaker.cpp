@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "speech/engine.h"
+#include "wav/wav.h"
 
 #ifndef TUVO_VOICE_KEY
 #error "TUVO_VOICE_KEY names the voice and recipe"
@@ -20,92 +21,20 @@ namespace tuvo::speech {
 
 const char* const kVoiceKey = TUVO_VOICE_KEY;
 
-namespace {
-
-constexpr std::size_t kWavHeader = 44;
-
-void PutLe(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t GetLe(const char* in, int bytes) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
-  return value;
-}
-
-std::string WavHeader(std::size_t samples) {
-  const auto data = static_cast<std::uint32_t>(samples * 2);
-  std::string h = "RIFF";
-  PutLe(h, 36 + data, 4);
-  h += "WAVEfmt ";
-  PutLe(h, 16, 4);
-  PutLe(h, 1, 2);  // PCM
-  PutLe(h, 1, 2);  // mono
-  PutLe(h, kSampleRate, 4);
-  PutLe(h, kSampleRate * 2, 4);
-  PutLe(h, 2, 2);
-  PutLe(h, 16, 2);
-  h += "data";
-  PutLe(h, data, 4);
-  return h;
-}
-
-}  // namespace
-
 bool ReadClip(const std::filesystem::path& file, Pcm& pcm) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < kWavHeader) return false;
-  const std::size_t samples = (bytes.size() - kWavHeader) / 2;
-  if (samples == 0 || bytes.compare(0, kWavHeader, WavHeader(samples)) != 0) return false;
-  Pcm out(samples);
-  for (std::size_t i = 0; i < samples; ++i) {
-    out[i] = static_cast<std::int16_t>(GetLe(bytes.data() + kWavHeader + 2 * i, 2));
+  wav::Sound sound;
+  std::string error;
+  if (!wav::ReadFile(file, sound, error) || sound.format != 1 || sound.bits != 16 || sound.channels != 1 ||
+      sound.sampleRate != kSampleRate) {
+    return false;
   }
-  pcm = std::move(out);
+  pcm = wav::ToPcm(sound.samples);
   return true;
 }
 
-namespace {
-
-// True if `file` has the header and size of a clip that WriteClip wrote;
-// reads the header only.
-bool LooksLikeClip(const std::filesystem::path& file) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size <= kWavHeader || (size - kWavHeader) % 2 != 0) return false;
-  std::ifstream in(file, std::ios::binary);
-  std::string header(kWavHeader, '\0');
-  return in.read(header.data(), static_cast<std::streamsize>(kWavHeader)) &&
-         header == WavHeader(static_cast<std::size_t>((size - kWavHeader) / 2));
-}
-
-}  // namespace
-
 bool WriteClip(const std::filesystem::path& file, const Pcm& pcm) {
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return false;
-  // A name of this process's own, so that two programs filling one cache never share a file.
-  std::filesystem::path part = file;
-  part += ".part" + std::to_string(::getpid());
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    std::string bytes = WavHeader(pcm.size());
-    for (std::int16_t s : pcm) PutLe(bytes, static_cast<std::uint16_t>(s), 2);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(part, error);
-      return false;
-    }
-  }
-  std::filesystem::rename(part, file, error);
-  if (error) std::filesystem::remove(part, error);
-  return !error;
+  std::string error;
+  return wav::WriteFile(file, pcm, error);
 }
 
 WordSpeaker::WordSpeaker(Options options, Listener listener)
@@ -234,7 +163,7 @@ void WordSpeaker::Run() {
 // On the worker: the word from the cache, else spoken and cached.
 WordSpeaker::Done WordSpeaker::Make(const std::string& word) {
   const std::filesystem::path file = CacheFile(word);
-  if (!file.empty() && LooksLikeClip(file)) return {true, true, {}};
+  if (Pcm cached; !file.empty() && ReadClip(file, cached)) return {true, true, {}};
   Pcm pcm;
   if (!LoadEngine()) return {};
 

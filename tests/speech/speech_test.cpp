@@ -14,6 +14,7 @@
 
 #include "speech/engine.h"
 #include "speech/finish.h"
+#include "speech/voice.h"
 #include "speech/word_speaker.h"
 
 namespace tuvo::speech {
@@ -21,10 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The built-in clips' rule, from the voice recipe: a word's sound takes at
-// most its share of the slot, at the recipe's level, followed by its tail.
-constexpr double kMaxSoundSeconds = TUVO_WORD_SLOT_SECONDS * TUVO_SLOT_FILL;
-constexpr std::size_t kTail = static_cast<std::size_t>(kSampleRate * TUVO_TAIL_SECONDS + 0.5);
+// The built-in clips' rule: a word's sound takes at most its share of the
+// slot, at the voice's level, followed by its tail.
+double MaxSoundSeconds() {
+  SlotTable slots;
+  std::string error;
+  EXPECT_TRUE(ParseSlots(kSlotsText, "slots.tsv", slots, error)) << error;
+  return slots.SlotOf("sounds/words/WORD.wav").value_or(0) * slots.fill;
+}
+const std::size_t kTail = static_cast<std::size_t>(kSampleRate * SpeechRule().tailSeconds + 0.5);
 
 double Db(double level) { return 20 * std::log10(level); }
 
@@ -61,21 +67,18 @@ void ExpectFinishedSpeech(const Pcm& pcm, const std::string& what) {
   ASSERT_GT(pcm.size(), kTail);
   const Pcm sound(pcm.begin(), pcm.end() - static_cast<std::ptrdiff_t>(kTail));
   EXPECT_GT(Seconds(sound.size()), 0.15);  // a word, not a click
-  EXPECT_LE(Seconds(sound.size()), kMaxSoundSeconds);
+  EXPECT_LE(Seconds(sound.size()), MaxSoundSeconds());
   // As loud as the built-in clips.
   const double peakDb = Db(PeakOf(sound) / 32767.0);
-#ifdef TUVO_SPEECH_RMS_DB
+  const FinishRule rule = SpeechRule();
   double energy = 0;
   for (std::int16_t s : sound) energy += static_cast<double>(s) * s;
   const double rmsDb = Db(std::sqrt(energy / static_cast<double>(sound.size())) / 32767.0);
   // At the loudness, unless that would have put a peak above the ceiling.
-  if (std::abs(peakDb - TUVO_SPEECH_CEILING_DB) > 0.1) {
-    EXPECT_NEAR(rmsDb, TUVO_SPEECH_RMS_DB, 0.2);
+  if (std::abs(peakDb - rule.ceilingDb) > 0.1) {
+    EXPECT_NEAR(rmsDb, *rule.rmsDb, 0.2);
   }
-  EXPECT_LE(peakDb, TUVO_SPEECH_CEILING_DB + 0.1);
-#else
-  EXPECT_NEAR(peakDb, TUVO_SPEECH_PEAK_DB, 0.1);
-#endif
+  EXPECT_LE(peakDb, rule.ceilingDb + 0.1);
   for (std::size_t i = sound.size(); i < pcm.size(); ++i) ASSERT_EQ(pcm[i], 0) << "tail sample " << i;
   // No silence left at the start: the first 10 ms already carry sound.
   const Pcm start(sound.begin(), sound.begin() + kSampleRate / 100);
@@ -95,7 +98,10 @@ TEST(FinishSound, TrimsTheSilenceAndFadesTheEdges) {
   FinishRule rule;
   rule.startHoldSeconds = 0.02;
   std::vector<float> take = Tone(0.2);
-  take[kSampleRate / 20] = 0.2f;  // a click at 0.05 s, too short to be the start
+  // A hum under the silence level before and after the tone: not sound.
+  for (std::size_t i = 0; i < take.size(); ++i) {
+    if (take[i] == 0.0f) take[i] = 1e-4f * static_cast<float>(std::sin(2 * M_PI * 50 * static_cast<double>(i) / kSampleRate));
+  }
   const std::vector<float> sound = TrimSound(take, 0, rule);
   EXPECT_NEAR(Seconds(sound.size()), 0.2, 0.003);
   EXPECT_LT(std::abs(sound.front()), 0.02);  // faded in
@@ -115,7 +121,7 @@ TEST(FinishSound, BringsTheSoundToItsLevelAndAddsTheTail) {
     std::optional<double> rmsDb;
     double peakDb;  // of the result
   };
-  // A sine's peak is 3 dB above its RMS.
+  // A sine's peak is 3 dB above its RMS (a little more here: the faded edges lower the RMS).
   const Case cases[] = {
       {"at a peak of -3 dB", std::nullopt, -3.0},
       {"at a loudness of -19 dB", -19.0, -16.0},
@@ -127,7 +133,7 @@ TEST(FinishSound, BringsTheSoundToItsLevelAndAddsTheTail) {
     rule.rmsDb = c.rmsDb;
     const Pcm clip = LevelAndTail(sound, rule);
     ASSERT_EQ(clip.size(), sound.size() + kTail);
-    EXPECT_NEAR(Db(PeakOf(clip) / 32767.0), c.peakDb, 0.1);
+    EXPECT_NEAR(Db(PeakOf(clip) / 32767.0), c.peakDb, 0.15);
     for (std::size_t i = sound.size(); i < clip.size(); ++i) ASSERT_EQ(clip[i], 0);
   }
 }
@@ -141,15 +147,25 @@ TEST(VoiceEngine, SpeaksAPhraseTooLongForTheSlotFasterNotCut) {
   EXPECT_EQ(engine->abi, TUVO_VOICE_ENGINE_ABI);
   EXPECT_STREQ(engine->key, kVoiceKey);
 
-  // A word, a word with an apostrophe, and a phrase of about 1.5 s that must be sped up.
-  for (const char* text : {"zebra", "couldn't", "the quick brown fox jumps over"}) {
+  const auto say = [engine](const char* text) {
     std::int16_t* samples = nullptr;
     std::size_t count = 0;
     char error[256] = "";
-    ASSERT_EQ(engine->speak(text, &samples, &count, error, sizeof error), 1) << error;
-    ExpectFinishedSpeech(Pcm(samples, samples + count), text);
+    EXPECT_EQ(engine->speak(text, &samples, &count, error, sizeof error), 1) << error;
+    Pcm pcm(samples, samples + count);
     engine->release(samples);
+    return pcm;
+  };
+  // A word, a word with an apostrophe, and a phrase of about 1.5 s that must be sped up.
+  Pcm zebra;
+  for (const char* text : {"zebra", "couldn't", "the quick brown fox jumps over"}) {
+    const Pcm pcm = say(text);
+    ExpectFinishedSpeech(pcm, text);
+    if (zebra.empty()) zebra = pcm;
   }
+  // The same text is the same clip, whatever was said before it: a family's
+  // word is the twin of a built-in one.
+  EXPECT_EQ(say("zebra"), zebra);
 }
 
 TEST(WordSpeaker, SpeaksEachWordOnceAndCachesItUnderTheVoiceKey) {
@@ -308,6 +324,63 @@ TEST(WordSpeaker, TheCacheFolderFollowsTheUsersSettings) {
     const ScopedEnv xdg("XDG_CACHE_HOME", c.xdg);
     const ScopedEnv home("HOME", c.home);
     EXPECT_EQ(WordSpeaker::DefaultCacheDir(), c.dir) << (c.xdg ? c.xdg : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace tuvo::speech
+
+namespace tuvo::speech {
+namespace {
+
+// A bad row of a voice table stops the render with the file, the line and
+// what is wrong.
+TEST(VoiceTables, ABadPronunciationRowSaysWhereAndWhat) {
+  struct Case {
+    const char* rows;
+    const char* error;  // empty: the table is good
+  };
+  const Case cases[] = {
+      {"# comment\n\napple\tae1 p ax0 l\tflite says it flat\n", ""},
+      {"apple\tae1 p ax0 l\nlorry\tl oh1 r iy0\n", "pronunciations.tsv line 2: flite has no phone 'oh1'"},
+      {"Apple\tae1 p ax0 l\n", "pronunciations.tsv line 1: 'Apple' is not a word in lower case"},
+      {"apple\t\n", "pronunciations.tsv line 1: '' is not a list of phones"},
+      {"apple\tae1  p\n", "pronunciations.tsv line 1: 'ae1  p' is not a list of phones"},
+      {"apple\tae1 p ax0 l 7\n", "pronunciations.tsv line 1: 'ae1 p ax0 l 7' is not a list of phones"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    std::vector<Pronunciation> rows;
+    std::string error;
+    EXPECT_EQ(CheckPronunciations(c.rows, "pronunciations.tsv", rows, error), *c.error == '\0');
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
+  }
+  // The table the voice is built with holds.
+  std::vector<Pronunciation> rows;
+  std::string error;
+  EXPECT_TRUE(CheckPronunciations(kPronunciationsText, "pronunciations.tsv", rows, error)) << error;
+}
+
+TEST(VoiceTables, SlotsMatchByPatternIgnoringCaseFirstRowWinning) {
+  SlotTable slots;
+  std::string error;
+  ASSERT_TRUE(ParseSlots("# slots\nsounds/words/*.wav\t1\nsounds/?.wav\t0.5\nsounds/*\t2.5\nfill\t0.9\n",
+                         "slots.tsv", slots, error))
+      << error;
+  EXPECT_EQ(slots.fill, 0.9);
+  EXPECT_EQ(slots.SlotOf("sounds/words/APPLE.wav"), 1.0);
+  EXPECT_EQ(slots.SlotOf("SOUNDS/A.WAV"), 0.5);
+  EXPECT_EQ(slots.SlotOf("sounds/well done.wav"), 2.5);
+  EXPECT_EQ(slots.SlotOf("music/a.wav"), std::nullopt);
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"sounds/*\tsoon\nfill\t0.9\n", "slots.tsv line 1: bad seconds 'soon' for 'sounds/*'"},
+      {"sounds/*\t1\n", "slots.tsv has no 'fill' row"},
+      {"fill\t0.9\n", "slots.tsv has no slots"},
+  };
+  for (const auto& [text, want] : bad) {
+    EXPECT_FALSE(ParseSlots(text, "slots.tsv", slots, error)) << text;
+    EXPECT_EQ(error, want);
   }
 }
 

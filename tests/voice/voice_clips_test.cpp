@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "voice/clips.h"
-#include "wav.h"
+#include "levels.h"
 
 namespace tuvo {
 // Names a clip in test output by its path rather than its bytes.

@@ -7,20 +7,18 @@
 
 namespace tuvo::voice_test {
 
-// A PCM WAV file as read from disk: the format fields and the samples of the
-// first channel, scaled to 16 bits.
+// A WAV file as read from disk: the format fields and the samples, the
+// channels mixed to one, at 16 bits.
 struct Wav {
-  int format = 0;  // 1 = PCM (also when the file says WAVE_FORMAT_EXTENSIBLE with a PCM subformat)
+  int format = 0;  // 1 = PCM, 3 = float (also under an extensible header)
   int channels = 0;
   int sample_rate = 0;
   int bits = 0;
   std::vector<std::int16_t> samples;
 };
 
-// Reads a RIFF/WAVE file. Returns false and says why in `error` when the file
-// is not a well-formed PCM WAV: a missing or inconsistent header, a format
-// other than integer PCM of 8 or 16 bits, or a data chunk that runs past the
-// end of the file.
+// Reads a WAV file (tuvo::wav::ReadFile). Returns false and says why in
+// `error` when the file is not one.
 bool ReadWav(const std::filesystem::path& file, Wav& wav, std::string& error);
 
 // Where the sound in a clip lies: a sample is sound when its magnitude reaches

@@ -48,7 +48,11 @@ class PlayersTest : public QObject {
   }
 
   void eachPlayerKeepsTheirOwnList() {
-    const QString list = m_dir.filePath(QStringLiteral("week 12.txt"));  // remembered, not read here
+    const QString list = m_dir.filePath(QStringLiteral("week 12.txt"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("ant\nbee\ncat\ndog\neel\nfox\n");
+    file.close();
     Program program(QStringList{});
     program.setPlayer(records::CheckPlayerName("Anna").name, true);
     program.setWordList(*ReadWordList("ant\nbee\ncat\ndog\neel\nfox\n", "w").words, list);

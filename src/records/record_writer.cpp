@@ -14,7 +14,7 @@
 
 namespace tuvo::records {
 
-RecordWriter::RecordWriter(std::string path) : path_(std::move(path)), worker_([this] { Run(); }) {}
+RecordWriter::RecordWriter(std::string path) : path_(std::move(path)) {}
 
 RecordWriter::~RecordWriter() {
   {
@@ -22,7 +22,7 @@ RecordWriter::~RecordWriter() {
     stop_ = true;
   }
   wake_.notify_one();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -30,6 +30,8 @@ void RecordWriter::Append(std::string line) {
   {
     const std::lock_guard lock(mutex_);
     queue_.push_back(std::move(line));
+    // The worker starts with the first line: a start that records nothing costs no thread.
+    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
   }
   wake_.notify_one();
 }

@@ -53,7 +53,7 @@ class RecordWriter {
   bool header_ = false;        // the file is new: the header goes first
   bool needsLineEnd_ = false;  // the file ends inside a line
   bool failureTold_ = false;
-  std::thread worker_;
+  std::thread worker_;  // started by the first Append
 };
 
 }  // namespace tuvo::records

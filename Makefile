@@ -1,11 +1,18 @@
 # The project's front door: `make run`, `make test`, `make bench`.
 BUILD   ?= build
 ASAN    ?= $(BUILD)/asan
+# The browser's build: the core compiled to WebAssembly in $(WASM), the page
+# assembled in $(WEB); make run-web serves it on 127.0.0.1:$(WEB_PORT).
+WASM    ?= $(BUILD)/wasm
+WEB     ?= $(BUILD)/web
+WEB_PORT ?= 8080
+# Debian's emcc loads its optimiser's modules from here.
+EMENV   := NODE_PATH=/usr/share/nodejs
 JOBS    ?= $(shell nproc)
 CMAKE   := cmake
 CTEST   := ctest
 
-.PHONY: all setup build run test test-core test-asan bench package clean
+.PHONY: all setup build run web run-web test test-core test-asan bench package clean
 
 all: build
 
@@ -21,9 +28,24 @@ build: setup $(BUILD)/build.ninja
 run: build
 	$(BUILD)/bin/tuvo
 
-# Every test: the core, the widgets and the end-to-end runs, then the core
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build test-asan
+$(WASM)/build.ninja:
+	$(EMENV) emcmake $(CMAKE) -S . -B $(WASM) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DTUVO_BUILD_UI=OFF -DTUVO_BUILD_TESTS=OFF -DTUVO_BUILD_BENCH=OFF \
+	  -DTUVO_SOUNDS_DIR=$(abspath $(BUILD))/bin/sounds -DTUVO_WEB_OUT=$(abspath $(WEB))
+
+# The page, in $(WEB): the same core sources, the clips the native build renders.
+web: setup $(BUILD)/build.ninja $(WASM)/build.ninja
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tuvo_voice
+	$(EMENV) $(CMAKE) --build $(WASM) -j $(JOBS) --target tuvo_web_page
+
+run-web: web
+	@echo "TUVO in the browser: http://127.0.0.1:$(WEB_PORT)/  (Ctrl+C stops the server)"
+	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB) $(WEB_PORT)
+
+# Every test: the core, the widgets, the end-to-end runs and the page in a
+# headless browser, then the core again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+test: build web test-asan
 	$(CTEST) --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 $(ASAN)/build.ninja:
@@ -35,7 +57,7 @@ test-asan: setup $(ASAN)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(CTEST) --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
-bench: build
+bench: build web
 	bash bench/run.sh $(BUILD)
 
 # A Debian package of the program under /usr, in $(BUILD): install it with

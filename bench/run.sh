@@ -383,3 +383,8 @@ say "written $json_out"
 # ---------------------------------------------------------------- 5. the voice
 # Its own rows of the table and its own object in the JSON.
 bash "$here/voice.sh" "$build" "$json_out"
+
+# ---------------------------------------------------------------- 6. the page
+# The browser's build (make web) in headless chromium: its own rows and a
+# "web" object in the JSON.
+/usr/bin/python3 "$here/web_bench.py" "$build/web" "$json_out"

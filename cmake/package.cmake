@@ -29,9 +29,27 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
 # A Wayland session runs the toy natively with it, an X11 one without.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
-# What a Debian package carries besides the tree: the copyright and the
-# changelog, compressed the way Debian wants them along with the manual page.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/deb/copyright ${CMAKE_CURRENT_LIST_DIR}/deb/changelog
+# What a Debian package carries besides the tree: the copyright, with the
+# licence's text from LICENSE, and the changelog entry of this version, made
+# from the release's notes; finish_tree.cmake compresses the changelog the way
+# Debian wants it, along with the manual page.
+include(${CMAKE_CURRENT_LIST_DIR}/release_notes.cmake)
+tuvo_wrap(tuvo_changelog_notes "${TUVO_RELEASE_SUMMARY}" 78 "  * " "    ")
+foreach(change IN LISTS TUVO_RELEASE_CHANGES)
+  tuvo_wrap(change "${change}" 78 "    - " "      ")
+  string(APPEND tuvo_changelog_notes "\n${change}")
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/deb/changelog.in ${CMAKE_BINARY_DIR}/deb/changelog @ONLY)
+
+# The licence in a copyright file's form: each line one space in, an empty
+# line a lone full stop.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE tuvo_license_text)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(STRIP "${tuvo_license_text}" tuvo_license_text)
+string(REPLACE "\n" "\n " tuvo_license_text "\n${tuvo_license_text}")
+string(REPLACE "\n \n" "\n .\n" tuvo_license_text "${tuvo_license_text}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/deb/copyright.in ${CMAKE_BINARY_DIR}/deb/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/deb/copyright ${CMAKE_BINARY_DIR}/deb/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb/finish_tree.cmake)
 

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include "app/about.h"
 #include "desktop/command_line.h"
 #include "desktop/data_folders.h"
 #include "desktop/own_words.h"
@@ -41,6 +42,7 @@ bool HasDisplay(xcb_connection_t*& probe) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  tuvo::ui::InstallCrashReport();
   // The command line first: --help and --version need no display and no sound.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -78,7 +80,7 @@ int main(int argc, char* argv[]) {
   // A family's own word list, checked before any window opens.
   std::optional<tuvo::Vocabulary> words;
   if (!line.wordsFile.isEmpty()) {
-    words = tuvo::ui::OpenWordList(line.wordsFile);
+    words = tuvo::ui::OpenWordList(line.wordsFile).words;
     if (!words) return tuvo::ui::kUsageExitCode;
   }
 
@@ -91,7 +93,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   if (probe) xcb_disconnect(probe);
   QApplication::setApplicationName(QStringLiteral("tuvo"));
-  QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
+  QApplication::setApplicationVersion(QLatin1String(tuvo::about::kVersion.data(), tuvo::about::kVersion.size()));
   // Lets a Wayland compositor match the windows with the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(TUVO_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);
@@ -113,7 +115,8 @@ int main(int argc, char* argv[]) {
   tuvo::ui::Program program(tuvo::ui::SoundFolders());
   program.setPlayer(player, !line.noRecord);
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });
-  tuvo::ui::InstallQuitSignals(&program, [&program] { program.quit(); });
+  tuvo::ui::InstallQuitSignals(&program,
+                               [&program](const QString& signal) { program.quit(QStringLiteral("signal ") + signal); });
   if (words) program.setWordList(std::move(*words), line.wordsFile);
   if (line.review) {
     QString why;

@@ -33,12 +33,13 @@ constexpr std::array<int, 10> kColumnWidth{495, 375, 375, 495, 495, 375, 375, 49
 constexpr std::array<int, 4> kRowTop{4200, 4680, 5040, 5520};
 constexpr std::array<int, 4> kRowHeight{495, 375, 375, 375};
 
-// The top row of the face, left to right: F1 to F10, and the digits 1 to 9
-// from GO on.
-constexpr std::array<Key, 10> kTopRow{Key::Off,  Key::Go,   Key::Replay, Key::Repeaet, Key::Clue,
-                                      Key::Word, Key::Code, Key::Letter, Key::Sayit,   Key::On};
-constexpr std::array<std::string_view, 10> kFunctionKeys{"F1", "F2", "F3", "F4", "F5",
-                                                         "F6", "F7", "F8", "F9", "F10"};
+// The top row of the face from GO on, left to right: F2 to F10, and the
+// digits 1 to 9. OFF has no key of the map, so that no stray key ends the
+// game (F1 is help); a front end gives OFF a key of its own (the desktop's
+// Ctrl+Q) or none.
+constexpr std::array<Key, 9> kTopRow{Key::Go,   Key::Replay, Key::Repeaet, Key::Clue, Key::Word,
+                                     Key::Code, Key::Letter, Key::Sayit,   Key::On};
+constexpr std::array<std::string_view, 9> kFunctionKeys{"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
 constexpr std::string_view kDigits = "123456789";
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -49,7 +50,7 @@ constexpr std::array<KeyboardKey, kKeyboardKeyCount> BuildKeyboardMap() {
   std::size_t n = 0;
   for (std::size_t i = 0; i < kTopRow.size(); ++i) {
     map[n++] = {kFunctionKeys[i], kTopRow[i]};
-    if (i > 0) map[n++] = {kDigits.substr(i - 1, 1), kTopRow[i]};
+    map[n++] = {kDigits.substr(i, 1), kTopRow[i]};
   }
   for (std::size_t i = 0; i < kLetters.size(); ++i) {
     map[n++] = {kLetters.substr(i, 1), static_cast<Key>(static_cast<int>(Key::A) + static_cast<int>(i))};

@@ -54,17 +54,18 @@ std::string_view AccessibleName(Key key);
 
 // One key of the computer's keyboard and the face key it presses. Keyboard
 // keys are named as any front end can produce them: "A" to "Z", "'",
-// "Backspace", "Return", "Enter" (the keypad's), "F1" to "F10", "1" to "9".
+// "Backspace", "Return", "Enter" (the keypad's), "F2" to "F10", "1" to "9".
 struct KeyboardKey {
   std::string_view name;
   Key key;
 };
 
 // The whole keyboard map, face key by face key in table order, and for each
-// face key its keyboard keys in the order a person is told them: F1 to F10
-// for the top row left to right, then the digits 1 to 9 for the same row
-// without OFF; the letters and the apostrophe; Backspace for ERASE; Return
-// and keypad Enter for ENTER. The hash key has no keyboard key. Whether a key
+// face key its keyboard keys in the order a person is told them: F2 to F10
+// for the top row from GO on, left to right, then the digits 1 to 9 for the
+// same keys; the letters and the apostrophe; Backspace for ERASE; Return and
+// keypad Enter for ENTER. OFF and the hash key have no keyboard key here (F1
+// is help; a front end may give OFF a key of its own). Whether a key
 // held with Ctrl, Alt or the like presses anything is the front end's call.
 std::span<const KeyboardKey> KeyboardMap();
 

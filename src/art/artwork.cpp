@@ -144,12 +144,15 @@ QRect PressedKeyArea(Key key, qreal scale) {
   return QRectF(area.topLeft() * scale, area.bottomRight() * scale).toAlignedRect();
 }
 
-QIcon FlagIcon() {
+QIcon AppIcon() {
   static const QIcon icon = [] {
-    QSvgRenderer renderer(QStringLiteral(":/tuvo/flag.svg"));
+    // The drawings the installed icons are rendered from: the small one,
+    // drawn on the pixel grid, for 16 pixels.
+    QSvgRenderer small(QStringLiteral(":/tuvo/icon-small.svg"));
+    QSvgRenderer large(QStringLiteral(":/tuvo/icon.svg"));
     QIcon drawn;
     for (int size : {16, 32, 48, 64, 128}) {
-      drawn.addPixmap(QPixmap::fromImage(RenderSvg(renderer, QSize(size, size), 1.0)));
+      drawn.addPixmap(QPixmap::fromImage(RenderSvg(size == 16 ? small : large, QSize(size, size), 1.0)));
     }
     return drawn;
   }();

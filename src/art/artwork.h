@@ -37,8 +37,8 @@ QImage FacePicture(QSize size, qreal devicePixelRatio);
 // ARGB in the machine's own byte order.
 QString FacePictureName(QSize size, int ratio);
 
-// The window icon: a small flag.
-QIcon FlagIcon();
+// The windows' icon: the program's own, as the menu entry shows it.
+QIcon AppIcon();
 
 // The pointer over the face: a white-gloved hand pointing up with its index
 // finger, its hot spot at the finger tip; 32 logical pixels at `scale` 1.

@@ -4,9 +4,7 @@
 #include <QCommandLineParser>
 #include <QList>
 
-#ifndef TUVO_VERSION
-#error "TUVO_VERSION must be defined by the build"
-#endif
+#include "app/about.h"
 
 namespace tuvo::ui {
 namespace {
@@ -59,10 +57,10 @@ QString Typed(const QStringList& arguments, const QString& name) {
 const char kKeyboard[] =
     "Keyboard, while the toy is the active window:\n"
 #include "keyboard_help.inc"
-    "  Ctrl+plus, Ctrl+minus, Ctrl+0   make the toy bigger, smaller, its first size\n"
-    "F1 to F10 are the toy's top row, left to right, and 1 to 9 the same row from\n"
-    "GO on; REPLAY does nothing, and the hash key has no key of its own. The mouse\n"
-    "works too: click the toy's keys, and drag the toy by its face.\n";
+    "F2 to F10 are the toy's top row after OFF, left to right, and 1 to 9 the same\n"
+    "keys; REPLAY does nothing, and the hash key has no key of its own. Tab goes from\n"
+    "key to key (past OFF) and Space presses the key it is on. The mouse works too:\n"
+    "click the toy's keys, and drag the toy by its face.\n";
 
 const char kTrace[] =
     "Trace: run it as  QT_LOGGING_RULES=\"tuvo.*=true\" tuvo  to see every key handled,\n"
@@ -132,6 +130,8 @@ QString HelpText() {
   return text;
 }
 
-QString VersionText() { return QStringLiteral("tuvo " TUVO_VERSION "\n"); }
+QString VersionText() {
+  return QStringLiteral("tuvo %1\n").arg(QLatin1String(about::kVersion.data(), about::kVersion.size()));
+}
 
 }  // namespace tuvo::ui

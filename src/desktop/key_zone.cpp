@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "art/face_layout.h"
+#include "desktop/keyboard_map.h"
 
 namespace tuvo::ui {
 namespace {
@@ -51,16 +52,17 @@ KeyZone::KeyZone(Key key, QWidget* parent) : QAbstractButton(parent), m_key(key)
   Q_UNUSED(factoryInstalled);
   setObjectName(controlName(key));
   setGeometry(ZoneRect(key));
-  // Tab reaches every zone, in table order; a click leaves the focus alone.
-  setFocusPolicy(Qt::TabFocus);
+  // Tab reaches every zone but OFF, in table order, so that Tab then Space
+  // never ends the game; a click and a screen reader still press OFF. A
+  // click leaves the focus alone.
+  setFocusPolicy(key == Key::Off ? Qt::NoFocus : Qt::TabFocus);
   setAttribute(Qt::WA_NoSystemBackground);
   setAccessibleName(spokenName(key));
   setAccessibleDescription(keyboardHint(key));
 }
 
 QString KeyZone::keyboardHint(Key key) {
-  QStringList keyboardKeys;
-  for (const std::string_view name : KeyboardKeysOf(key)) keyboardKeys << Latin1(name);
+  const QStringList keyboardKeys = KeyboardKeysFor(key);
   if (keyboardKeys.isEmpty()) return tr("No keyboard key");
   return tr("Keyboard: %1").arg(keyboardKeys.join(tr(" or ")));
 }

@@ -1,7 +1,10 @@
 #include "desktop/keyboard_map.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <string>
+
+#include "desktop/program_keys.h"
 
 namespace tuvo::ui {
 namespace {
@@ -26,10 +29,24 @@ std::string KeyboardName(int qtKey) {
 }  // namespace
 
 std::optional<Key> FaceKeyFor(int qtKey, Qt::KeyboardModifiers modifiers) {
+  modifiers &= ~Qt::KeypadModifier;
+  static const QKeySequence off = QKeySequence::fromString(QString::fromLatin1(kOffKeys.data(), kOffKeys.size()));
+  if (QKeySequence(QKeyCombination(modifiers, Qt::Key(qtKey))) == off) return Key::Off;
   if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return std::nullopt;
+  // Shift+F10 opens the menu, as in every desktop program.
+  if (qtKey == Qt::Key_F10 && (modifiers & Qt::ShiftModifier)) return std::nullopt;
   return KeyOfKeyboard(KeyboardName(qtKey));
 }
 
 std::optional<Key> FaceKeyFor(const QKeyEvent& event) { return FaceKeyFor(event.key(), event.modifiers()); }
+
+QStringList KeyboardKeysFor(Key key) {
+  QStringList keys;
+  if (key == Key::Off) keys << QString::fromLatin1(kOffKeys.data(), kOffKeys.size());
+  for (const std::string_view name : KeyboardKeysOf(key)) {
+    keys << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  }
+  return keys;
+}
 
 }  // namespace tuvo::ui

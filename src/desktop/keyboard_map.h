@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <Qt>
 #include <optional>
 
@@ -10,9 +11,15 @@ class QKeyEvent;
 namespace tuvo::ui {
 
 // The face key that a Qt key presses, by the core's keyboard map (KeyboardMap
-// in app/toy_keys.h): the Qt key is named as the map names it. A key held
-// with Ctrl, Alt or Meta presses nothing; Shift and the keypad are fine.
+// in app/toy_keys.h): the Qt key is named as the map names it. Besides,
+// Ctrl+Q (kOffKeys) presses OFF. Any other key held with Ctrl, Alt or Meta
+// presses nothing, nor does Shift+F10 (the menu's key); Shift and the keypad
+// are fine otherwise.
 std::optional<Key> FaceKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
 std::optional<Key> FaceKeyFor(const QKeyEvent& event);
+
+// The keyboard keys that press `key` in this program, as a person names
+// them: the core map's, and Ctrl+Q for OFF.
+QStringList KeyboardKeysFor(Key key);
 
 }  // namespace tuvo::ui

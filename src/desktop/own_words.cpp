@@ -51,10 +51,10 @@ LoadedWordList LoadWordListFile(const QString& path) {
   return loaded;
 }
 
-std::optional<Vocabulary> OpenWordList(const QString& path) {
+LoadedWordList OpenWordList(const QString& path) {
   LoadedWordList list = LoadWordListFile(path);
   for (const QString& line : list.problems + list.warnings) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-  return std::move(list.words);
+  return list;
 }
 
 OwnWords::OwnWords(ClipPlayer& player, speech::WordSpeaker::Options options, QObject* parent)

@@ -30,27 +30,26 @@ struct LoadedWordList {
 // application object.
 LoadedWordList LoadWordListFile(const QString& path);
 
-// The one way a word list file comes into use, from --words or a drop: reads
-// and checks the file, tells its problems and warnings on standard error, one
-// line each and once, and returns the list to use, or nothing when the list
-// must be refused.
-std::optional<Vocabulary> OpenWordList(const QString& path);
+// The one way a word list file comes into use, from --words, a drop or the
+// menu: reads and checks the file, tells its problems and warnings on
+// standard error, one line each and once, and returns what it read: the list
+// to use, or no words when the list must be refused, with the lines it told.
+LoadedWordList OpenWordList(const QString& path);
 
-// A word list dropped on the toy window, opened at the drop (OpenWordList):
-// the list to use, or nothing for a list to refuse. The window gets it in its
-// turn among the toy's input: held while the toy speaks, as a click is, and
-// delivered in the order made.
+// A word list dropped on the toy window or chosen from its menu, opened then
+// (OpenWordList). The window gets it in its turn among the toy's input: held
+// while the toy speaks, as a click is, and delivered in the order made.
 class WordListDropEvent : public ToyInputEvent {
  public:
-  WordListDropEvent(QString path, std::optional<Vocabulary> words) : m_path(std::move(path)), m_words(std::move(words)) {}
-  // The dropped file, as the drop named it.
+  WordListDropEvent(QString path, LoadedWordList list) : m_path(std::move(path)), m_list(std::move(list)) {}
+  // The file, as the drop or the menu named it.
   const QString& path() const { return m_path; }
-  const std::optional<Vocabulary>& words() const { return m_words; }
+  const LoadedWordList& list() const { return m_list; }
   QEvent* clone() const override { return new WordListDropEvent(*this); }
 
  private:
   QString m_path;
-  std::optional<Vocabulary> m_words;
+  LoadedWordList m_list;
 };
 
 // The voices of a family's own words: hands the clip player a clip for each

@@ -10,6 +10,7 @@
 #include "records/players.h"
 
 #include "desktop/dialogs.h"
+#include "desktop/info_windows.h"
 #include "desktop/toy_window.h"
 
 namespace tuvo {
@@ -52,8 +53,9 @@ class Program : public QObject {
   void start();
 
   // Ends the program as a window-system close of the toy does: at once, or
-  // as soon as the key handler that is running has unwound.
-  void quit();
+  // as soon as the key handler that is running has unwound. `reason` is
+  // what the trace says ended it ("window closed", "signal SIGTERM").
+  void quit(const QString& reason);
 
   SplashWindow* splash() const { return m_splash; }
   ToyWindow* toyWindow() const { return m_toyWindow; }
@@ -83,6 +85,15 @@ class Program : public QObject {
   QString listInUse() const;
   // Goes back to the toy's own words, for this start and the player's next.
   void useBuiltInWords();
+  InputGate* gate() const { return m_gate.get(); }
+  // The small windows, once shown.
+  KeyboardKeysWindow* keyboardKeys() const { return m_keyboardKeys; }
+  AboutWindow* about() const { return m_about; }
+  ListProblemsWindow* listProblems() const { return m_listProblems; }
+
+  // "Keyboard keys" (F1) and "About TUVO", shown beside the toy.
+  void showKeyboardKeys();
+  void showAbout();
 
  signals:
   // The program is done; `exitCode` is what it ends with.
@@ -99,15 +110,22 @@ class Program : public QObject {
   // program is ending.
   void makeToy();
   void showToy();
-  void useDroppedList(const std::optional<Vocabulary>& words, const QString& path);
+  void wireMenu();
+  void wireRecordEntries();
+  void choosePlayer(const QString& name);
+  void askNewPlayer();
+  void tell(const QString& message);
+  void useDroppedList(const LoadedWordList& list, const QString& path);
   // Makes `words` the toy's list, named `listName` in the record; `path` is
   // remembered as the player's list unless the list is a review round.
   void useList(const Vocabulary& words, const QString& listName, const QString& path, bool remember);
   // The list the player used last, or the built-in words if it has gone bad.
   void useRememberedList();
   void switchOff();
+  void hideToyWindows();
   void releaseToyWhenIdle();
-  void end();
+  // Ends the program, first writing `reason` to the trace.
+  void end(const QString& reason);
 
   QStringList m_soundFolders;
   std::unique_ptr<ClipPlayer> m_player;
@@ -122,9 +140,13 @@ class Program : public QObject {
   QPointer<SplashWindow> m_splash;
   QPointer<ToyWindow> m_toyWindow;
   QPointer<FarewellWindow> m_farewell;
+  QPointer<KeyboardKeysWindow> m_keyboardKeys;
+  QPointer<AboutWindow> m_about;
+  QPointer<ListProblemsWindow> m_listProblems;
   bool m_switchedOff = false;
   bool m_ending = false;
   bool m_ended = false;
+  QString m_endReason;  // why quit() was asked for, while a handler unwinds
 };
 
 }  // namespace tuvo::ui

@@ -11,6 +11,8 @@
 
 #include <xcb/xcb.h>
 
+#include "desktop/window_place.h"
+
 namespace tuvo::ui {
 namespace {
 
@@ -81,6 +83,10 @@ void SendMoveResize(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t 
 }
 
 }  // namespace
+
+// The platforms where the compositor alone places windows (Wayland) are the
+// ones whose move request carries the serial of the latest input received.
+bool SystemMoveNamesLatestInput() { return !WindowsCanBePlaced(); }
 
 bool StartSystemMove(QWidget& window, QPointF pressed) {
   QWindow* handle = window.windowHandle();

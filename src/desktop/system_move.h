@@ -15,6 +15,13 @@ namespace tuvo::ui {
 // `pressed` is the press's place on the screen.
 bool StartSystemMove(QWidget& window, QPointF pressed);
 
+// True where a move request names the latest input the program received
+// rather than the press (Wayland): asked for after the button's release has
+// been received, the move would follow the bare pointer until the next
+// click. There the move is asked for only once the input already received
+// with the press has been handled, and not at all if a release was in it.
+bool SystemMoveNamesLatestInput();
+
 // Called when the left button's release reaches the window itself after a
 // started move: if the button is up, the window manager may have missed the
 // release and still be moving the window, so the move is cancelled. Leaves a

@@ -2,14 +2,16 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QAction>
 #include <QScreen>
-#include <QShortcut>
 #include <algorithm>
 
 #include "app/toy.h"
@@ -21,17 +23,32 @@
 #include "desktop/key_zone.h"
 #include "desktop/keyboard_map.h"
 #include "desktop/system_move.h"
+#include "desktop/toy_menu.h"
 #include "desktop/toy_view.h"
 #include "desktop/trace.h"
 #include "desktop/window_place.h"
 
 namespace tuvo::ui {
+namespace {
+
+// Something the program does to the toy, run in its turn among the toy's input.
+class ToyTurnEvent : public ToyInputEvent {
+ public:
+  explicit ToyTurnEvent(std::function<void()> action) : m_action(std::move(action)) {}
+  void run() const { m_action(); }
+  QEvent* clone() const override { return new ToyTurnEvent(*this); }
+
+ private:
+  std::function<void()> m_action;
+};
+
+}  // namespace
 
 ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_gate(gate) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("TUVO"));
-  setWindowIcon(FlagIcon());
+  setWindowIcon(AppIcon());
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(kWindowSize);
   setCursor(HandCursor(devicePixelRatioF()));
@@ -52,13 +69,16 @@ ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
   m_look = new KeyPressLook(*this);
   connect(m_look, &KeyPressLook::changed, this, [this](Key key) { update(PressedKeyArea(key, scale())); });
 
-  // Zoom answers at once, even while the toy speaks: it is not the toy's input.
-  const auto shortcut = [this](QKeySequence sequence, auto action) {
-    connect(new QShortcut(sequence, this), &QShortcut::activated, this, action);
+  // Zoom answers at once, even while the toy speaks: it is not the toy's
+  // input, and the menu's shortcuts are matched before any key is held.
+  m_menu = new ToyMenu(*this);
+  const auto entry = [this](ToyMenu::Entry which, auto action) {
+    connect(m_menu->action(which), &QAction::triggered, this, action);
   };
-  for (auto key : {Qt::Key_Plus, Qt::Key_Equal}) shortcut(QKeySequence(Qt::CTRL | key), [this] { zoomBy(1); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomBy(-1); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(kZoomMinPercent); });
+  entry(ToyMenu::Entry::ZoomIn, [this] { zoomBy(1); });
+  entry(ToyMenu::Entry::ZoomOut, [this] { zoomBy(-1); });
+  entry(ToyMenu::Entry::ActualSize, [this] { setZoom(kZoomMinPercent); });
+  entry(ToyMenu::Entry::OpenWordList, [this] { openWordListDialog(); });
   m_gate.watch(this);
 }
 
@@ -82,13 +102,19 @@ void ToyWindow::setZoom(int percent) {
   if (m_outlined) setMask(m_outline);
   m_face = QImage();  // drawn afresh at the new size
   setCursor(HandCursor(devicePixelRatioF(), s));
-  move(topLeft);
+  if (WindowsCanBePlaced()) move(topLeft);
   update();
   if (m_remembers && isVisible()) saveView();
 }
 
 void ToyWindow::zoomBy(int direction) {
-  setZoom(NextZoom(m_zoom, direction, LargestZoomThatFits(availableArea().size())));
+  const QRect area = availableArea();
+  setZoom(NextZoom(m_zoom, direction, LargestZoomThatFits(area.size())));
+  // Grown past the free area's bottom or right edge: up or left as far as it must.
+  const QPoint kept = KeptInside(QRect(pos(), size()), area);
+  if (!isVisible() || kept == pos()) return;
+  move(kept);
+  if (m_remembers) saveView();
 }
 
 QRect ToyWindow::availableArea() const {
@@ -102,7 +128,10 @@ void ToyWindow::restoreView() {
   QList<QRect> screens;
   for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
   QRect area = availableArea();
-  if (view.position && IsOnAScreen(QRect(*view.position, ToyWindowSize(view.zoomPercent)), screens)) {
+  // Where windows cannot be placed the compositor chooses the place; a place
+  // remembered from a session that could place them stays for the next one.
+  if (WindowsCanBePlaced() && view.position &&
+      IsOnAScreen(QRect(*view.position, ToyWindowSize(view.zoomPercent)), screens)) {
     m_shownOnce = true;  // placed: no centring
     move(*view.position);
     if (QScreen* screen = QGuiApplication::screenAt(*view.position)) area = screen->availableGeometry();
@@ -110,7 +139,9 @@ void ToyWindow::restoreView() {
   setZoom(std::min(view.zoomPercent, LargestZoomThatFits(area.size())));
 }
 
-void ToyWindow::saveView() const { SaveToyView({m_zoom, pos()}); }
+void ToyWindow::saveView() const {
+  SaveToyView({m_zoom, WindowsCanBePlaced() ? std::optional<QPoint>(pos()) : std::nullopt});
+}
 
 void ToyWindow::showToy() {
   if (!m_shownOnce) {
@@ -127,9 +158,19 @@ void ToyWindow::showToy() {
 
 void ToyWindow::clickZone(Key key) {
   qCDebug(lcKeys).noquote() << "click" << KeyZone::controlName(key);
+  runAsClick([this, key] {
+    emit zoneClicked(key);
+    if (m_toy) m_toy->Click(key);
+  });
+}
+
+void ToyWindow::inTurn(std::function<void()> action) {
+  QCoreApplication::postEvent(this, new ToyTurnEvent(std::move(action)));
+}
+
+void ToyWindow::runAsClick(const std::function<void()>& handler) {
   ++m_clickDepth;
-  emit zoneClicked(key);
-  if (m_toy) m_toy->Click(key);
+  handler();
   --m_clickDepth;
   if (m_clickDepth == 0) {
     emit clicksFinished();
@@ -170,12 +211,30 @@ void ToyWindow::mousePressEvent(QMouseEvent* event) {
   event->accept();
   endDrag();
   if (event->button() != Qt::LeftButton || !(event->buttons() & Qt::LeftButton)) return;
-  if (StartSystemMove(*this, event->globalPosition())) {
+  m_pressedAt = event->globalPosition();
+  m_grabOffset = event->globalPosition() - QPointF(pos());
+  if (SystemMoveNamesLatestInput()) {
+    // Asked for once the input that came with the press has been handled:
+    // a release among it ends the drag before the request goes out.
+    m_movePending = true;
+    QMetaObject::invokeMethod(this, &ToyWindow::startPendingMove, Qt::QueuedConnection);
+    return;
+  }
+  startMove();
+}
+
+void ToyWindow::startPendingMove() {
+  if (!m_movePending) return;
+  m_movePending = false;
+  startMove();
+}
+
+void ToyWindow::startMove() {
+  if (StartSystemMove(*this, m_pressedAt)) {
     m_systemMove = true;
     return;
   }
   m_dragging = true;
-  m_grabOffset = event->globalPosition() - QPointF(pos());
 }
 
 void ToyWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -200,6 +259,7 @@ void ToyWindow::mouseReleaseEvent(QMouseEvent* event) {
 void ToyWindow::endDrag() {
   m_dragging = false;
   m_systemMove = false;
+  m_movePending = false;
 }
 
 // A keyboard key that presses a face key clicks its zone, exactly as the
@@ -243,12 +303,37 @@ void ToyWindow::dropEvent(QDropEvent* event) {
   const QString file = DraggedFile(event->mimeData());
   if (file.isEmpty()) return;
   event->acceptProposedAction();
-  QCoreApplication::postEvent(this, new WordListDropEvent(file, OpenWordList(file)));
+  takeWordListFile(file);
 }
+
+void ToyWindow::takeWordListFile(const QString& path) {
+  QCoreApplication::postEvent(this, new WordListDropEvent(path, OpenWordList(path)));
+}
+
+// One dialog, shown and never run: the toy goes on meanwhile. A second
+// "Open word list" brings the same dialog to the front.
+void ToyWindow::openWordListDialog() {
+  if (!m_listDialog) {
+    m_listDialog = new QFileDialog(this, tr("Open word list \u2013 TUVO"));
+    m_listDialog->setObjectName(QStringLiteral("openWordList"));
+    m_listDialog->setFileMode(QFileDialog::ExistingFile);
+    m_listDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_listDialog->setNameFilters({tr("Word lists (*.txt)"), tr("All files (*)")});
+    m_listDialog->setDirectory(QDir::homePath());
+    m_listDialog->setWindowModality(Qt::NonModal);
+    connect(m_listDialog, &QFileDialog::fileSelected, this, &ToyWindow::takeWordListFile);
+  }
+  m_listDialog->show();
+  m_listDialog->raise();
+  m_listDialog->activateWindow();
+}
+
+QFileDialog* ToyWindow::wordListDialog() const { return m_listDialog; }
 
 bool ToyWindow::event(QEvent* event) {
   if (event->type() == ToyInputEvent::eventType()) {
-    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->words(), drop->path());
+    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->list(), drop->path());
+    if (const auto* turn = dynamic_cast<const ToyTurnEvent*>(event)) runAsClick([turn] { turn->run(); });
     return true;
   }
   return QWidget::event(event);

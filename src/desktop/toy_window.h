@@ -2,11 +2,15 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "app/toy_keys.h"
 #include "desktop/own_words.h"
+
+class QFileDialog;
 
 namespace tuvo {
 class Toy;
@@ -18,6 +22,7 @@ class DisplayWidget;
 class InputGate;
 class KeyPressLook;
 class KeyZone;
+class ToyMenu;
 
 // The toy window: the face picture cut to the case's outline, forty key zones
 // and the display line. It turns zone clicks and keyboard keys into the toy's
@@ -38,6 +43,9 @@ class ToyWindow : public QWidget {
 
   DisplayWidget* display() const { return m_display; }
   KeyZone* zone(Key key) const { return m_zones[static_cast<int>(key)]; }
+  // The toy's menu; its zoom and "Open word list" entries are this window's,
+  // the others its owner's.
+  ToyMenu* menu() const { return m_menu; }
 
   // Shows the window, centred on its screen the first time unless a saved
   // place was restored.
@@ -48,7 +56,9 @@ class ToyWindow : public QWidget {
   int zoomPercent() const { return m_zoom; }
   qreal scale() const { return m_zoom / 100.0; }
   void setZoom(int percent);
-  // One step up or down, within what the window's screen can hold.
+  // One step up or down, within what the window's screen can hold; the
+  // window then moves up or left where it must, so that the screen's free
+  // area holds all of it.
   void zoomBy(int direction);
 
   // Takes the zoom and place the toy had when it last ran, and remembers
@@ -59,6 +69,19 @@ class ToyWindow : public QWidget {
 
   // How many zone clicks are on the stack (more than one inside Say It).
   int clickDepth() const { return m_clickDepth; }
+
+  // Reads the word list file at `path` now and hands it on in its turn among
+  // the toy's input, as a file dropped on the toy is (wordListDropped()).
+  void takeWordListFile(const QString& path);
+  // The file dialog of "Open word list", shown without waiting for it; the
+  // file chosen goes to takeWordListFile().
+  void openWordListDialog();
+  QFileDialog* wordListDialog() const;
+
+  // Runs `action` in its turn among the toy's input, as a click: while the
+  // toy speaks it waits with the clicks and keys, in the order made. For
+  // what the program does to the toy, such as a round started from the menu.
+  void inTurn(std::function<void()> action);
 
   // True while the window follows the pointer by itself (a drag on the bare
   // face where the window system offers no move of its own).
@@ -74,7 +97,7 @@ class ToyWindow : public QWidget {
   // A word list file was dropped on the toy; emitted in its turn among the
   // toy's input, as a click would be handled.
   // `words` is the list to use, or nothing for a list to refuse.
-  void wordListDropped(const std::optional<tuvo::Vocabulary>& words, const QString& path);
+  void wordListDropped(const tuvo::ui::LoadedWordList& list, const QString& path);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -91,6 +114,12 @@ class ToyWindow : public QWidget {
 
  private:
   void clickZone(Key key);
+  // Runs a click's handler: counted on the stack, then the input it held.
+  void runAsClick(const std::function<void()>& handler);
+  // Starts the drag of a left press at m_pressedAt: the window system's own
+  // move where it has one, else the window follows the pointer's events.
+  void startMove();
+  void startPendingMove();
   void endDrag();
   void saveView() const;
   QRect availableArea() const;
@@ -101,6 +130,8 @@ class ToyWindow : public QWidget {
   DisplayWidget* m_display = nullptr;
   QImage m_face;
   KeyPressLook* m_look = nullptr;
+  ToyMenu* m_menu = nullptr;
+  QPointer<QFileDialog> m_listDialog;
   int m_zoom = 100;
   QRegion m_outline;  // at the current zoom
   bool m_outlined = false;
@@ -111,6 +142,8 @@ class ToyWindow : public QWidget {
   // bare face to the button's release.
   bool m_dragging = false;
   bool m_systemMove = false;  // the window system was asked to move the window
+  bool m_movePending = false;  // a press whose move is asked for once its input is handled
+  QPointF m_pressedAt;  // the press, on the screen
   QPointF m_grabOffset;  // pointer minus window position, at the press
 };
 

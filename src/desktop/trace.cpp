@@ -4,3 +4,4 @@
 Q_LOGGING_CATEGORY(lcKeys, "tuvo.keys", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcVoice, "tuvo.voice", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcDisplay, "tuvo.display", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcProgram, "tuvo.program", QtInfoMsg)

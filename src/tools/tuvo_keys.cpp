@@ -1,5 +1,6 @@
-// Prints the keyboard map of the key table (app/toy_keys.h) for the texts
-// that tell it to people, so that none of them is written by hand:
+// Prints the keyboard map of the key table (app/toy_keys.h), then the desktop
+// program's own keys (desktop/program_keys.h), for the texts that tell them
+// to people, so that none of them is written by hand:
 //   tuvo-keys text   the table as --help and README.txt show it
 //   tuvo-keys man    the same as the manual page's tagged list
 //   tuvo-keys c      the text as a C string literal, for --help
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/toy_keys.h"
+#include "desktop/program_keys.h"
 
 namespace {
 
@@ -20,6 +22,24 @@ struct Row {
   std::vector<std::string_view> keys;
   std::string what;
 };
+
+// "Ctrl+plus, Ctrl+minus" as the parts a row is made of: the keys, with ", " between.
+std::vector<std::string_view> KeyParts(std::string_view keys) {
+  std::vector<std::string_view> parts;
+  for (std::size_t comma; (comma = keys.find(", ")) != std::string_view::npos; keys.remove_prefix(comma + 2)) {
+    parts.push_back(keys.substr(0, comma));
+    parts.push_back(", ");
+  }
+  parts.push_back(keys);
+  return parts;
+}
+
+// The program's own keys, one row each, after the toy's.
+std::vector<Row> ProgramRows() {
+  std::vector<Row> rows;
+  for (const tuvo::ui::ProgramKey& key : tuvo::ui::kProgramKeys) rows.push_back({KeyParts(key.keys), std::string(key.what)});
+  return rows;
+}
 
 // The letters and the apostrophe in one row, then every other face key that
 // a keyboard key presses, the top row last, in table order.
@@ -55,20 +75,32 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
-// Two spaces in; the top row of the face in two columns, left half first.
+// One row of keys and what they do, the keys padded to a column.
+std::string Line(const Row& row) {
+  const std::string keys = Joined(row.keys);
+  return "  " + (keys.size() < 17 ? Padded(keys, 17) : keys + "   ") + row.what + "\n";
+}
+
+// Two spaces in; the top row of the face (GO to ON) in two columns, left half
+// first; then the program's own keys.
 std::string Text() {
   const std::vector<Row> rows = Rows();
-  const std::size_t single = rows.size() - 10;
+  constexpr std::size_t kTopRowKeys = 9;
+  const std::size_t single = rows.size() - kTopRowKeys;
   std::string text;
-  for (std::size_t i = 0; i < single; ++i) {
-    text += "  " + Padded(Joined(rows[i].keys), 17) + rows[i].what + "\n";
-  }
-  for (std::size_t i = single; i < single + 5; ++i) {
+  for (std::size_t i = 0; i < single; ++i) text += Line(rows[i]);
+  constexpr std::size_t kLeft = (kTopRowKeys + 1) / 2;
+  for (std::size_t i = single; i < single + kLeft; ++i) {
     const Row& left = rows[i];
-    const Row& right = rows[i + 5];
-    text += "  " + Padded(Joined(left.keys), 8) + Padded(left.what, 14) + Padded(Joined(right.keys), 8) +
-            right.what + "\n";
+    text += "  " + Padded(Joined(left.keys), 8) + Padded(left.what, 14);
+    if (i + kLeft < rows.size()) {
+      const Row& right = rows[i + kLeft];
+      text += Padded(Joined(right.keys), 8) + right.what;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text += "\n";
   }
+  for (const Row& row : ProgramRows()) text += Line(row);
   return text;
 }
 
@@ -76,7 +108,9 @@ std::string Text() {
 std::string Man() {
   std::string text;
   bool first = true;
-  for (const Row& row : Rows()) {
+  std::vector<Row> rows = Rows();
+  for (Row& row : ProgramRows()) rows.push_back(std::move(row));
+  for (const Row& row : rows) {
     if (!first) text += ".TP\n";
     first = false;
     text += row.keys.size() == 1 ? ".B" : ".BR";

@@ -2,6 +2,10 @@
 // line, so that the end-to-end tests read it rather than copy it:
 //   zone NAME LEFT TOP WIDTH HEIGHT    each key zone of the toy window
 //   button WINDOW X Y                  the centre of a dialog's button
+//   window WINDOW WIDTH HEIGHT         a dialog's size, without a frame
+//   menu WIDTH HEIGHT                  the size of the toy's menu
+//   entry NAME X Y                     the centre of a menu entry, in the menu
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <cstdio>
@@ -10,12 +14,14 @@
 #include "desktop/dialogs.h"
 #include "art/face_layout.h"
 #include "desktop/key_zone.h"
+#include "desktop/toy_menu.h"
 
 namespace {
 
-void PrintButton(const QWidget& window, const QPushButton& button) {
+void PrintDialog(const QWidget& window, const QPushButton& button) {
   const QPoint centre = button.mapTo(&window, button.rect().center());
   std::printf("button %s %d %d\n", qPrintable(window.objectName()), centre.x(), centre.y());
+  std::printf("window %s %d %d\n", qPrintable(window.objectName()), window.width(), window.height());
 }
 
 }  // namespace
@@ -30,8 +36,20 @@ int main(int argc, char* argv[]) {
                 r.width(), r.height());
   }
   const tuvo::ui::SplashWindow splash;
-  PrintButton(splash, *splash.button());
+  PrintDialog(splash, *splash.button());
   const tuvo::ui::FarewellWindow farewell;
-  PrintButton(farewell, *farewell.button());
+  PrintDialog(farewell, *farewell.button());
+  QWidget window;
+  tuvo::ui::ToyMenu menu(window);
+  const QSize size = menu.sizeHint();
+  std::printf("menu %d %d\n", size.width(), size.height());
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    const QPoint centre = menu.actionGeometry(action).center();
+    // "&Open word list…" is "Open_word_list".
+    QString name = action->text().remove(QLatin1Char('&')).remove(QChar(0x2026));
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    std::printf("entry %s %d %d\n", qPrintable(name), centre.x(), centre.y());
+  }
   return 0;
 }

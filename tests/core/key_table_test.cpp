@@ -53,7 +53,7 @@ TEST(KeyTableTest, KeyboardKeysPressTheirFaceKeys) {
   };
   const Row rows[] = {
       {"A", Key::A},         {"a", Key::A},          {"z", Key::Z},         {"'", Key::Comma},
-      {"Backspace", Key::Erase}, {"Return", Key::Enter}, {"Enter", Key::Enter}, {"F1", Key::Off},
+      {"Backspace", Key::Erase}, {"Return", Key::Enter}, {"Enter", Key::Enter}, {"F1", std::nullopt},
       {"F3", Key::Replay},   {"F10", Key::On},       {"1", Key::Go},        {"4", Key::Clue},
       {"5", Key::Word},      {"9", Key::On},         {"0", std::nullopt},   {"F11", std::nullopt},
       {"f1", std::nullopt},  {"#", std::nullopt},    {"Space", std::nullopt}, {"", std::nullopt},
@@ -66,7 +66,7 @@ TEST(KeyTableTest, KeyboardKeysPressTheirFaceKeys) {
 }
 
 TEST(KeyTableTest, EachFaceKeyListsTheKeyboardKeysThatPressIt) {
-  EXPECT_EQ(KeyboardKeysOf(Key::Off), (Names{"F1"}));
+  EXPECT_EQ(KeyboardKeysOf(Key::Off), Names{});  // F1 is help; no stray key ends the game
   EXPECT_EQ(KeyboardKeysOf(Key::Go), (Names{"F2", "1"}));
   EXPECT_EQ(KeyboardKeysOf(Key::On), (Names{"F10", "9"}));
   EXPECT_EQ(KeyboardKeysOf(Key::Q), (Names{"Q"}));

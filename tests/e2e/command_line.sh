@@ -26,7 +26,8 @@ words.txt|2||words.txt
 # The keyboard map and the trace switch, exactly as a reader needs them.
 help_lines=(
   "A to Z, '" "Backspace +ERASE" "Return, Enter +ENTER"
-  "F1 +OFF" "F2, 1 +GO" "F3, 2 +REPLAY" "F4, 3 +REPEAT" "F5, 4 +CLUE"
+  "Ctrl\+Q +OFF" "F1 +the keyboard keys" "Menu, Shift\+F10 +the toy's menu" "Ctrl\+O +open a word list"
+  "F2, 1 +GO" "F3, 2 +REPLAY" "F4, 3 +REPEAT" "F5, 4 +CLUE"
   "F6, 5 +MYSTERY WORD" "F7, 6 +SECRET CODE" "F8, 7 +LETTER" "F9, 8 +SAY IT" "F10, 9 +ON"
   "Ctrl\+plus, Ctrl\+minus, Ctrl\+0" 'QT_LOGGING_RULES="tuvo\.\*=true"'
 )

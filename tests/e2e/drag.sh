@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dragging: a left-button drag on the bare face moves the window with the
-# pointer, pixel for pixel; other buttons, presses on keys and presses in the
-# handle's opening move nothing. A drag while the toy speaks moves the window
+# pointer, pixel for pixel; other buttons (the right one opens the menu),
+# presses on keys and presses in the handle's opening move nothing. A drag while the toy speaks moves the window
 # at once, and once the button is up the window never follows the bare
 # pointer.
 #
@@ -15,13 +15,14 @@ e2e_start_toy
 e2e_open_toy
 
 # Presses button at a point of the toy window, moves the pointer by dx dy in
-# steps of at most 5 pixels, releases; prints the window's move.
-drag() {
-  local button=$1 x=$2 y=$3 dx=$4 dy=$5 x0 y0 moved_x=0 moved_y=0 sx sy
+# steps of at most 5 pixels, and releases. Leaves the window's place before
+# the press in DRAG_X0, DRAG_Y0.
+press_move_release() {
+  local button=$1 x=$2 y=$3 dx=$4 dy=$5 moved_x=0 moved_y=0 sx sy
   e2e_geometry "$E2E_TOY_WINDOW"
-  x0=$E2E_GEOM_X
-  y0=$E2E_GEOM_Y
-  xdotool mousemove $((x0 + x)) $((y0 + y)) mousedown "$button"
+  DRAG_X0=$E2E_GEOM_X
+  DRAG_Y0=$E2E_GEOM_Y
+  xdotool mousemove $((DRAG_X0 + x)) $((DRAG_Y0 + y)) mousedown "$button"
   while ((moved_x != dx || moved_y != dy)); do
     sx=$((dx - moved_x))
     sy=$((dy - moved_y))
@@ -34,8 +35,18 @@ drag() {
     moved_y=$((moved_y + sy))
   done
   xdotool mouseup "$button"
+}
+
+# Prints how far the window moved since press_move_release, once it rests.
+moved_by() {
   settle
-  echo $((E2E_GEOM_X - x0)) $((E2E_GEOM_Y - y0))
+  echo $((E2E_GEOM_X - DRAG_X0)) $((E2E_GEOM_Y - DRAG_Y0))
+}
+
+# A whole drag (press_move_release's arguments); prints the window's move.
+drag() {
+  press_move_release "$@"
+  moved_by
 }
 
 # Waits until the window has stopped moving: the window follows the pointer's
@@ -74,7 +85,7 @@ cases="
 1         20  300    0   30   0 30            the panel left of the keys
 1        190  505  -30  -30   -30 -30         the base, up and to the left
 1        190  235   30   30   30 30           the panel above the keys
-3        190  505   30    0   0 0             the base, right button
+3        190  505  -30    0   0 0             the base, right button (it opens the menu)
 2        190  505    0   30   0 0             the base, middle button
 1         56  324   30    0   0 0             the key A
 1        190   60   30    0   0 0             the handle's opening (not the window's)
@@ -85,6 +96,12 @@ while read -r button x y dx dy ex ey what; do
   ((mx == ex && my == ey)) ||
     e2e_fail "a drag of ($dx, $dy) with button $button from $what moved the window by ($mx, $my), not ($ex, $ey)"
   e2e_log "ok: button $button from $what by ($dx, $dy) moves ($mx, $my)"
+  if ((button == 3)); then
+    # Let go outside the menu, the right button chose nothing; Escape closes it.
+    e2e_wait_window 'TUVO menu' 5 >/dev/null
+    xdotool key Escape
+    e2e_wait_window_gone 'TUVO menu' 5
+  fi
 done <<<"$cases"
 
 # While the toy speaks: GO says "spell" and pauses a second before the word.
@@ -94,9 +111,10 @@ e2e_switch_on
 mark=$(e2e_mark)
 e2e_click Go
 e2e_wait_trace "$mark" 'tuvo.voice: play sounds\spell.wav' >/dev/null
-read -r mx my < <(drag 1 190 505 30 20)
+press_move_release 1 190 505 30 20
 e2e_since "$mark" | grep -qF 'tuvo.voice: play sounds\words\' &&
   e2e_fail "the drag took longer than the toy's pause; it proves nothing"
+read -r mx my < <(moved_by)
 ((mx == 30 && my == 20)) || e2e_fail "a drag of (30, 20) while the toy speaks moved the window by ($mx, $my)"
 e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
 bare_pointer_moves_nothing "after a drag while the toy spoke" "40 0" "0 -40" "-25 30"

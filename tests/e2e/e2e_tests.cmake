@@ -8,7 +8,8 @@ set(tuvo_e2e_scenarios
   drag            # dragging the bare face moves the window with the pointer (no window manager)
   zoom            # Ctrl+plus/minus/0, clicks at 175 %, zoom and place kept between runs
   keyboard_word   # a word typed with xdotool key, Return, the praise
-  screen_reader   # the accessibility tree over AT-SPI: forty buttons, the display's text, Tab
+  screen_reader   # the accessibility tree over AT-SPI: forty buttons, the display's text, Tab, the menu
+  menu            # the menu by mouse and keyboard under openbox, also while the toy speaks; F1, Ctrl+Q
   farewell        # OFF, the farewell's button, exit code 0
   fault_sounds    # no sounds folder; missing and broken clips
   fault_font      # no fonts on the system at all
@@ -26,8 +27,8 @@ foreach(scenario IN LISTS tuvo_e2e_scenarios)
     ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
 endforeach()
 
-# Close and quit requests in the middle of sequences, one test each.
-foreach(scenario close-pause close-sayit term-pause term-sayit off-sayit)
+# Close and quit requests in the middle of sequences, and a crash, one test each.
+foreach(scenario close-pause close-sayit term-pause term-sayit off-sayit crash-pause)
   add_test(NAME e2e.fault_close.${scenario}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fault_close.sh ${scenario})
   set_tests_properties(e2e.fault_close.${scenario} PROPERTIES

@@ -13,8 +13,15 @@
 # and reads what the toy said. Everything it starts is stopped by the EXIT
 # trap, by process id. Every wait is bounded and fails with a clear message.
 #
+# Under Wayland instead of X (the e2e_wl_ functions below):
+#
+#   e2e_start_sway     a headless sway compositor of its own (exports
+#                      WAYLAND_DISPLAY, SWAYSOCK, QT_QPA_PLATFORM=wayland)
+#   e2e_start_wl_pointer  a virtual pointer device for clicks and drags
+#
 # Needs TUVO_BIN (the program) and TUVO_PROBE (tuvo-e2e-probe) in the
-# environment. E2E_KEEP=1 keeps the work folder for a look afterwards.
+# environment, and for Wayland TUVO_WL_POINTER (tuvo-wl-pointer). E2E_KEEP=1
+# keeps the work folder for a look afterwards.
 
 set -euo pipefail
 
@@ -40,12 +47,17 @@ E2E_TOY_STATUS=
 E2E_TOY_ARGS=()
 # Each test keeps its players' records in a folder of its own.
 export XDG_DATA_HOME=$E2E_DIR/data
+E2E_SWAY_PID=
+E2E_SWAY_DIR=
+E2E_WLP_PID=
 
 e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 
-# Stops the test: says why and shows the end of the trace.
+# Stops the test: says why and shows the end of the trace; on the way out,
+# how the program ended if it has (see _e2e_toy_end_report).
 e2e_fail() {
   e2e_log "FAIL: $*"
+  [[ -d $E2E_DIR ]] || e2e_log "the test's work folder $E2E_DIR is gone: something outside the test removed it"
   if [[ -s $E2E_TRACE ]]; then
     e2e_log "last lines of the program's output:"
     tail -n 25 "$E2E_TRACE" | sed 's/^/    /' >&2
@@ -76,17 +88,29 @@ _e2e_stop() {
 _e2e_cleanup() {
   local status=$?
   set +e
+  if ((status != 0)); then
+    _e2e_toy_end_report
+  elif [[ -n $E2E_TOY_PID ]] && e2e_wait_exit 0 && ((E2E_TOY_STATUS > 128)); then
+    # A test that passed without noticing that the program died.
+    e2e_log "FAIL: the program died during the test"
+    _e2e_toy_end_report
+    status=1
+  fi
   _e2e_stop "$E2E_TOY_PID"
   _e2e_stop "$E2E_PAREC_PID"
   _e2e_stop "$E2E_RECORDER_PID"
   _e2e_stop "$E2E_PULSE_PID"
   _e2e_stop "$E2E_WM_PID"
   _e2e_stop "$E2E_XVFB_PID"
+  _e2e_stop "$E2E_WLP_PID"
+  _e2e_stop "$E2E_SWAY_PID"
   wait 2>/dev/null
   if [[ ${E2E_KEEP:-0} == 1 ]]; then
     e2e_log "work folder kept: $E2E_DIR"
+    [[ -n $E2E_SWAY_DIR ]] && e2e_log "the compositor's folder kept: $E2E_SWAY_DIR"
   else
     rm -rf "$E2E_DIR"
+    [[ -n $E2E_SWAY_DIR ]] && rm -rf "$E2E_SWAY_DIR"
   fi
   exit "$status"
 }
@@ -107,12 +131,57 @@ e2e_poll() {
   done
 }
 
+# Says how the program ended, if it has: its exit status or the signal it
+# died of, the reason it gave in its trace ("tuvo.program: end: ..."; an end
+# without one is a fault), and the stack of a crash as the program wrote it,
+# its own frames named with function, file and line. Only the test's own
+# shell can tell (bash reaps its children whenever they end), so a failing
+# test says it on its way out.
+_e2e_toy_end_report() {
+  local status reason
+  [[ -n $E2E_TOY_PID ]] && e2e_wait_exit 0 || return 0
+  status=$E2E_TOY_STATUS
+  if ((status > 128)); then
+    e2e_log "the program died of signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null || echo '?'))"
+  else
+    e2e_log "the program ended with exit code $status"
+  fi
+  reason=$(_e2e_end_reasons)
+  if [[ -n $reason ]]; then
+    e2e_log "it said why: $reason"
+  else
+    e2e_log "it gave no reason for ending in its trace: an end no orderly way explains"
+  fi
+  grep -q '^tuvo: fatal signal' "$E2E_TRACE" 2>/dev/null || return 0
+  e2e_log "the stack it wrote:"
+  sed -n '/^tuvo: fatal signal/,/^tuvo: end of stack/p' "$E2E_TRACE" | _e2e_name_frames | sed 's/^/    /' >&2
+}
+
+# Frames as backtrace_symbols_fd() writes them, "FILE(+0xOFFSET)[0xADDRESS]"
+# or "FILE(SYMBOL+0xOFFSET)[...]", named where addr2line or c++filt can (a
+# call's own line: the return address less one); other lines as they are.
+_e2e_name_frames() {
+  local line named
+  while IFS= read -r line; do
+    named=
+    if [[ $line =~ ^(.+)\(\+(0x[0-9a-f]+)\)\[ ]] && command -v addr2line >/dev/null 2>&1; then
+      named=$(addr2line -f -C -i -p -e "${BASH_REMATCH[1]}" "$(printf '0x%x' $((BASH_REMATCH[2] - 1)))" 2>/dev/null |
+        tr '\n' ' ')
+      [[ $named == '??'* ]] && named=
+      [[ -z $named ]] || named+=" (${BASH_REMATCH[1]##*/})"
+    elif [[ $line =~ ^(.+)\(([^+\)]+)\+0x ]]; then
+      named="$(c++filt "${BASH_REMATCH[2]}" 2>/dev/null || echo "${BASH_REMATCH[2]}") (${BASH_REMATCH[1]##*/})"
+    fi
+    printf '%s\n' "${named:-$line}"
+  done
+}
+
 # ---------------------------------------------------------------- servers
 
 # Starts an Xvfb on the first free display (the server picks it itself) with a
 # black root window, and exports DISPLAY.
 e2e_start_x() {
-  e2e_need Xvfb xdotool
+  e2e_need Xvfb xdotool xwininfo
   local file=$E2E_DIR/display
   : >"$file"
   # -noreset: a server whose last client leaves resets, turning away whoever
@@ -241,18 +310,35 @@ e2e_wait_exit() {
   return 0
 }
 
-# Fails unless the program ended by itself with exit code 0 within `seconds`.
+# Fails unless the program ended by itself with exit code 0 within `seconds`,
+# writing why to its trace: "tuvo.program: end: REASON" if a reason is given
+# ("farewell closed", "window closed", "signal SIGTERM from process 4242
+# (bash)"), any reason if not.
 e2e_expect_clean_exit() {
-  local seconds=${1:-15}
+  local seconds=${1:-15} reason=${2:-}
   e2e_wait_exit "$seconds" || e2e_fail "the program did not end within ${seconds} s"
   ((E2E_TOY_STATUS < 128)) || e2e_fail "the program died of signal $((E2E_TOY_STATUS - 128))"
   ((E2E_TOY_STATUS == 0)) || e2e_fail "the program ended with exit code $E2E_TOY_STATUS"
   e2e_no_crash_marks
+  e2e_expect_end_reason "$reason"
+}
+
+# The reasons the program gave for ending ("tuvo.program: end: REASON"), one a line.
+_e2e_end_reasons() { grep -F 'tuvo.program: end: ' "$E2E_TRACE" 2>/dev/null | sed 's/.*tuvo\.program: end: //' || true; }
+
+# Fails unless the trace says, once, why the program ended: REASON exactly,
+# or any reason if REASON is empty.
+e2e_expect_end_reason() {
+  local ends
+  ends=$(_e2e_end_reasons)
+  [[ -n $ends ]] || e2e_fail "the program ended without writing why to its trace"
+  (($(wc -l <<<"$ends") == 1)) || e2e_fail "the program wrote more than one end to its trace: $ends"
+  [[ -z $1 || $ends == "$1" ]] || e2e_fail "the program's trace says it ended for \"$ends\", not \"$1\""
 }
 
 # Fails if the program's output carries the marks of a crash or an abort.
 e2e_no_crash_marks() {
-  if grep -E -i 'segmentation fault|core dumped|aborted|terminate called|ASSERT|AddressSanitizer|runtime error' \
+  if grep -E -i 'segmentation fault|core dumped|aborted|terminate called|ASSERT|AddressSanitizer|runtime error|tuvo: fatal signal' \
     "$E2E_TRACE" >/dev/null 2>&1; then
     e2e_fail "the program's output shows a crash"
   fi
@@ -280,14 +366,16 @@ e2e_wait_window_gone() {
   e2e_poll "$seconds" _e2e_window_gone || e2e_fail "the window \"$name\" is still there after ${seconds} s"
 }
 
-# Sets E2E_GEOM_X, E2E_GEOM_Y (on the screen), E2E_GEOM_W, E2E_GEOM_H of a window.
+# Sets E2E_GEOM_X, E2E_GEOM_Y (on the screen), E2E_GEOM_W, E2E_GEOM_H of a
+# window. From xwininfo's absolute place: under a window manager that frames
+# the window, xdotool's getwindowgeometry is off by the frame's title bar.
 e2e_geometry() {
   local out
-  out=$(xdotool getwindowgeometry --shell "$1") || e2e_fail "cannot read the geometry of window $1"
-  E2E_GEOM_X=$(sed -n 's/^X=//p' <<<"$out")
-  E2E_GEOM_Y=$(sed -n 's/^Y=//p' <<<"$out")
-  E2E_GEOM_W=$(sed -n 's/^WIDTH=//p' <<<"$out")
-  E2E_GEOM_H=$(sed -n 's/^HEIGHT=//p' <<<"$out")
+  out=$(xwininfo -id "$1" 2>/dev/null) || e2e_fail "cannot read the geometry of window $1"
+  E2E_GEOM_X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$out")
+  E2E_GEOM_Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$out")
+  E2E_GEOM_W=$(sed -n 's/^ *Width: *//p' <<<"$out")
+  E2E_GEOM_H=$(sed -n 's/^ *Height: *//p' <<<"$out")
 }
 
 # Clicks with the left button at a point of a window (window coordinates).
@@ -320,10 +408,17 @@ e2e_switch_on() {
 # Where the program puts what the tests click, as tuvo-layout (beside the
 # program) prints it: E2E_ZONE[name] is "left top width height" in window
 # pixels; E2E_SPLASH_BUTTON and E2E_FAREWELL_BUTTON are the centres of the
-# "Lets Go!" and "OK let me out now!" buttons in their windows.
+# "Lets Go!" and "OK let me out now!" buttons in their windows, and
+# E2E_SPLASH_SIZE and E2E_FAREWELL_SIZE those windows' sizes; E2E_MENU_SIZE is
+# the toy menu's "width height" and E2E_MENU_ENTRY[name] the centre of an
+# entry in it ("Zoom_in", "Keyboard_keys").
 declare -A E2E_ZONE
+declare -A E2E_MENU_ENTRY
+E2E_MENU_SIZE=
 E2E_SPLASH_BUTTON=()
 E2E_FAREWELL_BUTTON=()
+E2E_SPLASH_SIZE=()
+E2E_FAREWELL_SIZE=()
 _e2e_read_layout() {
   local tool=${TUVO_LAYOUT:-$(dirname "$TUVO_BIN")/tuvo-layout} kind name a b c d
   [[ -x $tool ]] || e2e_fail "no layout tool at $tool (it is built with the program)"
@@ -335,6 +430,13 @@ _e2e_read_layout() {
           frmSplash) E2E_SPLASH_BUTTON=("$a" "$b") ;;
           Form2) E2E_FAREWELL_BUTTON=("$a" "$b") ;;
         esac ;;
+      window)
+        case $name in
+          frmSplash) E2E_SPLASH_SIZE=("$a" "$b") ;;
+          Form2) E2E_FAREWELL_SIZE=("$a" "$b") ;;
+        esac ;;
+      menu) E2E_MENU_SIZE="$name $a" ;;
+      entry) E2E_MENU_ENTRY[$name]="$a $b" ;;
     esac
   done < <("$tool" 2>"$E2E_DIR/layout.log")
   ((${#E2E_ZONE[@]} == 40)) || e2e_fail "the layout tool gave ${#E2E_ZONE[@]} zones, not 40: $(cat "$E2E_DIR/layout.log")"
@@ -391,8 +493,9 @@ _e2e_wait_trace() {
 # The time stamp (monotonic seconds) of a trace line.
 e2e_stamp() { awk '{ print $1 }' <<<"$1"; }
 
-# The toy's own lines after a mark, without time stamps: "tuvo.voice: play ...".
-e2e_toy_lines() { e2e_since "$1" | grep -E '^ *[0-9.]+ tuvo\.' | sed -E 's/^ *[0-9.]+ //'; }
+# The toy's own lines after a mark (clicks, clips, the display; not the
+# program's end), without time stamps: "tuvo.voice: play ...".
+e2e_toy_lines() { e2e_since "$1" | grep -E '^ *[0-9.]+ tuvo\.(keys|voice|display):' | sed -E 's/^ *[0-9.]+ //'; }
 
 # The last word the toy said (from its last word clip), e.g. APPLE.
 e2e_last_word() {
@@ -403,3 +506,162 @@ e2e_last_word() {
 # the offset between the two, measured once.
 E2E_CLOCK_OFFSET=$("$TUVO_PROBE" offset)
 e2e_now() { awk -v r="$EPOCHREALTIME" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.6f", r - o }'; }
+
+# ---------------------------------------------------------------- Wayland
+
+# The user sway runs as when the tests run as root, which sway refuses; made
+# (a system user with no home) the first time it is needed.
+E2E_SWAY_USER=tuvo-e2e
+# The one output's size: the layout the pointer moves over.
+E2E_WL_SIZE=(1280 1024)
+
+# Starts a headless sway of our own with one output, no borders and no
+# Xwayland, on a runtime folder of its own, and points every Wayland client
+# of the test at it (WAYLAND_DISPLAY by its full path, SWAYSOCK,
+# QT_QPA_PLATFORM=wayland; DISPLAY is unset). As root, sway runs as
+# $E2E_SWAY_USER; the test's own clients stay root and reach its socket by
+# its path, so the program, its build tree and the sound server need no
+# other rights.
+e2e_start_sway() {
+  e2e_need sway swaymsg jq
+  local -a as_user=()
+  E2E_SWAY_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tuvo-sway.XXXXXX")
+  if ((EUID == 0)); then
+    e2e_need setpriv useradd
+    if ! id -u "$E2E_SWAY_USER" >/dev/null 2>&1; then
+      # Two tests may race to make it: the loser finds it made.
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$E2E_SWAY_USER" \
+        2>"$E2E_DIR/useradd.log" || id -u "$E2E_SWAY_USER" >/dev/null 2>&1 ||
+        e2e_fail "cannot make the user $E2E_SWAY_USER to run sway: $(cat "$E2E_DIR/useradd.log")"
+    fi
+    chown "$E2E_SWAY_USER:" "$E2E_SWAY_DIR"
+    as_user=(setpriv --reuid="$(id -u "$E2E_SWAY_USER")" --regid="$(id -g "$E2E_SWAY_USER")" --clear-groups)
+  fi
+  chmod 700 "$E2E_SWAY_DIR"
+  cat >"$E2E_SWAY_DIR/config" <<CONFIG
+output HEADLESS-1 resolution ${E2E_WL_SIZE[0]}x${E2E_WL_SIZE[1]} position 0 0
+xwayland disable
+default_border none
+default_floating_border none
+focus_follows_mouse no
+CONFIG
+  chmod 644 "$E2E_SWAY_DIR/config"
+  (
+    cd "$E2E_SWAY_DIR"
+    exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$E2E_SWAY_DIR" XDG_RUNTIME_DIR="$E2E_SWAY_DIR" \
+      WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$E2E_SWAY_DIR/config"
+  ) >"$E2E_DIR/sway.log" 2>&1 &
+  E2E_SWAY_PID=$!
+  local socket= ipc=
+  _e2e_sway_ready() {
+    kill -0 "$E2E_SWAY_PID" 2>/dev/null || e2e_fail "sway did not start: $(tail -n 5 "$E2E_DIR/sway.log")"
+    socket=$(find "$E2E_SWAY_DIR" -maxdepth 1 -type s -name 'wayland-*' | head -n 1)
+    ipc=$(find "$E2E_SWAY_DIR" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -n 1)
+    [[ -n $socket && -n $ipc ]] && swaymsg -s "$ipc" -t get_outputs >/dev/null 2>&1
+  }
+  e2e_poll 15 _e2e_sway_ready || e2e_fail "sway does not answer on $E2E_SWAY_DIR"
+  export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc QT_QPA_PLATFORM=wayland
+  unset DISPLAY
+  # The clients' own runtime folder (the sound server's too, if one starts).
+  export XDG_RUNTIME_DIR=$E2E_DIR/run
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# Starts the virtual pointer (tuvo-wl-pointer) as a coprocess that lives as
+# long as the test: clients bind the seat's pointer once, when it appears.
+# Start it before the program, so that the program finds a pointer there.
+e2e_start_wl_pointer() {
+  : "${TUVO_WL_POINTER:?TUVO_WL_POINTER must name tuvo-wl-pointer}"
+  coproc E2E_WLP { exec "$TUVO_WL_POINTER" "${E2E_WL_SIZE[@]}" 2>>"$E2E_DIR/pointer.log"; }
+  e2e_pointer move $((E2E_WL_SIZE[0] - 1)) $((E2E_WL_SIZE[1] - 1))
+}
+
+# Sends the virtual pointer one command (see tuvo-wl-pointer) and waits until
+# the compositor has handled it: `e2e_pointer move 10 20`, `e2e_pointer down`.
+e2e_pointer() {
+  local reply=
+  [[ -n ${E2E_WLP_PID:-} ]] || e2e_fail "the virtual pointer is not running: $(tail -n 3 "$E2E_DIR/pointer.log" 2>/dev/null)"
+  printf '%s\n' "$*" >&"${E2E_WLP[1]}" ||
+    e2e_fail "the virtual pointer is gone: $(tail -n 3 "$E2E_DIR/pointer.log" 2>/dev/null)"
+  read -r -t 10 reply <&"${E2E_WLP[0]}" || e2e_fail "the virtual pointer did not answer \"$*\""
+  [[ $reply == ok ]] || e2e_fail "the virtual pointer refused \"$*\": $reply"
+}
+
+# Prints "ID X Y WIDTH HEIGHT FOCUSED" of the first mapped window called NAME
+# in the compositor's tree (X, Y on the output layout), or nothing.
+e2e_wl_find() {
+  swaymsg -t get_tree 2>/dev/null | jq -r --arg name "$1" \
+    'first(.. | objects | select(.pid? != null and .name? == $name and .visible? == true))
+     | "\(.id) \(.rect.x) \(.rect.y) \(.rect.width) \(.rect.height) \(.focused)"'
+}
+
+# Waits for a mapped window called NAME; sets E2E_WL_ID, E2E_WL_X, E2E_WL_Y,
+# E2E_WL_W, E2E_WL_H and E2E_WL_FOCUSED (true or false).
+e2e_wl_window() {
+  local name=$1 seconds=${2:-20} found=
+  _e2e_wl_found() {
+    found=$(e2e_wl_find "$name")
+    [[ -n $found ]] && return 0
+    [[ -z $E2E_TOY_PID ]] || e2e_toy_running || e2e_fail "the program ended before the window \"$name\" appeared"
+    return 1
+  }
+  e2e_poll "$seconds" _e2e_wl_found || e2e_fail "no window \"$name\" within ${seconds} s"
+  read -r E2E_WL_ID E2E_WL_X E2E_WL_Y E2E_WL_W E2E_WL_H E2E_WL_FOCUSED <<<"$found"
+}
+
+# Waits until the window called NAME has the keyboard focus.
+e2e_wl_focused() {
+  local name=$1 seconds=${2:-10}
+  _e2e_wl_has_focus() { e2e_wl_window "$name" "$seconds"; [[ $E2E_WL_FOCUSED == true ]]; }
+  e2e_poll "$seconds" _e2e_wl_has_focus || e2e_fail "the window \"$name\" did not take the keyboard focus"
+}
+
+e2e_wl_window_gone() {
+  local name=$1 seconds=${2:-20}
+  _e2e_wl_gone() { [[ -z $(e2e_wl_find "$name") ]]; }
+  e2e_poll "$seconds" _e2e_wl_gone || e2e_fail "the window \"$name\" is still there after ${seconds} s"
+}
+
+# Clicks with a button (left by default) at a point of the window called NAME,
+# in the window's own coordinates.
+e2e_wl_click_at() {
+  local name=$1 x=$2 y=$3 button=${4:-left}
+  e2e_wl_window "$name" 10
+  e2e_pointer move $((E2E_WL_X + x)) $((E2E_WL_Y + y))
+  e2e_pointer click "$button"
+}
+
+# Clicks a dialog's point given in its content's coordinates (WIDTH x HEIGHT
+# without a frame): where the toolkit draws a title bar and borders of its
+# own, the frame takes the same width left, right and below, the rest above.
+e2e_wl_click_dialog() {
+  local name=$1 width=$2 height=$3 x=$4 y=$5 side top
+  e2e_wl_window "$name" 20
+  side=$(((E2E_WL_W - width) / 2))
+  top=$((E2E_WL_H - height - side))
+  e2e_wl_click_at "$name" $((side + x)) $((top + y))
+}
+
+# Clicks the centre of a zone of the toy window: `e2e_wl_click On`.
+e2e_wl_click() {
+  local zone=$1 left top width height
+  [[ -n ${E2E_ZONE[$zone]:-} ]] || e2e_fail "no zone called $zone"
+  read -r left top width height <<<"${E2E_ZONE[$zone]}"
+  e2e_wl_click_at TUVO $((left + width / 2)) $((top + height / 2))
+}
+
+# Types with wtype (its arguments: `e2e_wl_keys -k F10`, `e2e_wl_keys apple`).
+# wtype's keyboard is new each time and the first key would reach no client:
+# it waits first until the focused client has bound the keyboard.
+e2e_wl_keys() {
+  e2e_need wtype
+  wtype -s 600 "$@" 2>>"$E2E_DIR/wtype.log" || e2e_fail "wtype $* failed: $(tail -n 2 "$E2E_DIR/wtype.log")"
+}
+
+# Saves a screenshot of the whole output as $E2E_DIR/NAME.png (kept with
+# E2E_KEEP=1) and, when E2E_SHOTS names a folder, there as well.
+e2e_wl_shot() {
+  e2e_need grim
+  grim "$E2E_DIR/$1.png" 2>>"$E2E_DIR/grim.log" || e2e_fail "grim could not take a screenshot"
+  [[ -z ${E2E_SHOTS:-} ]] || cp "$E2E_DIR/$1.png" "$E2E_SHOTS/$E2E_NAME-$1.png"
+}

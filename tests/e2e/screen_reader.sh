@@ -42,12 +42,20 @@ mark=$(e2e_mark)
 xdotool key F10
 e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
 read_tree "SPELL  A"
-xdotool key Tab Tab Tab
-read_tree "SPELL  A" Replay
+xdotool key Tab Tab Tab  # past OFF: GO, REPLAY, REPEAT
+read_tree "SPELL  A" Repeat
 mark=$(e2e_mark)
 read_tree "SPELL  A" "" "Letter C"
 e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  C"' >/dev/null
 e2e_since "$mark" | grep -F -q 'tuvo.keys: click C' || e2e_fail "the press action did not click C"
 
-e2e_no_crash_marks
 e2e_log "ok: forty named buttons in table order, the display's text, the focus on Tab, a press"
+
+# The menu, opened with Shift+F10 and walked with the arrow keys: its
+# entries with their shortcuts; one chosen by its action.
+xdotool windowfocus --sync "$E2E_TOY_WINDOW" 2>/dev/null || true
+timeout 60 "$READER" "$(dirname "$0")/atspi_tree.py" tuvo --menu "About TUVO" >&2 ||
+  e2e_fail "the menu does not read as a screen reader needs it"
+e2e_wait_window 'About TUVO' 10 >/dev/null
+e2e_no_crash_marks
+e2e_log "ok: the menu's entries and shortcuts, and an entry chosen by its action"

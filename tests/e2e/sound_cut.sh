@@ -25,13 +25,21 @@ quiet=50
 largest_step=2000  # the clips' own steps stay under 1000 at 48 kHz
 at() { awk -v t="$1" -v d="$2" 'BEGIN { printf "%.6f", t + d }'; }
 
-mark=$(e2e_mark)
-e2e_click A
-t_a=$(e2e_stamp "$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\a.wav')")
-sleep 0.3
-mark=$(e2e_mark)
-e2e_click B
-t_b=$(e2e_stamp "$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\b.wav')")
+# B must start while A still sounds, or there is no cut to judge: on a busy
+# machine the second click can come late, and then the pair is played again.
+for try in 1 2 3; do
+  mark=$(e2e_mark)
+  e2e_click A
+  t_a=$(e2e_stamp "$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\a.wav')")
+  sleep 0.3
+  mark=$(e2e_mark)
+  e2e_click B
+  t_b=$(e2e_stamp "$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\b.wav')")
+  awk -v a="$t_a" -v b="$t_b" 'BEGIN { exit !(b - a < 0.7) }' && break
+  ((try < 3)) || e2e_fail "B never started while A still sounded (the clicks came too late to cut anything)"
+  e2e_log "B started $(at "$t_b" -"$t_a") s after A, too late to cut it; again"
+  sleep 1.5
+done
 e2e_wait_recorded "$(at "$t_b" 1.2)"
 
 read -r peak _ < <(e2e_level "$(at "$t_a" 0.1)" "$(at "$t_b" -0.02)")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Zoom from the keyboard: Ctrl+plus grows the whole toy step by step up to
-# what the screen holds, keeping its top-left corner; clicks land on the
+# what the screen holds, keeping its top-left corner unless it would then reach
+# past the screen, where it moves up just enough; clicks land on the
 # zones at the new size; the zoom and the place come back on the next run,
 # and a place off every screen is ignored.
 source "$(dirname "$0")/lib.sh"
@@ -26,8 +27,13 @@ expect_focus "$E2E_TOY_WINDOW"
 e2e_geometry "$E2E_TOY_WINDOW"
 x=$E2E_GEOM_X y=$E2E_GEOM_Y
 expect_geometry "$x" "$y" 381 535
+# The toy grows from its top-left corner; where the screen would not hold it
+# all, it moves up (or left) just as far as it must.
 for size in "476 669" "572 802" "667 936" "728 1022" "728 1022"; do
   xdotool key ctrl+plus
+  read -r w h <<<"$size"
+  ((y + h > 1024)) && y=$((1024 - h))
+  ((x + w > 1280)) && x=$((1280 - w))
   expect_geometry "$x" "$y" $size
 done
 xdotool key ctrl+minus
@@ -42,7 +48,7 @@ e2e_since "$mark" | grep -F -q 'tuvo.keys: click On' || e2e_fail "the click at 1
 # Moved, then switched off: the farewell answers Return.
 xdotool windowmove "$E2E_TOY_WINDOW" 100 50
 expect_geometry 100 50 667 936
-xdotool key F1
+xdotool key ctrl+q
 expect_focus "$(e2e_wait_window 'Final Words' 20)"
 e2e_wait_window_gone TUVO 10
 xdotool key Return
@@ -55,7 +61,7 @@ expect_focus "$E2E_TOY_WINDOW"
 expect_geometry 100 50 667 936
 xdotool key ctrl+0
 expect_geometry 100 50 381 535
-xdotool key F1
+xdotool key ctrl+q
 expect_focus "$(e2e_wait_window 'Final Words' 20)"
 xdotool key Escape
 e2e_expect_clean_exit 20

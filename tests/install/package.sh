@@ -2,9 +2,15 @@
 # The Debian package, built into a folder of its own from the build tree given:
 # it carries the install tree under /usr and nothing outside it, depends on
 # the package of every library the program links and on the faces its text is
-# set in, and lintian finds no error and no warning in it.
+# set in; the package, its changelog, the AppStream release, the manual page
+# and the program's --version all give the project's one version; the
+# copyright and the AppStream data give its licence; and lintian finds no
+# error and no warning in it.
 set -euo pipefail
-build=${1:?usage: package.sh BUILD_DIR}
+build=${1:?usage: package.sh BUILD_DIR VERSION LICENSE_FILE SPDX_EXPRESSION}
+version=${2:?usage: package.sh BUILD_DIR VERSION LICENSE_FILE SPDX_EXPRESSION}
+license_file=${3:?usage: package.sh BUILD_DIR VERSION LICENSE_FILE SPDX_EXPRESSION}
+spdx=${4:?usage: package.sh BUILD_DIR VERSION LICENSE_FILE SPDX_EXPRESSION}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tuvo-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package: FAIL: $*" >&2; exit 1; }
@@ -61,6 +67,36 @@ for package in fonts-liberation fonts-dejavu-core; do
   has_dependency "$package" || fail "Depends lacks $package: $depends"
 done
 echo "package: ok: Depends: $depends"
+
+# One version everywhere it is written.
+tree=$work/tree
+metainfo=$tree/usr/share/metainfo/$id.metainfo.xml
+declare -A said=(
+  [the package]=$(dpkg-deb -f "$deb" Version)
+  [the changelog]=$(zcat "$tree/usr/share/doc/tuvo/changelog.gz" | sed -n '1s/^tuvo (\([^)]*\)).*/\1/p')
+  [the AppStream release]=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
+  [the manual page]=$(zcat "$tree/usr/share/man/man6/tuvo.6.gz" | sed -n 's/^\.TH .* "tuvo \([^"]*\)".*/\1/p')
+  [tuvo --version]=$("$tree/usr/bin/tuvo" --version 2>&1 | sed -n 's/^tuvo //p')
+)
+for where in "${!said[@]}"; do
+  [[ ${said[$where]} == "$version" ]] || fail "$where says version \"${said[$where]}\", the project $version"
+done
+echo "package: ok: version $version in the package, changelog, AppStream release, manual page and --version"
+
+# One licence: the copyright carries LICENSE's text under the licence's short
+# name, for the files that are not the font; AppStream gives the expression.
+copyright=$tree/usr/share/doc/tuvo/copyright
+# The stand-alone licence paragraph as a file again: one space in, "." empty.
+awk 'prev == "" && /^License: PolyForm-Noncommercial-1.0.0$/ { on = 1; next }
+     { prev = $0 }
+     on && !/^ / { exit }
+     on { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }' "$copyright" >"$work/license-in-copyright"
+cmp -s "$license_file" "$work/license-in-copyright" ||
+  fail "the copyright file's PolyForm-Noncommercial-1.0.0 text is not LICENSE's: $(diff "$license_file" "$work/license-in-copyright" | head -n 5)"
+files_license=$(awk '/^Files: \*$/ { on = 1 } on && /^License:/ { print $2; exit }' "$copyright")
+[[ $files_license == PolyForm-Noncommercial-1.0.0 ]] || fail "the copyright puts the program under \"$files_license\""
+grep -q -F "<project_license>$spdx</project_license>" "$metainfo" || fail "the AppStream data does not give the licence as $spdx"
+echo "package: ok: the licence's text in the copyright file, $spdx in the AppStream data"
 
 # As root lintian says so on stderr; only its findings count.
 lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 ||

@@ -25,7 +25,8 @@
 //                                the pixels on its middle row and column not
 //                                black); prints "mapped-time painted-time"
 //   close WINDOW                 asks a window to close as a window manager
-//                                does (WM_DELETE_WINDOW)
+//                                does (WM_DELETE_WINDOW); prints the time the
+//                                request had reached the server
 //   click X Y [HOLD]             moves the pointer to X Y on the screen, presses
 //                                the left button, holds it HOLD seconds
 //                                (default 0.05) and releases it; prints the time
@@ -330,7 +331,9 @@ int Close(const char* windowText) {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, w, False, NoEventMask, &e);
   XSync(display, False);
+  const double sent = Now();
   XCloseDisplay(display);
+  std::printf("%.6f\n", sent);
   return 0;
 }
 

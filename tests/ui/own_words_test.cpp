@@ -120,17 +120,17 @@ class OwnWordsTest : public QObject {
     const QString list = write(QStringLiteral("dropped.txt"), "zebra\nyacht\nkayak\nquartz\n");
 
     gate.hold();
-    QCoreApplication::postEvent(&window, new WordListDropEvent(list, LoadWordListFile(list).words));
+    QCoreApplication::postEvent(&window, new WordListDropEvent(list, LoadWordListFile(list)));
     QCoreApplication::processEvents();
     QCOMPARE(dropped.size(), 0);
     QVERIFY(gate.hasWaiting());
     gate.unhold();
     gate.release();
     QCOMPARE(dropped.size(), 1);
-    QCOMPARE(dropped.first().first().value<std::optional<tuvo::Vocabulary>>()->Size(), 4);
+    QCOMPARE(dropped.first().first().value<LoadedWordList>().words->Size(), 4);
 
     // Not held: at once.
-    QCoreApplication::postEvent(&window, new WordListDropEvent(list, LoadWordListFile(list).words));
+    QCoreApplication::postEvent(&window, new WordListDropEvent(list, LoadWordListFile(list)));
     QCoreApplication::processEvents();
     QCOMPARE(dropped.size(), 2);
   }

@@ -238,7 +238,7 @@ void UiTest::everyZoneIsAnAccessibleButton() {
   // Each says which keyboard key presses it.
   QCOMPARE(window.zone(Key::A)->accessibleDescription(), QStringLiteral("Keyboard: A"));
   QCOMPARE(window.zone(Key::On)->accessibleDescription(), QStringLiteral("Keyboard: F10 or 9"));
-  QCOMPARE(window.zone(Key::Off)->accessibleDescription(), QStringLiteral("Keyboard: F1"));
+  QCOMPARE(window.zone(Key::Off)->accessibleDescription(), QStringLiteral("Keyboard: Ctrl+Q"));
   QCOMPARE(window.zone(Key::Comma)->accessibleDescription(), QStringLiteral("Keyboard: '"));
   QCOMPARE(window.zone(Key::Erase)->accessibleDescription(), QStringLiteral("Keyboard: Backspace"));
   QCOMPARE(window.zone(Key::Enter)->accessibleDescription(), QStringLiteral("Keyboard: Return or Enter"));
@@ -1081,7 +1081,10 @@ void UiTest::keyboardKeysPressFaceKeys_data() {
   QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "Erase";
   QTest::newRow("Return") << int(Qt::Key_Return) << none << "Enter";
   QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "Enter";
-  QTest::newRow("F1") << int(Qt::Key_F1) << none << "Off";
+  QTest::newRow("F1, help") << int(Qt::Key_F1) << none << "";
+  QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << "Off";
+  QTest::newRow("Ctrl+Shift+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier | Qt::ShiftModifier) << "";
+  QTest::newRow("Alt+Q") << int(Qt::Key_Q) << int(Qt::AltModifier) << "";
   QTest::newRow("F2") << int(Qt::Key_F2) << none << "Go";
   QTest::newRow("F3") << int(Qt::Key_F3) << none << "Replay";
   QTest::newRow("F4") << int(Qt::Key_F4) << none << "Repeaet";
@@ -1091,7 +1094,8 @@ void UiTest::keyboardKeysPressFaceKeys_data() {
   QTest::newRow("F8") << int(Qt::Key_F8) << none << "Letter";
   QTest::newRow("F9") << int(Qt::Key_F9) << none << "Sayit";
   QTest::newRow("F10") << int(Qt::Key_F10) << none << "On";
-  QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << "On";
+  QTest::newRow("Shift+F10, the menu") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << "";
+  QTest::newRow("Shift+F9") << int(Qt::Key_F9) << int(Qt::ShiftModifier) << "Sayit";
   QTest::newRow("F11") << int(Qt::Key_F11) << none << "";
   QTest::newRow("F12") << int(Qt::Key_F12) << none << "";
   QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << "";
@@ -1225,9 +1229,9 @@ void UiTest::screenReaderPressWaitsLikeAClick() {
   QTRY_COMPARE(rig.toy.DisplayText(), std::string("ABA"));
 }
 
-// Tab walks the forty zones in table order and round again; Space presses
+// Tab walks the zones but OFF in table order and round again; Space presses
 // the zone Tab is on. Showing the window focuses no zone, so a stray Space
-// presses nothing.
+// presses nothing, and no Tab and Space ever switch the toy off.
 void UiTest::tabReachesEveryZoneInTableOrderAndSpacePresses() {
   Rig rig;
   QVERIFY(QTest::qWaitForWindowActive(&rig.window));
@@ -1236,16 +1240,17 @@ void UiTest::tabReachesEveryZoneInTableOrderAndSpacePresses() {
   rig.type(Qt::Key_Space);
   QCOMPARE(spy.count(), 0);
   for (Key key : tuvo::AllKeys()) {
+    if (key == Key::Off) continue;
     rig.type(Qt::Key_Tab);
     auto* zone = qobject_cast<KeyZone*>(QApplication::focusWidget());
     QVERIFY2(zone, qPrintable(Name(key)));
     QCOMPARE(Name(zone->key()), Name(key));
   }
   rig.type(Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), rig.window.zone(Key::Off));
+  QCOMPARE(QApplication::focusWidget(), rig.window.zone(Key::Go));
   rig.type(Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget(), rig.window.zone(Key::Enter));
-  for (int i = 0; i < 10; ++i) rig.type(Qt::Key_Tab);  // round to ON, the tenth zone
+  for (int i = 0; i < 9; ++i) rig.type(Qt::Key_Tab);  // round to ON, the tenth zone
   QCOMPARE(QApplication::focusWidget(), rig.window.zone(Key::On));
   rig.type(Qt::Key_Space);
   QCOMPARE(spy.count(), 1);
@@ -1254,6 +1259,9 @@ void UiTest::tabReachesEveryZoneInTableOrderAndSpacePresses() {
   // Letters still type whichever zone has the focus.
   rig.type(Qt::Key_C);
   QCOMPARE(rig.toy.DisplayText(), std::string("SPELL  C"));
+  // OFF is still a button: a click presses it.
+  rig.click(Key::Off);
+  QVERIFY(rig.host.switchedOff);
 }
 
 void UiTest::farewellAnswersReturnAndEscape_data() {

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QPlainTextEdit;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace tuvo::ui {
+
+// A small window of the program that tells something and asks nothing: it
+// never blocks the toy (it is shown, never run), Escape or its Close button
+// hides it, and showing it again brings the same window to the front.
+class InfoWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // Shows the window beside `toy` where the screen has room (over it where
+  // not), raised and with the focus.
+  void showBeside(const QWidget* toy);
+
+ protected:
+  InfoWindow(const QString& name, const QString& title, QWidget* parent);
+  QVBoxLayout* body() const { return m_body; }
+
+ private:
+  QVBoxLayout* m_body = nullptr;
+};
+
+// One line of the keyboard map: the keys, and what they press or do.
+struct KeyboardRow {
+  QString keys;
+  QString does;
+};
+
+// "Keyboard keys": which keyboard key presses which of the toy's keys, and
+// the program's own keys. F1 shows it.
+class KeyboardKeysWindow : public InfoWindow {
+  Q_OBJECT
+ public:
+  explicit KeyboardKeysWindow(const QList<KeyboardRow>& rows, QWidget* parent = nullptr);
+  QTableWidget* table() const { return m_table; }
+
+ private:
+  QTableWidget* m_table = nullptr;
+};
+
+// What the keyboard-keys window lists, from the keyboard map: the toy's keys
+// first, then the program's own.
+QList<KeyboardRow> KeyboardRows();
+
+// Where the program keeps what it writes, as shown in "About".
+struct KeptPlaces {
+  QString records;   // the players' records folder
+  QString settings;  // the settings file
+  QString words;     // the voices made for own words (a cache)
+};
+KeptPlaces KeptPlacesNow();
+
+// The licence in a few lines, as the About window says it.
+QString LicenceSummary();
+
+// "About TUVO": the version, the licence, who made it and with what, and
+// where the records and settings are kept.
+class AboutWindow : public InfoWindow {
+  Q_OBJECT
+ public:
+  explicit AboutWindow(QWidget* parent = nullptr);
+  // The window's whole text, as a screen reader or a test reads it.
+  QString text() const;
+
+ private:
+  QList<QLabel*> m_labels;
+};
+
+// Why a word list was not used, in the very lines written to standard error,
+// one a line. Shown for a list dropped on the toy or opened from the menu.
+class ListProblemsWindow : public InfoWindow {
+  Q_OBJECT
+ public:
+  explicit ListProblemsWindow(QWidget* parent = nullptr);
+  // Replaces what the window shows with `lines`.
+  void setProblems(const QStringList& lines);
+  QStringList problems() const;
+  QPlainTextEdit* view() const { return m_view; }
+
+ private:
+  QPlainTextEdit* m_view = nullptr;
+};
+
+}  // namespace tuvo::ui

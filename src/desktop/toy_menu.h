@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPoint>
+#include <array>
+
+class QAction;
+
+namespace tuvo::ui {
+
+// The toy's menu: what the program offers beyond the toy's own keys. A right
+// click anywhere on the toy, the Menu key or Shift+F10 opens it. It opens
+// with popup() and never waits for a choice, so it comes up at once even
+// while the toy speaks; the menu only reports what was chosen, its owner acts.
+//
+// Every entry's shortcut works while the toy window is active, menu open or
+// not: the entries are actions of that window as well.
+class ToyMenu : public QMenu {
+  Q_OBJECT
+ public:
+  enum class Entry {
+    OpenWordList,
+    BuiltInWords,
+    ReviewMissedWords,
+    Progress,
+    ZoomIn,
+    ZoomOut,
+    ActualSize,
+    KeyboardKeys,
+    About,
+    Quit,
+  };
+  static constexpr int kEntryCount = 10;
+
+  // A menu of `window`, the toy window, that opens over it.
+  explicit ToyMenu(QWidget& window);
+
+  QAction* action(Entry entry) const { return m_actions[static_cast<int>(entry)]; }
+  // "Player": who is playing; its entries come with the players' records.
+  QMenu* playerMenu() const { return m_playerMenu; }
+
+  // Opens the menu with its top-left corner at `globalPosition` and returns at once.
+  void openAt(QPoint globalPosition);
+  // Opens it where a keyboard user looks: under the zone that has the focus,
+  // else over the display.
+  void openFromKeyboard();
+
+  // The keys that open the menu.
+  static QList<QKeySequence> openingKeys();
+
+ private:
+  QAction* add(Entry entry, const QString& text, const QList<QKeySequence>& shortcuts = {});
+
+  QWidget& m_window;
+  std::array<QAction*, kEntryCount> m_actions{};
+  QMenu* m_playerMenu = nullptr;
+};
+
+}  // namespace tuvo::ui

@@ -20,6 +20,7 @@
 #include "desktop/display_widget.h"
 #include "desktop/input_gate.h"
 #include "desktop/own_words.h"
+#include "desktop/player_records.h"
 #include "desktop/qt_host.h"
 
 namespace {
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
   tuvo::ui::InputGate gate;
   tuvo::ui::DisplayWidget displayWidget;
   tuvo::ui::OwnWords ownWords(player, {});
-  tuvo::ui::QtHost host(player, ownWords, displayWidget, gate);
+  tuvo::ui::PlayerRecords noRecord(QString(), std::nullopt, false);
+  tuvo::ui::QtHost host(player, ownWords, displayWidget, gate, noRecord);
   // Settle the event loop once before timing.
   host.Wait(0.05);
 

@@ -15,7 +15,8 @@ build=$(cd "${1:-build}" && pwd)
 export TUVO_BIN=$build/bin/tuvo
 export TUVO_PROBE=$build/bin/tuvo-e2e-probe
 for bin in "$TUVO_BIN" "$TUVO_PROBE" "$build/bin/tuvo_pause_bench" "$build/bin/tuvo_core_throughput" \
-  "$build/bin/tuvo_face_bench" "$build/bin/tuvo_floor_window" "$build/bin/tuvo_words_bench"; do
+  "$build/bin/tuvo_face_bench" "$build/bin/tuvo_floor_window" "$build/bin/tuvo_words_bench" \
+  "$build/bin/tuvo_report_bench"; do
   [[ -x $bin ]] || { echo "bench: $bin is missing; build first (make build)" >&2; exit 1; }
 done
 json_out=$build/bench.json
@@ -188,6 +189,55 @@ e2e_click Off
 e2e_click_at "$(e2e_wait_window 'Final Words' 20)" "${E2E_FAREWELL_BUTTON[@]}"
 e2e_expect_clean_exit 20
 
+# ---------------------------------------------------------------- 2b. ENTER with the record on and off
+# ENTER judges the answer and hands its record to the writer's thread before
+# the praise: click to the praise's first sample, on a fresh session with the
+# record on (the player without a name, in this run's own data folder) and on
+# one with --no-record, 8 words each. Each word: its letters clicked once its
+# clip has ended, then ENTER by the probe once their sounds have died away.
+praise_re='tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav'
+enter_session() {
+  local i word mark clicked onset left top width height
+  E2E_TOY_ARGS=("$@")
+  e2e_start_toy
+  e2e_open_toy
+  e2e_geometry "$E2E_TOY_WINDOW"
+  e2e_switch_on
+  sleep 1.5
+  read -r left top width height <<<"${E2E_ZONE[Enter]}"
+  enter_ms=()
+  mark=$(e2e_mark)
+  e2e_click Go
+  for ((i = 0; i < 8; i++)); do
+    e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' 20 >/dev/null
+    word=$(e2e_last_word)
+    sleep 1.1
+    e2e_type "$word"
+    sleep 0.8
+    mark=$(e2e_mark)
+    clicked=$("$TUVO_PROBE" click $((E2E_GEOM_X + left + width / 2)) $((E2E_GEOM_Y + top + height / 2)) 0.03)
+    e2e_wait_trace_re "$mark" "$praise_re" 10 >/dev/null
+    e2e_wait_recorded "$(calc "$clicked + 0.9")"
+    onset=$("$TUVO_PROBE" onset "$E2E_RAW" "$E2E_STAMPS" "$clicked" 600 0.8)
+    [[ $onset != none ]] || e2e_fail "no praise heard after ENTER on $word"
+    enter_ms+=("$(calc "($onset - $clicked) * 1000")")
+  done
+  _e2e_stop "$E2E_TOY_PID"
+  wait "$E2E_TOY_PID" 2>/dev/null || true
+  E2E_TOY_PID=
+  E2E_TOY_ARGS=()
+}
+say "ENTER to the praise's first sample, record on and off (8 words each)"
+enter_session
+enter_on=("${enter_ms[@]}")
+enter_on_lines=$(($(wc -l <"$XDG_DATA_HOME/tuvo/players/_default/record.tsv") - 1))
+((enter_on_lines >= 8)) || e2e_fail "the record holds $enter_on_lines lines after 8 words"
+enter_session --no-record
+enter_off=("${enter_ms[@]}")
+enter_on_ms=$(printf '%s\n' "${enter_on[@]}" | median)
+enter_off_ms=$(printf '%s\n' "${enter_off[@]}" | median)
+say "  on: ${enter_on[*]} ms; off: ${enter_off[*]} ms"
+
 # ---------------------------------------------------------------- 3. the pause itself
 say "QtHost::Wait over pauses of 0.1 to 4 s"
 "$build/bin/tuvo_pause_bench" >"$E2E_DIR/pause.txt" || e2e_fail "tuvo_pause_bench failed"
@@ -207,6 +257,24 @@ press_paint_ms=$(awk '$2 == 300 { print $6 }' "$E2E_DIR/face.txt")
 say "a million random clicks through the core"
 read -r _ storm_clicks _ storm_seconds _ storm_rate _ < <("$build/bin/tuvo_core_throughput" 1000000) ||
   e2e_fail "the click storm failed"
+
+# ---------------------------------------------------------------- 4b. the progress report
+# A year of daily play (365 days of 50 words): the record read and the report
+# made and printed, the median of five (wall clock, and CPU time).
+say "the progress report of a year of daily play"
+report_data=$E2E_DIR/report-data
+read -r _ report_s _ report_cpu_s _ report_lines _ report_words < <("$build/bin/tuvo_report_bench" "$report_data/tuvo/players/Bench") ||
+  e2e_fail "tuvo_report_bench failed"
+# And the program itself on that record, start to exit, five times.
+report_runs=()
+for run in 1 2 3 4 5; do
+  t0=$EPOCHREALTIME
+  TUVO_TODAY=2026-12-13 XDG_DATA_HOME=$report_data "$TUVO_BIN" --report --player Bench >"$E2E_DIR/report.txt" ||
+    e2e_fail "tuvo --report failed"
+  report_runs+=("$(calc "$EPOCHREALTIME - $t0")")
+done
+report_program_s=$(printf '%s\n' "${report_runs[@]}" | median)
+grep -q '^Missed most in the last 30 days' "$E2E_DIR/report.txt" || e2e_fail "tuvo --report printed no report"
 
 # ---------------------------------------------------------------- 5. own words
 # A list of 100 new words: read, every clip made and handed to the player.
@@ -256,6 +324,11 @@ table() {
   printf '%-46s %12s  %-10s %s\n' "zoom step to 300 %, face drawn and painted" "$zoom_step_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "pressed key drawn, at 300 %" "$press_paint_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "core throughput (random clicks, SimHost)" "$storm_rate" "clicks/s" ""
+  printf '%-46s %12s  %-10s %s\n' "ENTER to praise, record on, median (n=${#enter_on[@]})" "$enter_on_ms" "ms" "= off"
+  printf '%-46s %12s  %-10s %s\n' "ENTER to praise, record off, median (n=${#enter_off[@]})" "$enter_off_ms" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "tuvo --report of a year ($report_words words)" "$report_program_s" "s" "<= 0.2"
+  printf '%-46s %12s  %-10s %s\n' "  read and made in-process, median" "$report_s" "s" ""
+  printf '%-46s %12s  %-10s %s\n' "  its CPU time, median" "$report_cpu_s" "s" ""
   printf '%-46s %12s  %-10s %s\n' "own list of $word_count new words ready, median" "$words_new_s" "s" "<= 3"
   printf '%-46s %12s  %-10s %s\n' "own list of $word_count words ready from the cache" "$words_cached_s" "s" "<= 0.2"
   printf '%-46s %12s  %-10s %s\n' "voice loaded: session without a list" "$voice_without_list" "mappings" "0"
@@ -293,6 +366,11 @@ cat >"$json_out" <<EOF
   "pressed_key_paint_300": { "value": $press_paint_ms, "unit": "ms" },
   "core_throughput": { "value": $storm_rate, "unit": "clicks per second", "clicks": $storm_clicks,
                        "seconds": $storm_seconds },
+  "enter_to_praise": { "record_on_median": $enter_on_ms, "record_off_median": $enter_off_ms, "unit": "ms",
+                       "record_on": $(list "${enter_on[@]}"), "record_off": $(list "${enter_off[@]}") },
+  "report_year": { "program_median": $report_program_s, "program_runs": $(list "${report_runs[@]}"),
+                   "median": $report_s, "cpu_median": $report_cpu_s, "unit": "s", "target_max": 0.2,
+                   "days": 365, "words": $report_words, "report_lines": $report_lines },
   "own_words": { "words": $word_count,
                  "ready_new": { "median": $words_new_s, "unit": "s", "target_max": 3, "samples": $(list "${words_new[@]}") },
                  "ready_cached": { "median": $words_cached_s, "unit": "s", "target_max": 0.2,

@@ -11,8 +11,10 @@
 #include "desktop/command_line.h"
 #include "desktop/data_folders.h"
 #include "desktop/own_words.h"
+#include "desktop/player_records.h"
 #include "desktop/program.h"
 #include "desktop/quit_signals.h"
+#include "records/players.h"
 
 namespace {
 
@@ -59,6 +61,22 @@ int main(int argc, char* argv[]) {
       break;
   }
 
+  // Whose record: a name no player may have ends here, before anything is made.
+  std::optional<tuvo::records::PlayerName> player;
+  if (line.playerGiven) {
+    const tuvo::records::NameCheck check = tuvo::records::CheckPlayerName(line.player.toStdString());
+    if (!check.name) {
+      std::fprintf(stderr, "tuvo: --player: %s\n", check.problem.c_str());
+      return tuvo::ui::kUsageExitCode;
+    }
+    player = check.name;
+  }
+  if (line.report) {
+    const tuvo::ui::PlayerRecords records(QString::fromStdString(tuvo::records::PlayersFolder()), player, false);
+    std::fputs(records.report().c_str(), stdout);
+    return 0;
+  }
+
   // A family's own word list, checked before any window opens.
   std::optional<tuvo::Vocabulary> words;
   if (!line.wordsFile.isEmpty()) {
@@ -80,11 +98,30 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral(TUVO_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);
 
+  if (line.progress) {
+    // The progress window alone: the program ends when it is closed.
+    QApplication::setQuitOnLastWindowClosed(true);
+    const tuvo::ui::PlayerRecords records(QString::fromStdString(tuvo::records::PlayersFolder()), player, false);
+    QString why;
+    QWidget* window = records.openProgress(&why);
+    if (!window) {
+      std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(why));
+      return 1;
+    }
+    window->show();
+    return QApplication::exec();
+  }
+
   tuvo::ui::Program program(tuvo::ui::SoundFolders());
+  program.setPlayer(player, !line.noRecord);
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });
   tuvo::ui::InstallQuitSignals(&program,
                                [&program](const QString& signal) { program.quit(QStringLiteral("signal ") + signal); });
-  if (words) program.setWordList(std::move(*words));
+  if (words) program.setWordList(std::move(*words), line.wordsFile);
+  if (line.review) {
+    QString why;
+    if (!program.setReviewRound(&why)) std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(why));
+  }
   program.start();
   return QApplication::exec();
 }

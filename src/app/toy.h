@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/display_line.h"
 #include "app/host.h"
@@ -117,6 +118,8 @@ class Toy {
   void AskAgain();
   void SpellOut();
   void ShowScore();
+  // Hands the host the record of the word in play, judged `outcome`.
+  void RecordSpellWord(PlayRecord::Outcome outcome);
   // Sets WordIndex by the level draw and returns the word there.
   const std::string& DrawLevelWord();
   // The integer part of n x r for a fresh random r: 0 to n - 1.
@@ -135,6 +138,8 @@ class Toy {
   bool UncoverOnBoard(const std::string& letter);
   // True if some place of the board shows "_" under a letter of CurrentWord.
   bool BoardHasHiddenPlace() const;
+  // Hands the host the record of the game in play, ended with `outcome`.
+  void RecordMysteryGame(PlayRecord::Outcome outcome);
 
   // Secret Code and Letter (games/secret_code.cpp, games/letter_game.cpp).
   void CodeClick();
@@ -156,6 +161,10 @@ class Toy {
   bool closed_ = false;
   bool sayItActive_ = false;   // a Say It sequence is on the stack
   bool sayItRestart_ = false;  // GO was pressed after SAY IT stopped it
+  // For the record: the wrong first answer of the Spell word in play, and
+  // the letters guessed in the Mystery Word game in play.
+  std::string firstTry_;
+  std::vector<std::string> guesses_;
 };
 
 // The values of Mode.

@@ -47,6 +47,10 @@ Vocabulary::Vocabulary()
 Vocabulary::Vocabulary(std::vector<std::string> words, std::array<Stretch, kLevelCount> levels)
     : words_(std::move(words)), levels_(levels) {}
 
+Vocabulary::Vocabulary(std::vector<std::string> words) : words_(std::move(words)) {
+  levels_.fill({0, Size()});
+}
+
 Vocabulary::Stretch Vocabulary::Level(std::string_view level) const {
   if (level == "B") return levels_[1];
   if (level == "C") return levels_[2];

@@ -31,6 +31,9 @@ class Vocabulary {
   // `words` with the levels given; every stretch lies inside `words` and has
   // at least one word (the word list file's parser makes sure of that).
   Vocabulary(std::vector<std::string> words, std::array<Stretch, kLevelCount> levels);
+  // `words` (at least one) with every level holding all of them: a list that
+  // names no levels, so that no level asks the same few words again and again.
+  explicit Vocabulary(std::vector<std::string> words);
 
   const std::vector<std::string>& All() const { return words_; }
   int Size() const { return static_cast<int>(words_.size()); }

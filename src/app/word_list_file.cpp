@@ -248,19 +248,17 @@ class Reader {
       return;
     }
     std::vector<std::string> words;
-    std::array<Vocabulary::Stretch, kLevelCount> levels{};
     if (firstHeaderLine_ == 0) {
-      // No headers: four levels in file order, as even as can be.
       const int n = static_cast<int>(entries_.size());
-      if (n < kLevelCount) {
-        Problem(entries_.back().line,
-                "only " + std::to_string(n) + (n == 1 ? " word" : " words") +
-                    "; a list needs at least 4, one for each level (or headers [A] to [D] with a word under each)");
+      if (n < kMinPlainListWords) {
+        Problem(entries_.back().line, "only " + std::to_string(n) + (n == 1 ? " word" : " words") + "; a list needs at least " +
+                                          std::to_string(kMinPlainListWords) + " words, so that a round of ten is not the same few again");
         return;
       }
       for (const Entry& e : entries_) words.push_back(e.word);
-      for (int i = 0; i < kLevelCount; ++i) levels[i] = {i * n / kLevelCount, (i + 1) * n / kLevelCount - i * n / kLevelCount};
+      result_.words.emplace(std::move(words));
     } else {
+      std::array<Vocabulary::Stretch, kLevelCount> levels{};
       for (int level = 0; level < kLevelCount; ++level) {
         const int first = static_cast<int>(words.size());
         for (const Entry& e : entries_) {
@@ -275,9 +273,9 @@ class Reader {
           Problem(firstHeaderLine_, "there is no level " + header + "; with level headers, each of [A] to [D] needs a word");
         }
       }
+      if (problems_.empty()) result_.words.emplace(std::move(words), levels);
     }
-    if (!problems_.empty()) return;
-    result_.words.emplace(std::move(words), levels);
+    if (!result_.words) return;
     if (!result_.words->HasMysteryWord()) {
       result_.warnings.push_back(std::string(name_) + ": warning: no word has " + std::to_string(kMysteryLetters) +
                                  " letters or more, so WORD has no mystery word to hide and only beeps");

@@ -15,10 +15,13 @@ namespace tuvo {
 // to Z and the apostrophe, 1 to 8 characters, any letter case; blank lines and
 // lines starting with "#" are skipped. Optional level headers "[A]" to "[D]"
 // put the words after them into that level, and then every level needs a
-// word; without headers the words are split into four levels in file order,
-// as evenly as possible. A word that comes again is kept once.
+// word; without headers every level holds all the words, and the list needs
+// at least kMinPlainListWords of them. A word that comes again is kept once.
 inline constexpr std::size_t kMaxWordListBytes = 64 * 1024;
 inline constexpr int kMaxWordListWords = 2000;
+// Fewer words than this would make a round of ten little more than one word
+// asked again and again.
+inline constexpr int kMinPlainListWords = 4;
 inline constexpr int kMaxWordLength = static_cast<int>(kDisplayWidth);  // what the display shows
 
 // What a word list file gave: the list, or the reasons there is none.

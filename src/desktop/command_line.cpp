@@ -18,6 +18,15 @@ const QList<QCommandLineOption>& Options() {
       QCommandLineOption(QStringLiteral("words"),
                          QStringLiteral("Play with your own words, one a line in FILE (see README.txt)."),
                          QStringLiteral("FILE")),
+      QCommandLineOption(QStringLiteral("player"),
+                         QStringLiteral("Play as NAME: the words played go into NAME's record."), QStringLiteral("NAME")),
+      QCommandLineOption(QStringLiteral("report"),
+                         QStringLiteral("Print the player's progress report and exit.")),
+      QCommandLineOption(QStringLiteral("review"),
+                         QStringLiteral("Start with the words the player missed in the last 30 days.")),
+      QCommandLineOption(QStringLiteral("progress"),
+                         QStringLiteral("Open the player's progress window instead of the toy.")),
+      QCommandLineOption(QStringLiteral("no-record"), QStringLiteral("Play without keeping a record.")),
   };
   return options;
 }
@@ -92,6 +101,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     line.error = QStringLiteral("--words needs the name of a word list file") + hint;
     return line;
   }
+  line.playerGiven = parser.isSet(QStringLiteral("player"));
+  line.player = parser.value(QStringLiteral("player"));
+  line.report = parser.isSet(QStringLiteral("report"));
+  line.review = parser.isSet(QStringLiteral("review"));
+  line.progress = parser.isSet(QStringLiteral("progress"));
+  line.noRecord = parser.isSet(QStringLiteral("no-record"));
   if (parser.isSet(QStringLiteral("help"))) {
     line.action = CommandLine::Action::Help;
   } else if (parser.isSet(QStringLiteral("version"))) {

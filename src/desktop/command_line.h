@@ -20,6 +20,17 @@ struct CommandLine {
   // in the option table of command_line.cpp.
   // --words FILE: the word list to start with instead of the built-in one.
   QString wordsFile;
+  // --player NAME: whose record is kept (as typed; checked by the caller).
+  QString player;
+  bool playerGiven = false;
+  // --report: print the player's progress report and end (no display).
+  bool report = false;
+  // --review: start with a review round of the player's missed words.
+  bool review = false;
+  // --progress: open the player's progress window instead of the toy.
+  bool progress = false;
+  // --no-record: keep no record and remember nothing.
+  bool noRecord = false;
 };
 
 // Reads the arguments (the program's name first). Needs no application object

@@ -41,11 +41,14 @@ LoadedWordList OpenWordList(const QString& path);
 // while the toy speaks, as a click is, and delivered in the order made.
 class WordListDropEvent : public ToyInputEvent {
  public:
-  explicit WordListDropEvent(LoadedWordList list) : m_list(std::move(list)) {}
+  WordListDropEvent(QString path, LoadedWordList list) : m_path(std::move(path)), m_list(std::move(list)) {}
+  // The file, as the drop or the menu named it.
+  const QString& path() const { return m_path; }
   const LoadedWordList& list() const { return m_list; }
   QEvent* clone() const override { return new WordListDropEvent(*this); }
 
  private:
+  QString m_path;
   LoadedWordList m_list;
 };
 

@@ -2,9 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 
 #include "app/toy.h"
@@ -15,6 +19,7 @@
 #include "desktop/own_words.h"
 #include "speech/engine_path.h"
 #include "desktop/input_gate.h"
+#include "desktop/player_records.h"
 #include "desktop/qt_host.h"
 #include "desktop/toy_menu.h"
 #include "desktop/toy_window.h"
@@ -48,7 +53,28 @@ class AfterFirstPaint : public QObject {
 }  // namespace
 
 Program::Program(QStringList soundFolders, QObject* parent)
-    : QObject(parent), m_soundFolders(std::move(soundFolders)) {}
+    : QObject(parent),
+      m_soundFolders(std::move(soundFolders)),
+      m_records(std::make_unique<PlayerRecords>(QString::fromStdString(records::PlayersFolder()), std::nullopt, false)) {}
+
+void Program::setPlayer(std::optional<records::PlayerName> player, bool keep) {
+  m_records = std::make_unique<PlayerRecords>(QString::fromStdString(records::PlayersFolder()), std::move(player), keep);
+}
+
+void Program::setWordList(Vocabulary words, const QString& path) {
+  m_startWords = std::move(words);
+  m_startPath = QFileInfo(path).absoluteFilePath();
+  m_startListName = QFileInfo(path).fileName();
+}
+
+bool Program::setReviewRound(QString* why) {
+  std::optional<Vocabulary> words = m_records->reviewList(why);
+  if (!words) return false;
+  m_startWords = std::move(words);
+  m_startPath.clear();
+  m_startListName = QString::fromLatin1(PlayerRecords::kReviewList);
+  return true;
+}
 
 Program::~Program() {
   delete m_toyWindow.data();
@@ -91,21 +117,24 @@ void Program::makeToy() {
                      speech::WordSpeaker::DefaultCacheDir()});
   m_gate = std::make_unique<InputGate>();
   m_toyWindow = new ToyWindow(*m_gate);
-  m_host = std::make_unique<QtHost>(*m_player, *m_ownWords, *m_toyWindow->display(), *m_gate);
+  m_host = std::make_unique<QtHost>(*m_player, *m_ownWords, *m_toyWindow->display(), *m_gate, *m_records);
   connect(m_host.get(), &QtHost::switchOffRequested, this, &Program::switchOff);
   m_toy = std::make_unique<Toy>(*m_host);
   m_toyWindow->setToy(m_toy.get());
   m_toy->Load();
-  if (m_startWords) {
-    m_ownWords->use(*m_startWords);
-    m_toy->UseWords(*m_startWords);
-  }
   m_toyWindow->applyOutline();
   m_toyWindow->restoreView();
   connect(m_toyWindow, &ToyWindow::clicksFinished, this, &Program::releaseToyWhenIdle);
   connect(m_toyWindow, &ToyWindow::closeRequested, this, [this] { quit(QStringLiteral("window closed")); });
   connect(m_toyWindow, &ToyWindow::wordListDropped, this, &Program::useDroppedList);
   wireMenu();
+  // After the menu, which shows the list in use and tells a remembered list's trouble.
+  if (m_startWords) {
+    const bool review = m_startPath.isEmpty();
+    useList(*m_startWords, m_startListName, m_startPath, !review);
+  } else {
+    useRememberedList();
+  }
 }
 
 // The menu's entries that are the program's: the windows and Quit act at
@@ -122,17 +151,78 @@ void Program::wireMenu() {
 }
 
 // The entries that come with the players' records, wired here and nowhere
-// else. "Review missed words" and a player switch act on the toy, so they run
-// in its turn: m_toyWindow->inTurn([this] { startReview(&why); ... }) and the
-// Player menu's entries (players(), currentPlayer(), a "New player…" entry)
-// likewise with switchPlayer(); "Progress…" opens its window at once
-// (openProgress()). A reason they give goes to a small window as a refused
-// list's does. Until the records are here the entries show, disabled.
+// else. The review round, a list change and a player switch act on the toy,
+// so they run in its turn, as keys do; "Progress…" opens its window at once.
 void Program::wireRecordEntries() {
   const ToyMenu& menu = *m_toyWindow->menu();
-  menu.action(ToyMenu::Entry::ReviewMissedWords)->setEnabled(false);
-  menu.action(ToyMenu::Entry::Progress)->setEnabled(false);
-  menu.playerMenu()->setEnabled(false);
+  connect(menu.action(ToyMenu::Entry::ReviewMissedWords), &QAction::triggered, this, [this] {
+    m_toyWindow->inTurn([this] {
+      QString why;
+      if (!startReview(&why)) tell(why);
+    });
+  });
+  connect(menu.action(ToyMenu::Entry::Progress), &QAction::triggered, this, [this] {
+    QString why;
+    if (!openProgress(&why)) tell(why);
+  });
+  QAction* builtIn = menu.action(ToyMenu::Entry::BuiltInWords);
+  connect(builtIn, &QAction::triggered, this, [this] { m_toyWindow->inTurn([this] { useBuiltInWords(); }); });
+  const auto showList = [builtIn](const QString& listName) {
+    const bool own = listName != QLatin1String(PlayerRecords::kBuiltInList);
+    builtIn->setEnabled(own);
+    builtIn->setText(own ? tr("Use built-in &words (now: %1)").arg(listName) : tr("Use built-in &words"));
+  };
+  connect(this, &Program::listChanged, builtIn, showList);
+  showList(listInUse());
+  connect(this, &Program::wordListProblem, this, &Program::tell);
+
+  QMenu* playerMenu = menu.playerMenu();
+  connect(playerMenu, &QMenu::aboutToShow, this, [this, playerMenu] {
+    playerMenu->clear();
+    const QString current = currentPlayer();
+    QStringList names = players();
+    if (!current.isEmpty() && !names.contains(current, Qt::CaseInsensitive)) names.prepend(current);
+    QAction* unnamed = playerMenu->addAction(tr("(no name)"));
+    unnamed->setCheckable(true);
+    unnamed->setChecked(current.isEmpty());
+    connect(unnamed, &QAction::triggered, this, [this] { choosePlayer(QString()); });
+    for (const QString& name : names) {
+      QAction* entry = playerMenu->addAction(name);
+      entry->setCheckable(true);
+      entry->setChecked(name.compare(current, Qt::CaseInsensitive) == 0);
+      connect(entry, &QAction::triggered, this, [this, name] { choosePlayer(name); });
+    }
+    playerMenu->addSeparator();
+    connect(playerMenu->addAction(tr("&New player\u2026")), &QAction::triggered, this, &Program::askNewPlayer);
+  });
+}
+
+// A player switch waits its turn among the toy's input.
+void Program::choosePlayer(const QString& name) {
+  m_toyWindow->inTurn([this, name] {
+    QString problem;
+    if (!switchPlayer(name, &problem)) tell(problem);
+  });
+}
+
+// Asks for a new player's name in a window that does not stop the toy.
+void Program::askNewPlayer() {
+  auto* dialog = new QInputDialog(m_toyWindow, Qt::Dialog);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(tr("New player \u2013 TUVO"));
+  dialog->setLabelText(tr("The new player's name:"));
+  dialog->setWindowModality(Qt::NonModal);
+  connect(dialog, &QInputDialog::textValueSelected, this, &Program::choosePlayer);
+  dialog->show();
+}
+
+// Says `message` in a small window that does not stop the toy.
+void Program::tell(const QString& message) {
+  if (!m_toyWindow || message.isEmpty()) return;
+  auto* box = new QMessageBox(QMessageBox::Information, tr("TUVO"), message, QMessageBox::Ok, m_toyWindow);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
 }
 
 void Program::showKeyboardKeys() {
@@ -160,11 +250,10 @@ void Program::quit(const QString& reason) {
 // A list that cannot be used changes nothing: the toy beeps, and the lines
 // OpenWordList told on standard error (as with --words) show in a window of
 // their own too, for whoever started the toy from the desktop's menu.
-void Program::useDroppedList(const LoadedWordList& list) {
+void Program::useDroppedList(const LoadedWordList& list, const QString& path) {
   if (!m_toy || m_switchedOff) return;
   if (list.words) {
-    m_ownWords->use(*list.words);
-    m_toy->UseWords(*list.words);
+    useList(*list.words, QFileInfo(path).fileName(), QFileInfo(path).absoluteFilePath(), true);
     if (m_listProblems) m_listProblems->hide();
     return;
   }
@@ -230,6 +319,66 @@ void Program::end(const QString& reason) {
     if (window) window->hide();
   }
   emit finished(0);
+}
+
+void Program::useList(const Vocabulary& words, const QString& listName, const QString& path, bool remember) {
+  m_ownWords->use(words);
+  m_toy->UseWords(words);
+  m_records->setListName(listName);
+  if (remember) m_records->rememberList(path);
+  emit listChanged(listName);
+}
+
+void Program::useRememberedList() {
+  const QString path = m_records->rememberedList();
+  if (path.isEmpty()) return;
+  if (const LoadedWordList list = OpenWordList(path); list.words) {
+    useList(*list.words, QFileInfo(path).fileName(), path, false);
+    return;
+  }
+  // Its problems are on standard error already; the player starts afresh.
+  const QString who = m_records->playerName().isEmpty() ? QStringLiteral("the last time") : QStringLiteral("by ") + m_records->playerName();
+  const QString message = QStringLiteral("the word list used %1 (%2) cannot be used any more; the toy plays its own words").arg(who, path);
+  std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(message));
+  emit wordListProblem(message);
+  m_records->rememberList(QString());
+  m_records->setListName(QString::fromLatin1(PlayerRecords::kBuiltInList));
+}
+
+QStringList Program::players() const { return m_records->players(); }
+
+QString Program::currentPlayer() const { return m_records->playerName(); }
+
+bool Program::switchPlayer(const QString& name, QString* problem) {
+  if (!m_records->switchPlayer(name, problem)) return false;
+  if (m_toy && !m_switchedOff) {
+    // The new player's own list, or the built-in words.
+    useList(Vocabulary(), QString::fromLatin1(PlayerRecords::kBuiltInList), QString(), false);
+    useRememberedList();
+  }
+  emit playerChanged(m_records->playerName());
+  return true;
+}
+
+bool Program::startReview(QString* why) {
+  if (!m_toy || m_switchedOff) return false;
+  const std::optional<Vocabulary> words = m_records->reviewList(why);
+  if (!words) return false;
+  useList(*words, QString::fromLatin1(PlayerRecords::kReviewList), QString(), false);
+  return true;
+}
+
+bool Program::openProgress(QString* why) {
+  QWidget* window = m_records->openProgress(why);
+  if (window) window->show();
+  return window != nullptr;
+}
+
+QString Program::listInUse() const { return m_records->listName(); }
+
+void Program::useBuiltInWords() {
+  if (!m_toy || m_switchedOff) return;
+  useList(Vocabulary(), QString::fromLatin1(PlayerRecords::kBuiltInList), QString(), true);
 }
 
 }  // namespace tuvo::ui

@@ -14,6 +14,7 @@
 #include "desktop/own_words.h"
 #include "desktop/display_widget.h"
 #include "desktop/input_gate.h"
+#include "desktop/player_records.h"
 #include "desktop/trace.h"
 
 namespace tuvo::ui {
@@ -29,8 +30,9 @@ constexpr int kClipWaitLimitMs = 10'000;
 
 }  // namespace
 
-QtHost::QtHost(ClipPlayer& player, OwnWords& ownWords, DisplayWidget& display, InputGate& gate, QObject* parent)
-    : QObject(parent), m_player(player), m_ownWords(ownWords), m_display(display), m_gate(gate) {}
+QtHost::QtHost(ClipPlayer& player, OwnWords& ownWords, DisplayWidget& display, InputGate& gate, PlayerRecords& records,
+               QObject* parent)
+    : QObject(parent), m_player(player), m_ownWords(ownWords), m_display(display), m_gate(gate), m_records(records) {}
 
 void QtHost::StartClip(const std::string& path) {
   if (m_shutDown) return;
@@ -135,6 +137,10 @@ void QtHost::SwitchOff() {
 void QtHost::shutDown() {
   m_shutDown = true;
   if (m_waitLoop) m_waitLoop->quit();
+}
+
+void QtHost::RecordPlay(const PlayRecord& record) {
+  m_records.record(record);
 }
 
 }  // namespace tuvo::ui

@@ -14,6 +14,7 @@ class ClipPlayer;
 class OwnWords;
 class DisplayWidget;
 class InputGate;
+class PlayerRecords;
 
 // The program's Host: clips through the clip player, the display through the
 // display widget, waits in the Qt event loop with the toy's input held at the
@@ -22,7 +23,7 @@ class InputGate;
 class QtHost : public QObject, public Host {
   Q_OBJECT
  public:
-  QtHost(ClipPlayer& player, OwnWords& ownWords, DisplayWidget& display, InputGate& gate,
+  QtHost(ClipPlayer& player, OwnWords& ownWords, DisplayWidget& display, InputGate& gate, PlayerRecords& records,
          QObject* parent = nullptr);
 
   void StartClip(const std::string& path) override;
@@ -33,6 +34,9 @@ class QtHost : public QObject, public Host {
   void SeedRandom() override;
   double Random() override;
   void SwitchOff() override;
+  // Hands the record to the player's record keeper, which writes it on a
+  // thread of its own.
+  void RecordPlay(const PlayRecord& record) override;
 
   // Returns once the clip `name` is ready to play (an own word may still be
   // in the making), with the toy's input held as in a wait.
@@ -52,6 +56,7 @@ class QtHost : public QObject, public Host {
   OwnWords& m_ownWords;
   DisplayWidget& m_display;
   InputGate& m_gate;
+  PlayerRecords& m_records;
   bool m_shutDown = false;
   QPointer<QEventLoop> m_waitLoop;  // the loop of the running wait, if any
   std::mt19937_64 m_random;

@@ -13,6 +13,8 @@ ToyMenu::ToyMenu(QWidget& window) : QMenu(&window), m_window(window) {
   setWindowTitle(tr("TUVO menu"));
   using Sequences = QList<QKeySequence>;
   add(Entry::OpenWordList, tr("&Open word list\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_O)});
+  // Its text names the list in use; the program keeps it up to date.
+  add(Entry::BuiltInWords, tr("Use built-in &words"))->setEnabled(false);
   addSeparator();
   add(Entry::ReviewMissedWords, tr("&Review missed words"));
   add(Entry::Progress, tr("&Progress\u2026"));

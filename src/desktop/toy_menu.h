@@ -22,6 +22,7 @@ class ToyMenu : public QMenu {
  public:
   enum class Entry {
     OpenWordList,
+    BuiltInWords,
     ReviewMissedWords,
     Progress,
     ZoomIn,
@@ -31,7 +32,7 @@ class ToyMenu : public QMenu {
     About,
     Quit,
   };
-  static constexpr int kEntryCount = 9;
+  static constexpr int kEntryCount = 10;
 
   // A menu of `window`, the toy window, that opens over it.
   explicit ToyMenu(QWidget& window);

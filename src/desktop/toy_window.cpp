@@ -307,7 +307,7 @@ void ToyWindow::dropEvent(QDropEvent* event) {
 }
 
 void ToyWindow::takeWordListFile(const QString& path) {
-  QCoreApplication::postEvent(this, new WordListDropEvent(OpenWordList(path)));
+  QCoreApplication::postEvent(this, new WordListDropEvent(path, OpenWordList(path)));
 }
 
 // One dialog, shown and never run: the toy goes on meanwhile. A second
@@ -332,7 +332,7 @@ QFileDialog* ToyWindow::wordListDialog() const { return m_listDialog; }
 
 bool ToyWindow::event(QEvent* event) {
   if (event->type() == ToyInputEvent::eventType()) {
-    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->list());
+    if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->list(), drop->path());
     if (const auto* turn = dynamic_cast<const ToyTurnEvent*>(event)) runAsClick([turn] { turn->run(); });
     return true;
   }

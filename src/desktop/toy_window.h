@@ -97,7 +97,7 @@ class ToyWindow : public QWidget {
   // A word list file was dropped on the toy; emitted in its turn among the
   // toy's input, as a click would be handled.
   // `words` is the list to use, or nothing for a list to refuse.
-  void wordListDropped(const tuvo::ui::LoadedWordList& list);
+  void wordListDropped(const tuvo::ui::LoadedWordList& list, const QString& path);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -23,6 +23,7 @@ void Toy::WordClick() {
   Pause(0.1);
   PlayOnChime();
   CurrentWord.clear();
+  guesses_.clear();
   const int last = WordList.Size() - 1;
   while (LetterCount(CurrentWord) < kMysteryLetters) {
     // Rounded to the nearest, halves to even: every index 0 to the last, the ends half as often.
@@ -63,6 +64,7 @@ bool Toy::BoardHasHiddenPlace() const {
 // A letter key's guess: uncovers every hidden place of the letter with a
 // chime, or silently costs a chance. ChimeIndex is the hit flag meanwhile.
 void Toy::GuessMysteryLetter(const std::string& letter) {
+  guesses_.push_back(letter);
   ChimeIndex = 0;
   Pause(0.7);
   if (UncoverOnBoard(letter)) ChimeIndex = 1;
@@ -73,12 +75,14 @@ void Toy::GuessMysteryLetter(const std::string& letter) {
   }
   if (ChimeIndex == 0) ChancesLeft = static_cast<std::int16_t>(ChancesLeft - 1);
   if (display_ == CurrentWord) {
+    RecordMysteryGame(PlayRecord::Outcome::Won);
     PlayClip(PhraseClip(kYouWin));
     Pause(1);
     CurrentWord.clear();
     Mode.clear();
   }
   if (ChancesLeft == 0) {
+    RecordMysteryGame(PlayRecord::Outcome::Lost);
     ShowDisplay(CurrentWord);
     PlayClip(PhraseClip(kIWin));
     Pause(1);
@@ -113,10 +117,15 @@ void Toy::ClueClick() {
   }
   if (ChancesLeft < 1) SetDisplay(CurrentWord);
   if (display_ == CurrentWord) {
+    RecordMysteryGame(PlayRecord::Outcome::Lost);
     PlayClip(PhraseClip(kIWin));
     Mode.clear();
     ChancesLeft = 0;
   }
+}
+
+void Toy::RecordMysteryGame(PlayRecord::Outcome outcome) {
+  host_.RecordPlay({.game = PlayRecord::Game::MysteryWord, .word = CurrentWord, .level = "", .tries = guesses_, .outcome = outcome});
 }
 
 }  // namespace tuvo

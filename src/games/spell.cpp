@@ -30,10 +30,27 @@ void Toy::RepeaetClick() {
 void Toy::JudgeAnswer() {
   WordCount = static_cast<std::int16_t>(WordCount + 1);
   if (CurrentWord != display_) {
-    if (SecondTry == 1) SpellOut();
-    if (NewWordStarted == 0 && SecondTry == 0) AskAgain();
+    if (SecondTry == 1) {
+      RecordSpellWord(PlayRecord::Outcome::SpelledOut);
+      SpellOut();
+    }
+    if (NewWordStarted == 0 && SecondTry == 0) {
+      firstTry_ = display_;
+      AskAgain();
+    }
   }
-  if (NewWordStarted == 0 && CurrentWord == display_) PraiseAnswer();
+  if (NewWordStarted == 0 && CurrentWord == display_) {
+    RecordSpellWord(SecondTry == 1 ? PlayRecord::Outcome::RightSecondTry : PlayRecord::Outcome::RightFirstTry);
+    PraiseAnswer();
+  }
+}
+
+// SecondTry tells whether the word had a wrong first answer (kept by JudgeAnswer).
+void Toy::RecordSpellWord(PlayRecord::Outcome outcome) {
+  PlayRecord record{.game = PlayRecord::Game::Spell, .word = CurrentWord, .level = Level, .tries = {}, .outcome = outcome};
+  if (SecondTry == 1) record.tries.push_back(firstTry_);
+  record.tries.push_back(display_);
+  host_.RecordPlay(record);
 }
 
 // After a first wrong answer: the wrong answer stays on view while the toy

@@ -112,7 +112,8 @@ TEST_F(MysteryWordTest, UncoveringTheLastLetterWins) {
   Guess('E');
   EXPECT_EQ(toy.ShownText(), "LITTLE");
   const Lines t = Transcript();
-  ASSERT_EQ(t.size(), 4u);
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_EQ(t[3].substr(t[3].find(' ') + 1), "record mystery LITTLE [L,I,T,E] won");
   EXPECT_EQ(ClipTime("sounds\\on2.wav", t0) - t0, 700);
   EXPECT_EQ(ClipTime("sounds\\you win.wav", t0) - t0, 1700);
   EXPECT_EQ(host.NowMs() - t0, 2700);

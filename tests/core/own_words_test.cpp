@@ -55,6 +55,25 @@ TEST_F(OwnWordsTest, SpellDrawsWithinTheChosenLevelOfAnySize) {
   }
 }
 
+// A family's list of ten, as written with no headers: whatever level the
+// child picks, a round draws from all ten words.
+TEST_F(OwnWordsTest, AListWithoutHeadersGivesEveryLevelAllItsWords) {
+  const Key levels[] = {Key::A, Key::B, Key::C, Key::D};
+  for (Key level : levels) {
+    SCOPED_TRACE(KeyName(level));
+    LoadedToy fresh;
+    fresh.toy.UseWords(Read("ant\nbee\ncat\ndog\neel\nfox\ngnu\nhen\nibis\njay\n"));
+    fresh.host.Clicks({Key::On, level});
+    std::vector<std::string> drawn;
+    for (int i = 0; i < 10; ++i) {
+      fresh.host.ScriptRandom({Pick(i, 10), 0.0});
+      fresh.host.Click(Key::Go);
+      drawn.push_back(fresh.probe.CurrentWord());
+    }
+    EXPECT_EQ(drawn, (Lines{"ANT", "BEE", "CAT", "DOG", "EEL", "FOX", "GNU", "HEN", "IBIS", "JAY"}));
+  }
+}
+
 TEST_F(OwnWordsTest, SayItShowsAndSpeaksWordsOfTheLevelThenSpells) {
   Use(kLadder);
   SwitchOn();

@@ -110,6 +110,7 @@ TEST_F(SpellTest, SecondWrongAnswerSpellsTheWordOut) {
   host.Click(Key::Enter);
 
   const Lines want = {
+      "4.000 record spell A APPLE [,] spelled out",
       "4.000 show \"\"",
       "4.000 play sounds\\that is incorrect.wav",
       "5.300 play sounds\\the correct spelling of.wav",

@@ -44,12 +44,12 @@ TEST(WordListFile, GoodFiles) {
       {"case, blanks, comments and Windows line ends forgiven",
        "# this week's words\r\nzebra\r\n\r\n  Yacht \r\n\tKAYAK\r\nquartz",
        {"ZEBRA", "YACHT", "KAYAK", "QUARTZ"},
-       {{{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+       {{{0, 4}, {0, 4}, {0, 4}, {0, 4}}},
        {}},
-      {"without headers, four levels as even as can be, in file order",
+      {"without headers, every level holds all the words",
        "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\n",
        {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE", "TEN"},
-       {{{0, 2}, {2, 3}, {5, 2}, {7, 3}}},
+       {{{0, 10}, {0, 10}, {0, 10}, {0, 10}}},
        {}},
       {"headers in any case and order, a level named twice collects both",
        "[b]\nbanana\n[ A ]\napple\n[C]\ncherry\n[D]\ndamson\n[A]\napricot\n",
@@ -59,22 +59,22 @@ TEST(WordListFile, GoodFiles) {
       {"a byte order mark, apostrophes typed either way, one and eight letters",
        "\xEF\xBB\xBF" "don't\nit\xE2\x80\x99s\nI\nbirthday\n",
        {"DON'T", "IT'S", "I", "BIRTHDAY"},
-       {{{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+       {{{0, 4}, {0, 4}, {0, 4}, {0, 4}}},
        {}},
       {"old Mac line ends",
        "river\rocean\rlake\rpond\r",
        {"RIVER", "OCEAN", "LAKE", "POND"},
-       {{{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+       {{{0, 4}, {0, 4}, {0, 4}, {0, 4}}},
        {}},
       {"a word that comes again is kept once, at its first place",
        "table\nchair\nTable\nlamp\nsofa\n",
        {"TABLE", "CHAIR", "LAMP", "SOFA"},
-       {{{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+       {{{0, 4}, {0, 4}, {0, 4}, {0, 4}}},
        {"w.txt:3: warning: \"Table\" is already on line 1; it is used once"}},
       {"no word long enough for a Mystery Word: taken, with a warning",
        "cat\ndog\nfish\nbird\n",
        {"CAT", "DOG", "FISH", "BIRD"},
-       {{{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+       {{{0, 4}, {0, 4}, {0, 4}, {0, 4}}},
        {"w.txt: warning: no word has 5 letters or more, so WORD has no mystery word to hide and only beeps"}},
   };
   for (const GoodFile& c : cases) {
@@ -95,7 +95,7 @@ TEST(WordListFile, TheLimitsThemselvesAreAllowed) {
   const WordListReading most = ReadWordList(ManyWords(kMaxWordListWords), "w.txt");
   ASSERT_TRUE(most.words.has_value());
   EXPECT_EQ(most.words->Size(), 2000);
-  EXPECT_EQ(most.words->Level("D"), (Stretch{1500, 500}));
+  EXPECT_EQ(most.words->Level("D"), (Stretch{0, 2000}));
 
   // 100 words and one long comment: exactly 64 KiB, then one byte more.
   const std::string words = ManyWords(100);
@@ -131,10 +131,10 @@ TEST(WordListFile, BadFilesSayWhereAndWhat) {
       {"punctuation", "cat\ndog\nfish.\nbird\n", {"w.txt:3: \"fish.\" has '.'; a word has letters A to Z and apostrophes only"}},
       {"two words on a line", "cat, dog\nfish\nbird\nmouse\n", {"w.txt:1: \"cat, dog\" is more than one word; write one word a line"}},
       {"no letter at all", "cat\n''\nfish\nbird\n", {"w.txt:2: \"''\" has no letter"}},
-      {"fewer than four words", "cat\n\ndog\nfish\n", {"w.txt:4: only 3 words; a list needs at least 4, one for each level "
-                                                   "(or headers [A] to [D] with a word under each)"}},
-      {"four words, but one twice", "cat\ndog\nfish\nCAT\n", {"w.txt:3: only 3 words; a list needs at least 4, one for each "
-                                                          "level (or headers [A] to [D] with a word under each)"}},
+      {"fewer than four words", "cat\n\ndog\nfish\n", {"w.txt:4: only 3 words; a list needs at least 4 words, so that a round "
+                                                   "of ten is not the same few again"}},
+      {"four words, but one twice", "cat\ndog\nfish\nCAT\n", {"w.txt:3: only 3 words; a list needs at least 4 words, so that a "
+                                                          "round of ten is not the same few again"}},
       {"a level with no words", "[A]\ncat\n[B]\n[C]\ndog\n[D]\nfish\n",
        {"w.txt:3: level [B] has no words; with level headers, every level needs one"}},
       {"a level left out", "[A]\ncat\n[B]\ndog\n[C]\nfish\n",

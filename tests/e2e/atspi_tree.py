@@ -56,6 +56,7 @@ def walk(node):
 # The menu's entries as a screen reader says them, with their shortcuts.
 MENU = [
     ("Open word list\u2026", "Ctrl+O"),
+    ("Use built-in words", ""),
     ("Review missed words", ""),
     ("Progress\u2026", ""),
     ("Player", ""),
@@ -100,7 +101,7 @@ def read_menu(app, choose):
     pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
     heard = [entry.name for entry in focused]
     print("atspi: the focus went through %s" % heard)
-    enabled_names = [name for name, _ in MENU if name not in ("Review missed words", "Progress\u2026", "Player")]
+    enabled_names = [name for name, _ in MENU if name != "Use built-in words"]
     # The arrow keys pass over disabled entries, as they should.
     wanted = [name for name, _ in MENU if name in heard]
     if not heard or heard[: len(wanted)] != wanted or not set(enabled_names) <= set(heard):

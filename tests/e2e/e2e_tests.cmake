@@ -17,6 +17,7 @@ set(tuvo_e2e_scenarios
   sound_late_server  # a sound server that comes up after the program
   fault_no_display  # no X server
   command_line    # --help, --version and mistakes, with no display
+  records         # two players' records, a kill mid-round, --report and --review
 )
 foreach(scenario IN LISTS tuvo_e2e_scenarios)
   add_test(NAME e2e.${scenario} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${scenario}.sh)

@@ -44,6 +44,9 @@ E2E_PAREC_PID=
 E2E_RECORDER_PID=
 E2E_TOY_PID=
 E2E_TOY_STATUS=
+E2E_TOY_ARGS=()
+# Each test keeps its players' records in a folder of its own.
+export XDG_DATA_HOME=$E2E_DIR/data
 E2E_SWAY_PID=
 E2E_SWAY_DIR=
 E2E_WLP_PID=
@@ -275,7 +278,8 @@ e2e_level() { "$TUVO_PROBE" level "$E2E_RAW" "$E2E_STAMPS" "$1" "$2"; }
 E2E_MESSAGE_PATTERN='%{time boot} %{if-category}%{category}: %{endif}%{message}'
 
 # Starts the program (TUVO_BIN, or the path given) with its trace on, from a
-# folder of its own; extra arguments are VAR=value pairs for its environment.
+# folder of its own; extra arguments are VAR=value pairs for its environment,
+# and the array E2E_TOY_ARGS holds arguments for the program.
 # The trace and everything else it writes to stderr goes to $E2E_TRACE; its
 # start time to $E2E_DIR/start.stamp.
 e2e_start_toy() {
@@ -285,7 +289,7 @@ e2e_start_toy() {
   (
     cd "$E2E_DIR/cwd"
     exec env QT_LOGGING_RULES="tuvo.*=true" QT_MESSAGE_PATTERN="$E2E_MESSAGE_PATTERN" "$@" \
-      "$TUVO_PROBE" launch "$E2E_DIR/start.stamp" -- "$bin"
+      "$TUVO_PROBE" launch "$E2E_DIR/start.stamp" -- "$bin" "${E2E_TOY_ARGS[@]}"
   ) >"$E2E_DIR/stdout.log" 2>"$E2E_TRACE" &
   E2E_TOY_PID=$!
   E2E_TOY_STATUS=

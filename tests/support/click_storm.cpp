@@ -28,6 +28,31 @@ std::string BrokenBound(Toy& toy) {
   return why.str();
 }
 
+// What is wrong with a record the toy handed over; empty if nothing.
+std::string BrokenRecord(const PlayRecord& r) {
+  using Outcome = PlayRecord::Outcome;
+  const std::string what = SimHost::Describe(r) + ": ";
+  if (r.word.empty()) return what + "no word";
+  if (r.game == PlayRecord::Game::MysteryWord) {
+    if (!r.level.empty()) return what + "a level for Mystery Word";
+    if (r.outcome != Outcome::Won && r.outcome != Outcome::Lost) return what + "a Spell outcome";
+    if (LetterCount(r.word) < kMysteryLetters) return what + "too short for Mystery Word";
+    return "";
+  }
+  if (r.level.size() != 1 || r.level[0] < 'A' || r.level[0] > 'D') return what + "no level A to D";
+  const bool rightAtLast = !r.tries.empty() && r.tries.back() == r.word;
+  switch (r.outcome) {
+    case Outcome::RightFirstTry:
+      return r.tries.size() == 1 && rightAtLast ? "" : what + "not one right try";
+    case Outcome::RightSecondTry:
+      return r.tries.size() == 2 && rightAtLast && r.tries[0] != r.word ? "" : what + "not a wrong try, then a right one";
+    case Outcome::SpelledOut:
+      return r.tries.size() == 2 && !rightAtLast && r.tries[0] != r.word ? "" : what + "not two wrong tries";
+    default:
+      return what + "a Mystery Word outcome";
+  }
+}
+
 }  // namespace
 
 StormResult RunClickStorm(std::uint32_t seed, std::int64_t clicks) {
@@ -47,11 +72,13 @@ StormResult RunClickStorm(std::uint32_t seed, std::int64_t clicks) {
     ++result.sessions;
 
     Key last = Key::On;
+    std::size_t recordsChecked = 0;
     host.afterClick = [&](Key key) {
       ++result.clicks;
       last = key;
       if (!result.failure.empty()) return;
       std::string broken = BrokenBound(toy);
+      for (; recordsChecked < host.Records().size(); ++recordsChecked) broken += BrokenRecord(host.Records()[recordsChecked]);
       if (!broken.empty()) {
         std::ostringstream why;
         why << "seed " << seed << ", toy " << result.sessions << ", click " << result.clicks << " ("
@@ -75,6 +102,7 @@ StormResult RunClickStorm(std::uint32_t seed, std::int64_t clicks) {
     }
     try {
       host.Run();
+      result.records += static_cast<std::int64_t>(host.Records().size());
     } catch (const std::exception& e) {
       std::ostringstream why;
       why << "seed " << seed << ", toy " << result.sessions << ", after " << KeyName(last) << ": " << e.what();

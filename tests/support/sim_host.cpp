@@ -111,6 +111,27 @@ double SimHost::Random() {
   return static_cast<double>(bits & ((std::uint64_t{1} << 53) - 1)) * 0x1p-53;
 }
 
+std::string SimHost::Describe(const PlayRecord& record) {
+  std::string text = record.game == PlayRecord::Game::Spell ? "spell " + record.level : "mystery";
+  text += " " + record.word + " [";
+  for (std::size_t i = 0; i < record.tries.size(); ++i) text += (i ? "," : "") + record.tries[i];
+  text += "]";
+  switch (record.outcome) {
+    case PlayRecord::Outcome::RightFirstTry: return text + " right first try";
+    case PlayRecord::Outcome::RightSecondTry: return text + " right second try";
+    case PlayRecord::Outcome::SpelledOut: return text + " spelled out";
+    case PlayRecord::Outcome::Won: return text + " won";
+    case PlayRecord::Outcome::Lost: return text + " lost";
+  }
+  return text;
+}
+
+void SimHost::RecordPlay(const PlayRecord& record) {
+  if (switchedOff_) throw std::logic_error("record after switch-off");
+  records_.push_back(record);
+  timeline_.push_back({NowMs(), Kind::Record, Describe(record)});
+}
+
 void SimHost::SwitchOff() {
   if (switchedOff_) throw std::logic_error("switched off twice");
   switchedOff_ = true;

@@ -21,11 +21,11 @@ class Toy;
 // handler returns, or at a pump point, in order.
 class SimHost : public Host {
  public:
-  enum class Kind { Clip, Alert, Paint, Off };
+  enum class Kind { Clip, Alert, Paint, Record, Off };
   struct Event {
     std::int64_t atMs;  // virtual time in milliseconds
     Kind kind;
-    std::string text;   // clip path or painted text
+    std::string text;   // clip path, painted text, or the record described
     bool operator==(const Event&) const = default;
   };
 
@@ -52,6 +52,11 @@ class SimHost : public Host {
   std::vector<std::string> Clips() const;
   // The texts painted so far, in order.
   std::vector<std::string> Paints() const;
+  // The records handed over so far, in order (ClearTimeline leaves them).
+  const std::vector<PlayRecord>& Records() const { return records_; }
+  // A record in one line: "spell A APPLE [APLE,APPLE] right second try",
+  // "mystery PLANT [E,A,T] won".
+  static std::string Describe(const PlayRecord& record);
   bool SwitchedOff() const { return switchedOff_; }
   int PumpCount() const { return pumps_; }
   // Called after every delivered click, nested ones included.
@@ -65,6 +70,7 @@ class SimHost : public Host {
   void RepaintDisplay(const std::string& text) override;
   void SeedRandom() override {}
   double Random() override;
+  void RecordPlay(const PlayRecord& record) override;
   void SwitchOff() override;
 
  private:
@@ -80,6 +86,7 @@ class SimHost : public Host {
   std::deque<double> script_;
   std::mt19937 generator_;
   std::vector<Event> timeline_;
+  std::vector<PlayRecord> records_;
   bool switchedOff_ = false;
   int pumps_ = 0;
   int randomsSinceClick_ = 0;

@@ -115,7 +115,7 @@ void MenuTest::menuHasItsEntriesWithMnemonicsAndShortcuts() {
     if (!action->shortcut().isEmpty()) line += QLatin1Char('\t') + action->shortcut().toString();
     shown << line;
   }
-  QCOMPARE(shown, (QStringList{"&Open word list\u2026\tCtrl+O", "&Review missed words", "&Progress\u2026", "Pla&yer",
+  QCOMPARE(shown, (QStringList{"&Open word list\u2026\tCtrl+O", "Use built-in &words", "&Review missed words", "&Progress\u2026", "Pla&yer",
                                "Zoom &in\tCtrl++", "Zoom o&ut\tCtrl+-", "&Actual size\tCtrl+0",
                                "&Keyboard keys\u2026\tF1", "A&bout TUVO", "&Quit"}));
   // Every mnemonic is a different letter.

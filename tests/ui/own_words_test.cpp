@@ -11,6 +11,7 @@
 #include "desktop/display_widget.h"
 #include "desktop/input_gate.h"
 #include "desktop/own_words.h"
+#include "desktop/player_records.h"
 #include "desktop/qt_host.h"
 #include "desktop/toy_window.h"
 
@@ -89,7 +90,8 @@ class OwnWordsTest : public QObject {
     OwnWords words(player, {TUVO_TEST_ENGINE, m_dir.filePath(QStringLiteral("waitcache")).toStdString()});
     InputGate gate;
     DisplayWidget display;
-    QtHost host(player, words, display, gate);
+    PlayerRecords noRecord(QString(), std::nullopt, false);
+    QtHost host(player, words, display, gate, noRecord);
     QByteArray list;
     for (const char* word : {"ant", "bear", "bison", "camel", "crab", "crow", "deer", "duck", "finch", "fox", "frog",
                              "goat", "goose", "hare", "hawk", "heron", "ibis", "koala", "llama", "mole", "moose",
@@ -118,7 +120,7 @@ class OwnWordsTest : public QObject {
     const QString list = write(QStringLiteral("dropped.txt"), "zebra\nyacht\nkayak\nquartz\n");
 
     gate.hold();
-    QCoreApplication::postEvent(&window, new WordListDropEvent(LoadWordListFile(list)));
+    QCoreApplication::postEvent(&window, new WordListDropEvent(list, LoadWordListFile(list)));
     QCoreApplication::processEvents();
     QCOMPARE(dropped.size(), 0);
     QVERIFY(gate.hasWaiting());
@@ -128,7 +130,7 @@ class OwnWordsTest : public QObject {
     QCOMPARE(dropped.first().first().value<LoadedWordList>().words->Size(), 4);
 
     // Not held: at once.
-    QCoreApplication::postEvent(&window, new WordListDropEvent(LoadWordListFile(list)));
+    QCoreApplication::postEvent(&window, new WordListDropEvent(list, LoadWordListFile(list)));
     QCoreApplication::processEvents();
     QCOMPARE(dropped.size(), 2);
   }

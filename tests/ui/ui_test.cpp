@@ -29,6 +29,7 @@
 #include "desktop/keyboard_map.h"
 #include "desktop/own_words.h"
 #include "desktop/program.h"
+#include "desktop/player_records.h"
 #include "desktop/qt_host.h"
 #include "desktop/toy_view.h"
 #include "desktop/toy_window.h"
@@ -303,7 +304,8 @@ void UiTest::inputDuringAWaitIsHeldAndComesInOrder() {
   // A real wait, with clicks made during it.
   ClipPlayer player(QStringList{});
   OwnWords ownWords(player, {});
-  QtHost host(player, ownWords, *rig.window.display(), rig.gate);
+  PlayerRecords noRecord(QString(), std::nullopt, false);
+  QtHost host(player, ownWords, *rig.window.display(), rig.gate, noRecord);
   const QPoint start = rig.window.pos();
   QWindow* handle = rig.window.windowHandle();
   QTimer::singleShot(5, &rig.window, [&] {
@@ -757,7 +759,8 @@ void UiTest::randomNumbersAreInRangeAndDifferPerStart() {
   InputGate gate;
   DisplayWidget display;
   OwnWords ownWords(player, {});
-  QtHost one(player, ownWords, display, gate), two(player, ownWords, display, gate);
+  PlayerRecords noRecord(QString(), std::nullopt, false);
+  QtHost one(player, ownWords, display, gate, noRecord), two(player, ownWords, display, gate, noRecord);
   one.SeedRandom();
   two.SeedRandom();
   bool differ = false;
@@ -826,7 +829,8 @@ void UiTest::keyLooksDownAtOnceWhileTheToySpeaks() {
 
   ClipPlayer player(QStringList{});
   OwnWords ownWords(player, {});
-  QtHost host(player, ownWords, *rig.window.display(), rig.gate);
+  PlayerRecords noRecord(QString(), std::nullopt, false);
+  QtHost host(player, ownWords, *rig.window.display(), rig.gate, noRecord);
   bool mouseDown = false, keyDown = false;
   std::size_t clipsMeanwhile = 0;
   QTimer::singleShot(5, &rig.window, [&] {
@@ -1175,7 +1179,8 @@ void UiTest::keysAndClicksMadeWhileTheToySpeaksComeInOrder() {
 
   ClipPlayer player(QStringList{});
   OwnWords ownWords(player, {});
-  QtHost host(player, ownWords, *rig.window.display(), rig.gate);
+  PlayerRecords noRecord(QString(), std::nullopt, false);
+  QtHost host(player, ownWords, *rig.window.display(), rig.gate, noRecord);
   QTimer::singleShot(5, &rig.window, [&] {
     rig.click(Key::A);
     rig.type(Qt::Key_L);
@@ -1208,7 +1213,8 @@ void UiTest::screenReaderPressWaitsLikeAClick() {
 
   ClipPlayer player(QStringList{});
   OwnWords ownWords(player, {});
-  QtHost host(player, ownWords, *rig.window.display(), rig.gate);
+  PlayerRecords noRecord(QString(), std::nullopt, false);
+  QtHost host(player, ownWords, *rig.window.display(), rig.gate, noRecord);
   QTimer::singleShot(5, &rig.window, [&] {
     action->doAction(QAccessibleActionInterface::pressAction());
     rig.click(Key::B);

@@ -1,0 +1,140 @@
+#include "records/report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace tuvo::records {
+namespace {
+
+using Outcome = PlayRecord::Outcome;
+
+bool IsSpell(const Entry& e) { return e.play.game == PlayRecord::Game::Spell; }
+
+std::string Printed(const char* format, auto... values) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+void SpellTable(std::string& out, const std::map<Day, std::array<LevelDay, 4>>& days) {
+  out += "Spell: words played, and the share right at the first try\n";
+  out += Printed("  %-10s", "day");
+  for (const char* level : {"level A", "level B", "level C", "level D"}) out += Printed("  %10s", level);
+  out += "\n";
+  for (const auto& [day, levels] : days) {
+    out += "  " + FormatDay(day);
+    for (const LevelDay& l : levels) {
+      out += l.played == 0 ? Printed("  %10s", "-") : Printed("  %4d %4d%%", l.played, Percent(l.rightFirst, l.played));
+    }
+    out += "\n";
+  }
+}
+
+void MysteryTable(std::string& out, const std::vector<Entry>& entries) {
+  std::map<Day, std::pair<int, int>> days;  // won, played
+  for (const Entry& e : entries) {
+    if (IsSpell(e)) continue;
+    auto& [won, played] = days[e.day];
+    won += e.play.outcome == Outcome::Won;
+    ++played;
+  }
+  if (days.empty()) return;
+  out += "\nMystery Word: games won\n";
+  for (const auto& [day, count] : days) out += "  " + FormatDay(day) + Printed("  %d of %d", count.first, count.second) + "\n";
+}
+
+void MissedList(std::string& out, const std::vector<Entry>& entries, Day today) {
+  const std::vector<MissedWord> missed = MissedMost(entries, today);
+  const Day first = today - std::chrono::days(kRecentDays - 1);
+  out += "\nMissed most in the last " + std::to_string(kRecentDays) + " days (" + FormatDay(first) + " to " +
+         FormatDay(today) + ")\n";
+  if (missed.empty()) out += "  none\n";
+  for (std::size_t i = 0; i < missed.size() && i < kMaxMissedListed; ++i) {
+    const MissedWord& m = missed[i];
+    const std::string times = m.times == 1 ? "once" : std::to_string(m.times) + " times";
+    out += Printed("  %-10s", m.word.c_str()) + times + ", last on " + FormatDay(m.lastDay) + "\n";
+  }
+  if (missed.size() > kMaxMissedListed) {
+    out += "  and " + std::to_string(missed.size() - kMaxMissedListed) + " more\n";
+  }
+  out += "A word is missed when the toy spelled it out, or it was right only at the second try.\n";
+}
+
+}  // namespace
+
+bool IsMiss(const PlayRecord& play) {
+  return play.game == PlayRecord::Game::Spell &&
+         (play.outcome == Outcome::SpelledOut || play.outcome == Outcome::RightSecondTry);
+}
+
+std::vector<MissedWord> MissedMost(const std::vector<Entry>& entries, Day today) {
+  const Day first = today - std::chrono::days(kRecentDays - 1);
+  std::map<std::string, MissedWord> byWord;
+  for (const Entry& e : entries) {
+    if (!IsMiss(e.play) || e.day < first || e.day > today) continue;
+    MissedWord& m = byWord[e.play.word];
+    m.word = e.play.word;
+    ++m.times;
+    if (m.times == 1 || e.utc > m.lastUtc) {
+      m.lastUtc = e.utc;
+      m.lastDay = e.day;
+    }
+  }
+  std::vector<MissedWord> missed;
+  for (auto& [word, m] : byWord) missed.push_back(std::move(m));
+  std::stable_sort(missed.begin(), missed.end(), [](const MissedWord& a, const MissedWord& b) {
+    if (a.times != b.times) return a.times > b.times;
+    return a.lastUtc > b.lastUtc;  // equal: A to Z, as the map gave them
+  });
+  return missed;
+}
+
+std::vector<std::string> ReviewWords(const std::vector<Entry>& entries, Day today) {
+  std::vector<std::string> words;
+  for (MissedWord& m : MissedMost(entries, today)) words.push_back(std::move(m.word));
+  return words;
+}
+
+std::map<Day, std::array<LevelDay, 4>> SpellDays(const std::vector<Entry>& entries) {
+  std::map<Day, std::array<LevelDay, 4>> days;
+  for (const Entry& e : entries) {
+    if (!IsSpell(e) || e.play.level.size() != 1 || e.play.level[0] < 'A' || e.play.level[0] > 'D') continue;
+    LevelDay& l = days[e.day][static_cast<std::size_t>(e.play.level[0] - 'A')];
+    ++l.played;
+    l.rightFirst += e.play.outcome == Outcome::RightFirstTry;
+  }
+  return days;
+}
+
+int Percent(int part, int whole) { return whole <= 0 ? 0 : (200 * part + whole) / (2 * whole); }
+
+std::string Report(const std::vector<Entry>& entries, std::string_view player, Day today) {
+  if (entries.empty()) {
+    return player.empty() ? "No record yet: no word has been played without a player's name.\n"
+                          : "No record yet for " + std::string(player) + ": no word has been played under this name.\n";
+  }
+  std::string out = "Progress of " + (player.empty() ? std::string("the player without a name") : std::string(player)) +
+                    ", up to " + FormatDay(today) + "\n\n";
+  const auto days = SpellDays(entries);
+  if (!days.empty()) SpellTable(out, days);
+  MysteryTable(out, entries);
+  MissedList(out, entries, today);
+  return out;
+}
+
+Day ReportToday() {
+  if (const char* text = std::getenv("TUVO_TODAY"); text != nullptr && text[0] != '\0') {
+    if (const std::optional<Day> day = ParseDay(text)) return *day;
+    std::fprintf(stderr, "tuvo: TUVO_TODAY=%s is no day like 2026-12-13; today is used\n", text);
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return Day(std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
+                                         std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                                         std::chrono::day(static_cast<unsigned>(local.tm_mday))});
+}
+
+}  // namespace tuvo::records

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/record_file.h"
+
+namespace tuvo::records {
+
+// The days counted as "the last 30 days": today and the 29 before it.
+inline constexpr int kRecentDays = 30;
+// A review round needs at least this many words (as a family's list does).
+inline constexpr int kMinReviewWords = 4;
+// The report names at most this many of the words missed most.
+inline constexpr std::size_t kMaxMissedListed = 20;
+
+// A Spell word is missed when the toy spelled it out or it was right only at
+// the second try.
+bool IsMiss(const PlayRecord& play);
+
+// A word missed in the last 30 days: how often, and its latest miss.
+struct MissedWord {
+  std::string word;
+  int times = 0;
+  Day lastDay;
+  std::int64_t lastUtc = 0;
+  bool operator==(const MissedWord&) const = default;
+};
+
+// The words missed in the 30 days up to `today`, most missed first; ties by
+// the latest miss, then A to Z.
+std::vector<MissedWord> MissedMost(const std::vector<Entry>& entries, Day today);
+
+// The review round's words: every word missed in the 30 days up to `today`,
+// in the order of MissedMost.
+std::vector<std::string> ReviewWords(const std::vector<Entry>& entries, Day today);
+
+// One day of Spell at one level.
+struct LevelDay {
+  int played = 0;
+  int rightFirst = 0;
+};
+// Spell words by local day, then by level (A to D: 0 to 3).
+std::map<Day, std::array<LevelDay, 4>> SpellDays(const std::vector<Entry>& entries);
+
+// Share of `part` in `whole` as a whole percentage, halves rounded up.
+int Percent(int part, int whole);
+
+// The progress report: for each day the Spell words played and the share right
+// at the first try by level, the Mystery Word games won, then the words missed
+// most in the last 30 days. `player` names the player in the text; empty for
+// the default player. With no entries it is one line that says so.
+std::string Report(const std::vector<Entry>& entries, std::string_view player, Day today);
+
+// Today's local date, or the day TUVO_TODAY names (YYYY-MM-DD), so that a
+// fixed record gives a fixed report. A TUVO_TODAY that names no day is
+// reported on standard error and not used.
+Day ReportToday();
+
+}  // namespace tuvo::records

@@ -1,0 +1,153 @@
+#include "records/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace tuvo::records {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A small record of one child: a month and a day of play, with a miss just
+// outside the last 30 days, three words missed twice, two tied to the second.
+const char* const kFixture =
+    "time (tuvo record 1)\tgame\tlevel\tword\toutcome\ttries\tlist\n"
+    "2026-11-13T10:00:00+01:00\tspell\tA\tAPPLE\tspelled out\tAPLE,APEL\tbuilt-in\n"
+    "2026-11-14T10:00:00+01:00\tspell\tA\tFIVE\tright second try\tFIV,FIVE\tbuilt-in\n"
+    "2026-12-01T17:00:00+01:00\tspell\tA\tAPPLE\tright first try\tAPPLE\tbuilt-in\n"
+    "2026-12-01T17:00:10+01:00\tspell\tA\tNOW\tright first try\tNOW\tbuilt-in\n"
+    "2026-12-01T17:00:20+01:00\tspell\tA\tFIVE\tspelled out\tFIEV,FEIV\tbuilt-in\n"
+    "2026-12-01T17:02:00+01:00\tspell\tB\tWINDOW\tspelled out\tWINDO,WINDOE\tbuilt-in\n"
+    "2026-12-01T17:05:00+01:00\tmystery\t\tLITTLE\twon\tL,I,T,E\tbuilt-in\n"
+    "2026-12-01T17:06:00+01:00\tmystery\t\tCASTLE\tlost\tA,B,Q,Z,X,Y,W\tbuilt-in\n"
+    "2026-12-02T16:00:00+01:00\tspell\tA\tHOW\tright second try\tHOU,HOW\tbuilt-in\n"
+    "2026-12-10T09:00:00+01:00\tspell\tB\tDANCE\tspelled out\tDANSE,DANS\tweek 12.txt\n"
+    "2026-12-10T09:00:00+01:00\tspell\tB\tCHAIR\tspelled out\tCHARE,CHAR\tweek 12.txt\n"
+    "2026-12-12T23:30:00-05:00\tspell\tA\tHOW\tspelled out\tHAU,HOU\tbuilt-in\n"
+    "2026-12-13T08:00:00+01:00\tspell\tA\tAPPLE\tright first try\tAPPLE\tbuilt-in\n"
+    "2026-12-13T08:01:00+01:00\tspell\tB\tWINDOW\tright second try\tWINDO,WINDOW\tbuilt-in\n"
+    "2026-12-13T08:02:00+01:00\tspell\tC\tAGAIN\tspelled out\tAGEN,AGIN\treview\n"
+    "2026-12-13T08:03:00+01:00\tspell\tC\tBLOOD\tright second try\tBLUD,BLOOD\treview\n";
+
+const Day kToday = *ParseDay("2026-12-13");
+
+std::vector<Entry> Fixture() {
+  const Reading r = ReadRecord(kFixture, "fixture.tsv");
+  EXPECT_EQ(r.warnings, Lines{});
+  return r.entries;
+}
+
+Lines SplitLines(const std::string& text) {
+  Lines lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+TEST(Report, ReadsAsItShould) {
+  const Lines want = {
+      "Progress of Anna, up to 2026-12-13",
+      "",
+      "Spell: words played, and the share right at the first try",
+      "  day            level A     level B     level C     level D",
+      "  2026-11-13     1    0%           -           -           -",
+      "  2026-11-14     1    0%           -           -           -",
+      "  2026-12-01     3   67%     1    0%           -           -",
+      "  2026-12-02     1    0%           -           -           -",
+      "  2026-12-10           -     2    0%           -           -",
+      "  2026-12-12     1    0%           -           -           -",
+      "  2026-12-13     1  100%     1    0%     2    0%           -",
+      "",
+      "Mystery Word: games won",
+      "  2026-12-01  1 of 2",
+      "",
+      "Missed most in the last 30 days (2026-11-14 to 2026-12-13)",
+      "  WINDOW    2 times, last on 2026-12-13",
+      "  HOW       2 times, last on 2026-12-12",
+      "  FIVE      2 times, last on 2026-12-01",
+      "  BLOOD     once, last on 2026-12-13",
+      "  AGAIN     once, last on 2026-12-13",
+      "  CHAIR     once, last on 2026-12-10",
+      "  DANCE     once, last on 2026-12-10",
+      "A word is missed when the toy spelled it out, or it was right only at the second try.",
+  };
+  EXPECT_EQ(SplitLines(Report(Fixture(), "Anna", kToday)), want);
+}
+
+TEST(Report, APlayerWithNoRecordGetsOneLine) {
+  EXPECT_EQ(Report({}, "Anna", kToday), "No record yet for Anna: no word has been played under this name.\n");
+  EXPECT_EQ(Report({}, "", kToday), "No record yet: no word has been played without a player's name.\n");
+}
+
+TEST(Report, AMonthWithoutMissesSaysSo) {
+  const Reading r = ReadRecord("2026-12-13T08:00:00+01:00\tspell\tD\tEAGLE\tright first try\tEAGLE\tbuilt-in\n", "r.tsv");
+  const Lines lines = SplitLines(Report(r.entries, "", kToday));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Progress of the player without a name, up to 2026-12-13");
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+            (Lines{"Missed most in the last 30 days (2026-11-14 to 2026-12-13)", "  none",
+                   "A word is missed when the toy spelled it out, or it was right only at the second try."}));
+}
+
+TEST(Report, NamesTwentyMissedWordsAndCountsTheRest) {
+  std::string bytes;
+  for (int i = 0; i < 23; ++i) {
+    const std::string word = std::string("WORD") + static_cast<char>('A' + i);
+    bytes += "2026-12-13T08:00:00+01:00\tspell\tA\t" + word + "\tspelled out\tX,Y\tbuilt-in\n";
+  }
+  const Lines lines = SplitLines(Report(ReadRecord(bytes, "r.tsv").entries, "Ben", kToday));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "  WORDT     once, last on 2026-12-13");
+  EXPECT_EQ(lines[lines.size() - 2], "  and 3 more");
+}
+
+TEST(Review, PicksTheWordsMissedInTheLastThirtyDaysMostMissedFirst) {
+  struct Case {
+    const char* today;
+    Lines words;
+  };
+  const Case cases[] = {
+      {"2026-12-13", {"WINDOW", "HOW", "FIVE", "BLOOD", "AGAIN", "CHAIR", "DANCE"}},
+      // A day earlier: APPLE's miss of 2026-11-13 is in; nothing of 2026-12-13 is.
+      {"2026-12-12", {"HOW", "FIVE", "CHAIR", "DANCE", "WINDOW", "APPLE"}},
+      // A month on, only the misses of 2026-12-13 are left.
+      {"2027-01-11", {"BLOOD", "AGAIN", "WINDOW"}},
+      {"2027-01-12", {}},
+      // Before any play.
+      {"2026-11-01", {}},
+  };
+  const std::vector<Entry> entries = Fixture();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.today);
+    EXPECT_EQ(ReviewWords(entries, *ParseDay(c.today)), c.words);
+  }
+}
+
+TEST(Report, TodayCanBeSetForTests) {
+  setenv("TUVO_TODAY", "2026-02-01", 1);
+  EXPECT_EQ(FormatDay(ReportToday()), "2026-02-01");
+  setenv("TUVO_TODAY", "yesterday", 1);
+  ::testing::internal::CaptureStderr();
+  const Day today = ReportToday();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tuvo: TUVO_TODAY=yesterday is no day like 2026-12-13; today is used\n");
+  EXPECT_NE(FormatDay(today), "2026-02-01");
+  unsetenv("TUVO_TODAY");
+}
+
+TEST(Report, PercentRoundsHalvesUp) {
+  EXPECT_EQ(Percent(1, 8), 13);  // 12.5
+  EXPECT_EQ(Percent(2, 3), 67);
+  EXPECT_EQ(Percent(1, 3), 33);
+  EXPECT_EQ(Percent(0, 0), 0);
+  EXPECT_EQ(Percent(7, 7), 100);
+}
+
+}  // namespace
+}  // namespace tuvo::records

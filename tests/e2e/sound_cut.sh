@@ -28,11 +28,18 @@ at() { awk -v t="$1" -v d="$2" 'BEGIN { printf "%.6f", t + d }'; }
 # B must start while A still has over half a second to sound, or the checks
 # below prove little: on a busy machine the second click can come late, and
 # then the pair is played again.
+# Both clicks are one xdotool run, so that no process starts between them.
+centre() {  # zone: "x y" on the screen
+  local left top width height
+  read -r left top width height <<<"${E2E_ZONE[$1]}"
+  echo $((E2E_GEOM_X + left + width / 2)) $((E2E_GEOM_Y + top + height / 2))
+}
+e2e_geometry "$E2E_TOY_WINDOW"
+read -r ax ay <<<"$(centre A)"
+read -r bx by <<<"$(centre B)"
 for try in 1 2 3; do
   mark=$(e2e_mark)
-  e2e_click A
-  sleep 0.3
-  e2e_click B
+  xdotool mousemove "$ax" "$ay" click 1 sleep 0.25 mousemove "$bx" "$by" click 1
   t_a=$(e2e_stamp "$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\a.wav')")
   t_b=$(e2e_stamp "$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\b.wav')")
   awk -v a="$t_a" -v b="$t_b" 'BEGIN { exit !(b - a < 0.5) }' && break

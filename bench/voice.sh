@@ -83,9 +83,9 @@ misheard() {
   printf ']'
 }
 slow_json() {
-  local first=1 path ms slot tempo
+  local first=1 path ms slot tempo rest
   printf '['
-  while IFS=$'\t' read -r path ms slot tempo; do
+  while IFS=$'\t' read -r path ms slot tempo rest; do
     awk -v t="$tempo" 'BEGIN { exit !(t > 1.3) }' || continue
     ((first)) || printf ', '
     first=0

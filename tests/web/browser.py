@@ -191,9 +191,11 @@ class Page:
 
     # ---- input -----------------------------------------------------------
     async def centre(self, selector):
+        """The centre of what `selector` names, scrolled into view first, as a user would."""
         box = await self.evaluate(
             f"(() => {{ const e = document.querySelector({json.dumps(selector)});"
             f" if (!e || e.offsetParent === null) return null;"
+            f" e.scrollIntoView({{ block: 'nearest', inline: 'nearest' }});"
             f" const r = e.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; }})()")
         if not box:
             raise Failure(f"nothing visible matches {selector}")

@@ -427,6 +427,10 @@ async def page_rules(run):
     about = await p.evaluate("document.getElementById('about').open && document.getElementById('about').innerText")
     if not about or "PolyForm Noncommercial License 1.0.0" not in about or "OFL-1.1" not in about:
         raise Failure("the About panel has no licence")
+    # It opens at its top, its title focused, not scrolled down to its button.
+    top = await p.evaluate("[document.activeElement.id, document.getElementById('about').scrollTop]")
+    if top != ["about-title", 0]:
+        raise Failure(f"the About panel opened with focus and scroll {top}, not on its title at the top")
     await p.click("#about-close")
     await run.switch_on()
     # "Lets Go!" was the gesture: the sound runs.

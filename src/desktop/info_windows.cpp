@@ -50,33 +50,40 @@ InfoWindow::InfoWindow(const QString& name, const QString& title, QWidget* paren
   m_body->addWidget(buttons);
 }
 
+void ShowBeside(QWidget& window, const QWidget* toy) {
+  QScreen* screen = toy && toy->screen() ? toy->screen() : QGuiApplication::primaryScreen();
+  if (!window.isVisible() && screen) {
+    const QRect area = screen->availableGeometry();
+    // The frame is not known before the first show: the window manager's
+    // title bar is allowed for as well as a guess can.
+    const QSize frameExtra = window.frameGeometry().isValid() ? window.frameGeometry().size() - window.size() : QSize(8, 32);
+    window.resize(window.size().boundedTo(area.size() - frameExtra));
+    QRect place(QPoint(0, 0), window.size() + frameExtra);
+    place.moveCenter(area.center());
+    if (toy && toy->isVisible()) {
+      const QRect at = toy->frameGeometry();
+      place.moveTop(std::clamp(at.top(), area.top(), std::max(area.top(), area.bottom() - place.height())));
+      if (at.right() + kGap + place.width() <= area.right()) {
+        place.moveLeft(at.right() + kGap);
+      } else if (at.left() - kGap - place.width() >= area.left()) {
+        place.moveRight(at.left() - kGap);
+      }
+    }
+    window.move(place.topLeft());
+  }
+  window.show();
+  window.raise();
+  window.activateWindow();
+}
+
 void InfoWindow::showBeside(const QWidget* toy) {
   if (!isVisible()) {
     // As tall as the text needs at the window's width: wrapped paragraphs
     // would otherwise be measured at a narrower width than they get.
     const int width = std::max(sizeHint().width(), minimumWidth());
     resize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height());
-    QScreen* screen = toy && toy->screen() ? toy->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-      const QRect area = screen->availableGeometry();
-      const QRect frame = frameGeometry().isValid() ? frameGeometry() : QRect(QPoint(), size());
-      QRect place(QPoint(0, 0), frame.size());
-      place.moveCenter(area.center());
-      if (toy && toy->isVisible()) {
-        const QRect at = toy->frameGeometry();
-        place.moveTop(std::clamp(at.top(), area.top(), std::max(area.top(), area.bottom() - place.height())));
-        if (at.right() + kGap + place.width() <= area.right()) {
-          place.moveLeft(at.right() + kGap);
-        } else if (at.left() - kGap - place.width() >= area.left()) {
-          place.moveRight(at.left() - kGap);
-        }
-      }
-      move(place.topLeft());
-    }
   }
-  show();
-  raise();
-  activateWindow();
+  ShowBeside(*this, toy);
 }
 
 KeyboardKeysWindow::KeyboardKeysWindow(const QList<KeyboardRow>& rows, QWidget* parent)

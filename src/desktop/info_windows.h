@@ -12,6 +12,12 @@ class QVBoxLayout;
 
 namespace tuvo::ui {
 
+// Shows a window of the program beside `toy` where the screen has room (over
+// it where not; in the screen's middle without a toy), made no larger than
+// the screen's free area, raised and with the focus. A window already shown
+// stays where it is.
+void ShowBeside(QWidget& window, const QWidget* toy);
+
 // A small window of the program that tells something and asks nothing: it
 // never blocks the toy (it is shown, never run), Escape or its Close button
 // hides it, and showing it again brings the same window to the front.

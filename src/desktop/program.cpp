@@ -370,7 +370,7 @@ bool Program::startReview(QString* why) {
 
 bool Program::openProgress(QString* why) {
   QWidget* window = m_records->openProgress(why);
-  if (window) window->show();
+  if (window) ShowBeside(*window, m_toyWindow);
   return window != nullptr;
 }
 

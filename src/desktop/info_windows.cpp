@@ -54,9 +54,11 @@ void ShowBeside(QWidget& window, const QWidget* toy) {
   QScreen* screen = toy && toy->screen() ? toy->screen() : QGuiApplication::primaryScreen();
   if (!window.isVisible() && screen) {
     const QRect area = screen->availableGeometry();
-    // The frame is not known before the first show: the window manager's
-    // title bar is allowed for as well as a guess can.
-    const QSize frameExtra = window.frameGeometry().isValid() ? window.frameGeometry().size() - window.size() : QSize(8, 32);
+    // The frame is not known before the window is first shown (its frame
+    // is then its bare size): the window manager's borders and title bar are
+    // allowed for as well as a guess can.
+    QSize frameExtra = window.frameGeometry().size() - window.size();
+    if (frameExtra.isNull()) frameExtra = QSize(8, 32);
     window.resize(window.size().boundedTo(area.size() - frameExtra));
     QRect place(QPoint(0, 0), window.size() + frameExtra);
     place.moveCenter(area.center());

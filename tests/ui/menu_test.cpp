@@ -98,6 +98,7 @@ class MenuTest : public QObject {
   void aboutSaysVersionLicenceAndPlaces();
   void listProblemsShowsTheLinesOfARefusedList();
   void windowsNeverBlockTheToy();
+  void aWindowLargerThanTheScreenIsShownWhole();
   void menuOpensAtOnceWhileTheToySpeaksAndAListWaitsItsTurn();
   void quitActsAtOnceWhileTheToySpeaks();
   void f1OpensTheKeyboardKeysAndNeverOff();
@@ -291,6 +292,26 @@ void MenuTest::windowsNeverBlockTheToy() {
   QVERIFY(QTest::qWaitForWindowActive(&rig.window));
   QTest::keyClick(rig.window.windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
   QCOMPARE(triggered.count(), 1);
+}
+
+// A window larger than the screen's free area (the progress window on a small
+// screen) is made to fit and put where all of it shows.
+void MenuTest::aWindowLargerThanTheScreenIsShownWhole() {
+  MenuRig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  QWidget large;
+  const QRect area = rig.window.screen()->availableGeometry();
+  large.resize(area.width() + 300, area.height() + 300);
+  ShowBeside(large, &rig.window);
+  QVERIFY(QTest::qWaitForWindowExposed(&large));
+  QVERIFY2(area.contains(large.frameGeometry()),
+           qPrintable(QStringLiteral("shown at %1,%2 %3x%4 on a free area of %5x%6")
+                          .arg(large.frameGeometry().x())
+                          .arg(large.frameGeometry().y())
+                          .arg(large.frameGeometry().width())
+                          .arg(large.frameGeometry().height())
+                          .arg(area.width())
+                          .arg(area.height())));
 }
 
 // While Say It speaks, the menu opens at once and "Open word list" opens its

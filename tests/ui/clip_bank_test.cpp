@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 #include <vector>
 
 #include "sound/clip_bank.h"
+#include "wav_bytes.h"
 
 using tuvo::ui::ClipBank;
 using tuvo::ui::DecodeWav;
@@ -16,40 +16,17 @@ using tuvo::ui::PackClipBank;
 
 namespace {
 
-// A WAV file: a format chunk with these fields, then `data` as it stands.
+// A WAV file: a plain format chunk with these fields, then a data chunk of
+// `data` whose declared size is `declaredData` (its real size if negative).
 QByteArray Wav(int format, int channels, int rate, int bits, const QByteArray& data, qint64 declaredData = -1) {
-  auto u16 = [](int v) {
-    QByteArray b(2, '\0');
-    qToLittleEndian<quint16>(static_cast<quint16>(v), b.data());
-    return b;
-  };
-  auto u32 = [](qint64 v) {
-    QByteArray b(4, '\0');
-    qToLittleEndian<quint32>(static_cast<quint32>(v), b.data());
-    return b;
-  };
-  QByteArray fmt = u16(format) + u16(channels) + u32(rate) + u32(rate * channels * bits / 8) +
-                   u16(channels * bits / 8) + u16(bits);
-  QByteArray body = "WAVE" + QByteArray("fmt ") + u32(fmt.size()) + fmt + QByteArray("data") +
-                    u32(declaredData < 0 ? data.size() : declaredData) + data;
-  return "RIFF" + u32(body.size()) + body;
+  using namespace tuvo::wav_bytes;
+  const auto size = static_cast<std::uint32_t>(declaredData < 0 ? data.size() : declaredData);
+  return QByteArray::fromStdString(Riff(Fmt(format, channels, rate, bits) + "data" + Le(size, 4) + data.toStdString()));
 }
 
-QByteArray S16(std::initializer_list<int> samples) {
-  QByteArray b;
-  for (int s : samples) {
-    char two[2];
-    qToLittleEndian<qint16>(static_cast<qint16>(s), two);
-    b.append(two, 2);
-  }
-  return b;
-}
+QByteArray S16(std::initializer_list<int> samples) { return QByteArray::fromStdString(tuvo::wav_bytes::S16(samples)); }
 
-QByteArray Bytes(std::initializer_list<int> bytes) {
-  QByteArray b;
-  for (int v : bytes) b.append(static_cast<char>(v));
-  return b;
-}
+QByteArray Bytes(std::initializer_list<int> bytes) { return QByteArray::fromStdString(tuvo::wav_bytes::Bytes(bytes)); }
 
 void Write(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());

@@ -10,46 +10,12 @@
 #include <vector>
 
 #include "wav/wav.h"
+#include "wav_bytes.h"
 
 namespace tuvo::wav {
 namespace {
 
-std::string Le(std::uint32_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return out;
-}
-
-std::string Chunk(const std::string& id, const std::string& body, bool pad = true) {
-  return id + Le(static_cast<std::uint32_t>(body.size()), 4) + body + (pad && body.size() % 2 ? std::string(1, '\0') : "");
-}
-
-std::string Fmt(int format, int channels, int rate, int bits) {
-  return Chunk("fmt ", Le(format, 2) + Le(channels, 2) + Le(rate, 4) + Le(rate * channels * bits / 8, 4) +
-                           Le(channels * bits / 8, 2) + Le(bits, 2));
-}
-
-// The extensible header: a 40-byte format chunk whose sub-format says PCM or float.
-std::string FmtExtensible(int subFormat, int channels, int rate, int bits) {
-  const std::string guidTail = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
-  return Chunk("fmt ", Le(0xFFFE, 2) + Le(channels, 2) + Le(rate, 4) + Le(rate * channels * bits / 8, 4) +
-                           Le(channels * bits / 8, 2) + Le(bits, 2) + Le(22, 2) + Le(bits, 2) + Le(0, 4) +
-                           Le(subFormat, 2) + std::string(guidTail.data(), 14));
-}
-
-std::string Riff(const std::string& chunks) { return "RIFF" + Le(static_cast<std::uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks; }
-
-std::string S16(std::initializer_list<int> samples) {
-  std::string out;
-  for (int s : samples) out += Le(static_cast<std::uint16_t>(static_cast<std::int16_t>(s)), 2);
-  return out;
-}
-
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int b : bytes) out += static_cast<char>(b);
-  return out;
-}
+using namespace wav_bytes;
 
 TEST(WavDecode, ReadsEveryFormTheProgramMeets) {
   struct Case {

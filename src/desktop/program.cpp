@@ -370,8 +370,13 @@ bool Program::startReview(QString* why) {
 
 bool Program::openProgress(QString* why) {
   QWidget* window = m_records->openProgress(why);
-  if (window) ShowBeside(*window, m_toyWindow);
-  return window != nullptr;
+  if (!window) return false;
+  // A window of the toy's, as the program's other windows are: the desktop
+  // keeps it with the toy, and a tiling compositor floats it beside the toy
+  // rather than giving it the screen.
+  if (m_toyWindow) window->setParent(m_toyWindow, Qt::Window);
+  ShowBeside(*window, m_toyWindow);
+  return true;
 }
 
 QString Program::listInUse() const { return m_records->listName(); }

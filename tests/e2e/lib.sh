@@ -622,6 +622,21 @@ e2e_wl_window_gone() {
   e2e_poll "$seconds" _e2e_wl_gone || e2e_fail "the window \"$name\" is still there after ${seconds} s"
 }
 
+# Moves the pointer into the window called NAME, at a point of its own
+# coordinates, and waits until the program has seen it enter (its
+# WAYLAND_DEBUG=client trace says so). A window is in the compositor's tree
+# before its first frame is on the screen, and a press before then reaches no
+# one: the first click on a new window waits for this. The pointer goes to the
+# output's far corner first, so that it enters afresh.
+e2e_wl_point_into() {
+  local name=$1 x=$2 y=$3 mark
+  e2e_wl_window "$name" 10
+  e2e_pointer move $((E2E_WL_SIZE[0] - 1)) $((E2E_WL_SIZE[1] - 1))
+  mark=$(e2e_mark)
+  e2e_pointer move $((E2E_WL_X + x)) $((E2E_WL_Y + y))
+  e2e_wait_trace_re "$mark" 'wl_pointer@[0-9]+\.enter\(' 10 >/dev/null
+}
+
 # Clicks with a button (left by default) at a point of the window called NAME,
 # in the window's own coordinates.
 e2e_wl_click_at() {

@@ -61,12 +61,7 @@ close_window() {
 }
 
 # ------------------------------------------------------------ by the pointer
-# The toy in the tree may not be on the screen yet: a press before its first
-# frame reaches no one. The pointer's entering the toy says it is there.
-e2e_wl_window TUVO 5
-mark=$(e2e_mark)
-e2e_pointer move $((E2E_WL_X + 190)) $((E2E_WL_Y + 440))
-e2e_wait_trace_re "$mark" 'wl_pointer@[0-9]+\.enter\(' 10 >/dev/null
+e2e_wl_point_into TUVO 190 440
 mark=$(e2e_mark)
 e2e_wl_click_at TUVO 190 440 right
 wait_menu "$mark"

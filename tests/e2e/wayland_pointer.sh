@@ -16,12 +16,14 @@ e2e_no_pulse
 # The program's side of the protocol goes to its trace.
 e2e_start_toy "$TUVO_BIN" WAYLAND_DEBUG=client
 e2e_wl_window ' ' 30
+e2e_wl_point_into ' ' 10 10
 e2e_wl_click_dialog ' ' "${E2E_SPLASH_SIZE[@]}" "${E2E_SPLASH_BUTTON[@]}"
 e2e_wl_focused TUVO 20
 e2e_wl_window_gone ' ' 10
 e2e_log "ok: a click on the splash's button opens the toy"
 
 # A key.
+e2e_wl_point_into TUVO 190 505
 mark=$(e2e_mark)
 e2e_wl_click On
 e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
@@ -120,6 +122,7 @@ e2e_wait_trace "$mark" 'tuvo.keys: click B' >/dev/null
 e2e_wl_click Off
 e2e_wl_window 'Final Words' 20
 e2e_wl_window_gone TUVO 10
+e2e_wl_point_into 'Final Words' 10 10
 e2e_wl_shot farewell
 e2e_wl_click_dialog 'Final Words' "${E2E_FAREWELL_SIZE[@]}" "${E2E_FAREWELL_BUTTON[@]}"
 e2e_expect_clean_exit 20

@@ -9,13 +9,7 @@ e2e_start_x
 e2e_start_pulse
 e2e_start_toy
 # Each window takes the keyboard focus when it comes up.
-_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
-splash=$(e2e_wait_window ' ' 30)
-e2e_poll 10 _focused "$splash" || e2e_fail "the splash did not take the keyboard focus"
-xdotool key space
-E2E_TOY_WINDOW=$(e2e_wait_window TUVO 20)
-e2e_wait_window_gone ' ' 10
-e2e_poll 10 _focused "$E2E_TOY_WINDOW" || e2e_fail "the toy window did not take the keyboard focus"
+e2e_open_toy_by_key
 
 mark=$(e2e_mark)
 xdotool key F10

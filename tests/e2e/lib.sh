@@ -395,6 +395,26 @@ e2e_open_toy() {
   e2e_wait_window_gone ' ' 10
 }
 
+# Waits until WINDOW has the keyboard focus: keys typed before go elsewhere.
+# WHAT names the window in the failure.
+e2e_expect_focus() {
+  local window=$1 what=${2:-window $1}
+  _e2e_has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; }
+  e2e_poll 10 _e2e_has_focus || e2e_fail "$what did not take the keyboard focus"
+}
+
+# Waits for the splash and its focus, dismisses it with a key, waits for the
+# toy and its focus; sets E2E_TOY_WINDOW.
+e2e_open_toy_by_key() {
+  local splash
+  splash=$(e2e_wait_window ' ' 30)
+  e2e_expect_focus "$splash" "the splash"
+  xdotool key space
+  E2E_TOY_WINDOW=$(e2e_wait_window TUVO 20)
+  e2e_wait_window_gone ' ' 10
+  e2e_expect_focus "$E2E_TOY_WINDOW" "the toy window"
+}
+
 # Clicks ON and waits for the spell prompt. E2E_MARK is left at the trace
 # line before the click, for waits that look on from there.
 e2e_switch_on() {

@@ -30,8 +30,7 @@ shot() {
 
 focus_toy() {
   xdotool windowactivate --sync "$E2E_TOY_WINDOW" 2>/dev/null || true
-  _e2e_toy_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$E2E_TOY_WINDOW" ]]; }
-  e2e_poll 10 _e2e_toy_focused || e2e_fail "the toy window did not take the keyboard focus"
+  e2e_expect_focus "$E2E_TOY_WINDOW" "the toy window"
 }
 
 # Waits for the menu, checks that it is the menu the layout tool measured, and

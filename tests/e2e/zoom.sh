@@ -15,15 +15,9 @@ expect_geometry() {  # x y width height
   e2e_poll 10 _e2e_geometry_is || e2e_fail "the toy window is at $got, not $want (x y width height)"
 }
 
-# Waits until WINDOW has the keyboard focus: keys typed before go elsewhere.
-expect_focus() {
-  _e2e_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
-  e2e_poll 10 _e2e_focused "$1" || e2e_fail "window $1 did not take the keyboard focus"
-}
-
 e2e_start_toy
 e2e_open_toy
-expect_focus "$E2E_TOY_WINDOW"
+e2e_expect_focus "$E2E_TOY_WINDOW"
 e2e_geometry "$E2E_TOY_WINDOW"
 x=$E2E_GEOM_X y=$E2E_GEOM_Y
 expect_geometry "$x" "$y" 381 535
@@ -49,7 +43,7 @@ e2e_since "$mark" | grep -F -q 'tuvo.keys: click On' || e2e_fail "the click at 1
 xdotool windowmove "$E2E_TOY_WINDOW" 100 50
 expect_geometry 100 50 667 936
 xdotool key ctrl+q
-expect_focus "$(e2e_wait_window 'Final Words' 20)"
+e2e_expect_focus "$(e2e_wait_window 'Final Words' 20)"
 e2e_wait_window_gone TUVO 10
 xdotool key Return
 e2e_expect_clean_exit 20
@@ -57,12 +51,12 @@ e2e_expect_clean_exit 20
 # The next run comes up where the last one was left, at the same size.
 e2e_start_toy
 e2e_open_toy
-expect_focus "$E2E_TOY_WINDOW"
+e2e_expect_focus "$E2E_TOY_WINDOW"
 expect_geometry 100 50 667 936
 xdotool key ctrl+0
 expect_geometry 100 50 381 535
 xdotool key ctrl+q
-expect_focus "$(e2e_wait_window 'Final Words' 20)"
+e2e_expect_focus "$(e2e_wait_window 'Final Words' 20)"
 xdotool key Escape
 e2e_expect_clean_exit 20
 

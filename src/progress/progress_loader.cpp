@@ -1,34 +1,30 @@
 #include "progress/progress_loader.h"
 
-#include <dlfcn.h>
-
+#include "modules/module_loader.h"
 #include "progress/progress_module.h"
 
-#ifndef TUVO_PROGRESS_FROM_BINDIR
-#error "TUVO_PROGRESS_FROM_BINDIR is the module's folder relative to the program's"
+#if !defined(TUVO_PROGRESS_FILE) || !defined(TUVO_PROGRESS_FROM_BINDIR)
+#error "tuvo_module() in src/modules tells where the progress window's module lies"
 #endif
 
 namespace tuvo::progress {
 namespace {
-
-constexpr const char* kModuleFile = "tuvo-progress.so";
 
 // The module once loaded; never unloaded, as Qt keeps pointers into it.
 const TuvoProgressModule* Load(const std::filesystem::path& path, std::string& error) {
   static const TuvoProgressModule* loaded = nullptr;
   static std::filesystem::path loadedFrom;
   if (loaded != nullptr && path == loadedFrom) return loaded;
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = ::dlerror();
-    error = "the progress window cannot be loaded: " + std::string(why ? why : path.string());
+  modules::Module library(path);
+  if (!library.Loaded()) {
+    error = "the progress window cannot be loaded: " + library.Error();
     return nullptr;
   }
-  const auto entry = reinterpret_cast<TuvoProgressModuleEntry>(::dlsym(handle, "tuvo_progress_module"));
+  const auto entry = library.Entry<TuvoProgressModuleEntry>("tuvo_progress_module");
   const TuvoProgressModule* module = entry ? entry() : nullptr;
   if (module == nullptr || module->abi != TUVO_PROGRESS_ABI) {
     error = "the progress window's module " + path.string() + " belongs to another version of TUVO";
-    ::dlclose(handle);
+    library.Unload();
     return nullptr;
   }
   loaded = module;
@@ -39,10 +35,7 @@ const TuvoProgressModule* Load(const std::filesystem::path& path, std::string& e
 }  // namespace
 
 std::filesystem::path ModulePath(const std::filesystem::path& programDir) {
-  const std::filesystem::path beside = programDir / kModuleFile;
-  std::error_code error;
-  if (std::filesystem::exists(beside, error)) return beside;
-  return (programDir / TUVO_PROGRESS_FROM_BINDIR / kModuleFile).lexically_normal();
+  return modules::ModulePath(programDir, {TUVO_PROGRESS_FILE, TUVO_PROGRESS_FROM_BINDIR});
 }
 
 QWidget* OpenProgressWindow(const std::filesystem::path& module, const std::string& recordPath, const std::string& player,

@@ -1,6 +1,5 @@
 #include "speech/word_speaker.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "modules/module_loader.h"
 #include "speech/engine.h"
 #include "wav/wav.h"
 
@@ -190,12 +190,11 @@ bool WordSpeaker::LoadEngine() {
   if (engineTried_) return engine_ != nullptr;
   engineTried_ = true;
   std::string error;
-  void* module = ::dlopen(options_.engine.c_str(), RTLD_NOW | RTLD_LOCAL);
+  modules::Module module(options_.engine);
   const TuvoVoiceEngine* engine = nullptr;
-  if (module == nullptr) {
-    const char* why = ::dlerror();
-    error = "cannot load the voice engine: " + std::string(why ? why : options_.engine.string());
-  } else if (auto entry = reinterpret_cast<TuvoVoiceEngineEntry>(::dlsym(module, "tuvo_voice_engine")); entry == nullptr) {
+  if (!module.Loaded()) {
+    error = "cannot load the voice engine: " + module.Error();
+  } else if (auto entry = module.Entry<TuvoVoiceEngineEntry>("tuvo_voice_engine"); entry == nullptr) {
     error = "the voice engine " + options_.engine.string() + " has no entry point";
   } else if (engine = entry(); engine == nullptr || engine->abi != TUVO_VOICE_ENGINE_ABI ||
                                 std::strcmp(engine->key, options_.key.c_str()) != 0) {
@@ -203,7 +202,6 @@ bool WordSpeaker::LoadEngine() {
     engine = nullptr;
   }
   const std::lock_guard lock(mutex_);
-  module_ = module;
   engine_ = engine;
   lastError_ = error;
   return engine_ != nullptr;

@@ -94,7 +94,6 @@ class WordSpeaker {
   std::string inHand_;
   bool stopping_ = false;
   // Touched by the worker only, read under the mutex.
-  void* module_ = nullptr;
   const TuvoVoiceEngine* engine_ = nullptr;
   bool engineTried_ = false;
   std::string lastError_;

@@ -10,7 +10,7 @@
 #include "app/about.h"
 #include "desktop/command_line.h"
 #include "desktop/data_folders.h"
-#include "desktop/own_words.h"
+#include "desktop/word_list_intake.h"
 #include "desktop/player_records.h"
 #include "desktop/program.h"
 #include "desktop/quit_signals.h"

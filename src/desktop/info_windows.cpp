@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -223,6 +224,41 @@ void ListProblemsWindow::setProblems(const QStringList& lines) { m_view->setPlai
 
 QStringList ListProblemsWindow::problems() const {
   return m_view->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+SideWindows::SideWindows(QWidget& toy) : QObject(&toy), m_toy(toy) {}
+
+void SideWindows::showKeyboardKeys() {
+  if (!m_keyboardKeys) m_keyboardKeys = new KeyboardKeysWindow(KeyboardRows(), &m_toy);
+  m_keyboardKeys->showBeside(&m_toy);
+}
+
+void SideWindows::showAbout() {
+  if (!m_about) m_about = new AboutWindow(&m_toy);
+  m_about->showBeside(&m_toy);
+}
+
+void SideWindows::showListProblems(const QStringList& lines) {
+  if (!m_listProblems) m_listProblems = new ListProblemsWindow(&m_toy);
+  m_listProblems->setProblems(lines);
+  m_listProblems->showBeside(&m_toy);
+}
+
+void SideWindows::hideListProblems() {
+  if (m_listProblems) m_listProblems->hide();
+}
+
+void SideWindows::showOwn(QWidget& window) {
+  window.setParent(&m_toy, Qt::Window);
+  ShowBeside(window, &m_toy);
+}
+
+void SideWindows::tell(const QString& message) {
+  if (message.isEmpty()) return;
+  auto* box = new QMessageBox(QMessageBox::Information, tr("TUVO"), message, QMessageBox::Ok, &m_toy);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
 }
 
 }  // namespace tuvo::ui

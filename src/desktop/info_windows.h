@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -95,6 +96,39 @@ class ListProblemsWindow : public InfoWindow {
 
  private:
   QPlainTextEdit* m_view = nullptr;
+};
+
+// The program's small windows beside the toy window, each made the first
+// time it is shown and going with the toy window (its child, as they are):
+// "Keyboard keys", "About", a refused list's problems, a message, and a
+// window made elsewhere, such as a player's progress. None ever blocks the toy.
+class SideWindows : public QObject {
+  Q_OBJECT
+ public:
+  explicit SideWindows(QWidget& toy);
+
+  void showKeyboardKeys();
+  void showAbout();
+  void showListProblems(const QStringList& lines);
+  void hideListProblems();
+  // Shows `window` as a window of the toy's: the desktop keeps it with the
+  // toy, and a tiling compositor floats it beside the toy rather than giving
+  // it the screen.
+  void showOwn(QWidget& window);
+  // Says `message` in a small window that does not stop the toy; nothing
+  // for an empty message.
+  void tell(const QString& message);
+
+  // The windows, once shown.
+  KeyboardKeysWindow* keyboardKeys() const { return m_keyboardKeys; }
+  AboutWindow* about() const { return m_about; }
+  ListProblemsWindow* listProblems() const { return m_listProblems; }
+
+ private:
+  QWidget& m_toy;
+  QPointer<KeyboardKeysWindow> m_keyboardKeys;
+  QPointer<AboutWindow> m_about;
+  QPointer<ListProblemsWindow> m_listProblems;
 };
 
 }  // namespace tuvo::ui

@@ -3,54 +3,14 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <memory>
-#include <optional>
 
 #include "app/word_list.h"
 #include "speech/word_speaker.h"
-#include "desktop/input_gate.h"
 
 namespace tuvo::ui {
 
 class ClipPlayer;
-
-// A word list file read from disk and checked.
-struct LoadedWordList {
-  // Set when the list can be used; then `problems` is empty.
-  std::optional<Vocabulary> words;
-  // "FILE:LINE: what is wrong", or "FILE: ..." when the file cannot be read.
-  QStringList problems;
-  // What is taken but worth knowing ("FILE:LINE: warning: ...").
-  QStringList warnings;
-};
-
-// Reads the word list file at `path` (named in messages as given) and checks
-// it. Reads no more than the largest list allowed, and a byte; needs no
-// application object.
-LoadedWordList LoadWordListFile(const QString& path);
-
-// The one way a word list file comes into use, from --words, a drop or the
-// menu: reads and checks the file, tells its problems and warnings on
-// standard error, one line each and once, and returns what it read: the list
-// to use, or no words when the list must be refused, with the lines it told.
-LoadedWordList OpenWordList(const QString& path);
-
-// A word list dropped on the toy window or chosen from its menu, opened then
-// (OpenWordList). The window gets it in its turn among the toy's input: held
-// while the toy speaks, as a click is, and delivered in the order made.
-class WordListDropEvent : public ToyInputEvent {
- public:
-  WordListDropEvent(QString path, LoadedWordList list) : m_path(std::move(path)), m_list(std::move(list)) {}
-  // The file, as the drop or the menu named it.
-  const QString& path() const { return m_path; }
-  const LoadedWordList& list() const { return m_list; }
-  QEvent* clone() const override { return new WordListDropEvent(*this); }
-
- private:
-  QString m_path;
-  LoadedWordList m_list;
-};
 
 // The voices of a family's own words: hands the clip player a clip for each
 // word of the list in use that has no built-in clip, made on the speaker's

@@ -22,7 +22,7 @@ namespace tuvo::ui {
 // The player whose record is kept, and the keeping: one line for each word
 // the toy judges, with the list the word came from, handed to a writer that
 // does its writing on a thread of its own. Also what is remembered for the
-// player's next start (the word list in use).
+// player's next start (the word list, as ListInUse tells it).
 class PlayerRecords : public QObject {
   Q_OBJECT
  public:
@@ -39,10 +39,9 @@ class PlayerRecords : public QObject {
   // Writes the record of a judged word: returns at once (QtHost::RecordPlay).
   void record(const PlayRecord& play);
 
-  // The name the record gives the list in use: kBuiltInList, an own list's
-  // file name, or kReviewList.
+  // The name each line of the record gives the list in use, told by its
+  // owner (ListInUse): kBuiltInList, an own list's file name, or kReviewList.
   void setListName(const QString& name) { m_listName = name; }
-  QString listName() const { return m_listName; }
 
   // The player as their folder names them ("" for the player without a
   // name), their folder and their record file.

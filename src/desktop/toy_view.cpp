@@ -1,9 +1,13 @@
 #include "desktop/toy_view.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <algorithm>
 
 #include "art/face_layout.h"
+#include "desktop/toy_window.h"
+#include "desktop/window_place.h"
 
 namespace tuvo::ui {
 namespace {
@@ -69,6 +73,56 @@ void SaveToyView(const ToyView& view) {
   QSettings settings = Store();
   settings.setValue(QStringLiteral("toy/zoom"), view.zoomPercent);
   if (view.position) settings.setValue(QStringLiteral("toy/position"), *view.position);
+}
+
+void ToyViewKeeper::restore() {
+  m_remembers = true;
+  const ToyView view = LoadToyView();
+  QList<QRect> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  QRect area = availableArea();
+  // Where windows cannot be placed the compositor chooses the place; a place
+  // remembered from a session that could place them stays for the next one.
+  if (WindowsCanBePlaced() && view.position &&
+      IsOnAScreen(QRect(*view.position, ToyWindowSize(view.zoomPercent)), screens)) {
+    m_placed = true;  // no centring
+    m_window.move(*view.position);
+    if (QScreen* screen = QGuiApplication::screenAt(*view.position)) area = screen->availableGeometry();
+  }
+  m_window.setZoom(std::min(view.zoomPercent, LargestZoomThatFits(area.size())));
+}
+
+void ToyViewKeeper::placeForShow() {
+  if (m_placed) return;
+  m_placed = true;
+  MoveToScreenCentre(m_window);
+}
+
+void ToyViewKeeper::zoomBy(int direction) {
+  const QRect area = availableArea();
+  m_window.setZoom(NextZoom(m_window.zoomPercent(), direction, LargestZoomThatFits(area.size())));
+  // Grown past the free area's bottom or right edge: up or left as far as it must.
+  const QPoint kept = KeptInside(QRect(m_window.pos(), m_window.size()), area);
+  if (!m_window.isVisible() || kept == m_window.pos()) return;
+  m_window.move(kept);
+  if (m_remembers) save();
+}
+
+void ToyViewKeeper::zoomChanged() const {
+  if (m_remembers && m_window.isVisible()) save();
+}
+
+void ToyViewKeeper::hidden() const {
+  if (m_remembers && m_placed) save();
+}
+
+void ToyViewKeeper::save() const {
+  SaveToyView({m_window.zoomPercent(), WindowsCanBePlaced() ? std::optional<QPoint>(m_window.pos()) : std::nullopt});
+}
+
+QRect ToyViewKeeper::availableArea() const {
+  QScreen* screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), ToyWindowSize(kZoomMaxPercent));
 }
 
 }  // namespace tuvo::ui

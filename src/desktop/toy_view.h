@@ -8,6 +8,8 @@
 
 namespace tuvo::ui {
 
+class ToyWindow;
+
 // How large the toy is drawn, in percent of its natural size, and where its
 // window was last: what the toy remembers between runs.
 struct ToyView {
@@ -39,5 +41,36 @@ bool IsOnAScreen(const QRect& window, const QList<QRect>& screens);
 // "tuvo"); values that cannot be a view are dropped.
 ToyView LoadToyView();
 void SaveToyView(const ToyView& view);
+
+// Keeps the toy window's view: its zoom, stepped within what its screen can
+// hold, and its zoom and place, taken from the last run and remembered for
+// the next. The window lays itself out at a zoom; this decides which.
+class ToyViewKeeper {
+ public:
+  explicit ToyViewKeeper(ToyWindow& window) : m_window(window) {}
+
+  // Takes the zoom and place the toy had when it last ran, and remembers
+  // them from now on whenever they change or the window goes.
+  void restore();
+  // Before the window is shown: the first time, centres it on its screen,
+  // unless a remembered place was taken.
+  void placeForShow();
+  // One step up or down, within what the window's screen can hold; the
+  // window then moves up or left where it must, so that the screen's free
+  // area holds all of it.
+  void zoomBy(int direction);
+
+  // The window tells its new zoom, and that it has been hidden.
+  void zoomChanged() const;
+  void hidden() const;
+
+ private:
+  void save() const;
+  QRect availableArea() const;
+
+  ToyWindow& m_window;
+  bool m_remembers = false;
+  bool m_placed = false;  // shown once, or put at a remembered place
+};
 
 }  // namespace tuvo::ui

@@ -5,13 +5,11 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QAction>
-#include <QScreen>
 #include <algorithm>
 
 #include "app/toy.h"
@@ -22,7 +20,6 @@
 #include "desktop/key_press_look.h"
 #include "desktop/key_zone.h"
 #include "desktop/keyboard_map.h"
-#include "desktop/system_move.h"
 #include "desktop/toy_menu.h"
 #include "desktop/toy_view.h"
 #include "desktop/trace.h"
@@ -45,7 +42,7 @@ class ToyTurnEvent : public ToyInputEvent {
 }  // namespace
 
 ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_gate(gate) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_gate(gate), m_drag(*this), m_view(*this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("TUVO"));
   setWindowIcon(AppIcon());
@@ -104,50 +101,11 @@ void ToyWindow::setZoom(int percent) {
   setCursor(HandCursor(devicePixelRatioF(), s));
   if (WindowsCanBePlaced()) move(topLeft);
   update();
-  if (m_remembers && isVisible()) saveView();
-}
-
-void ToyWindow::zoomBy(int direction) {
-  const QRect area = availableArea();
-  setZoom(NextZoom(m_zoom, direction, LargestZoomThatFits(area.size())));
-  // Grown past the free area's bottom or right edge: up or left as far as it must.
-  const QPoint kept = KeptInside(QRect(pos(), size()), area);
-  if (!isVisible() || kept == pos()) return;
-  move(kept);
-  if (m_remembers) saveView();
-}
-
-QRect ToyWindow::availableArea() const {
-  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), ToyWindowSize(kZoomMaxPercent));
-}
-
-void ToyWindow::restoreView() {
-  m_remembers = true;
-  const ToyView view = LoadToyView();
-  QList<QRect> screens;
-  for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
-  QRect area = availableArea();
-  // Where windows cannot be placed the compositor chooses the place; a place
-  // remembered from a session that could place them stays for the next one.
-  if (WindowsCanBePlaced() && view.position &&
-      IsOnAScreen(QRect(*view.position, ToyWindowSize(view.zoomPercent)), screens)) {
-    m_shownOnce = true;  // placed: no centring
-    move(*view.position);
-    if (QScreen* screen = QGuiApplication::screenAt(*view.position)) area = screen->availableGeometry();
-  }
-  setZoom(std::min(view.zoomPercent, LargestZoomThatFits(area.size())));
-}
-
-void ToyWindow::saveView() const {
-  SaveToyView({m_zoom, WindowsCanBePlaced() ? std::optional<QPoint>(pos()) : std::nullopt});
+  m_view.zoomChanged();
 }
 
 void ToyWindow::showToy() {
-  if (!m_shownOnce) {
-    m_shownOnce = true;
-    MoveToScreenCentre(*this);
-  }
+  m_view.placeForShow();
   // The face itself has the focus until Tab moves it to a zone: activation
   // alone would focus the first zone, and Space would then press OFF.
   if (!focusWidget()) setFocus(Qt::OtherFocusReason);
@@ -203,65 +161,21 @@ void ToyWindow::paintEvent(QPaintEvent*) {
   }
 }
 
-// A left press on the bare face drags the window. The window system's own
-// move starts from the press itself, so the grab point stays under the
-// pointer from the first movement on; where it cannot, the window follows
-// the pointer's events until the button is let go.
+// A left press on the bare face drags the window.
 void ToyWindow::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  endDrag();
-  if (event->button() != Qt::LeftButton || !(event->buttons() & Qt::LeftButton)) return;
-  m_pressedAt = event->globalPosition();
-  m_grabOffset = event->globalPosition() - QPointF(pos());
-  if (SystemMoveNamesLatestInput()) {
-    // Asked for once the input that came with the press has been handled:
-    // a release among it ends the drag before the request goes out.
-    m_movePending = true;
-    QMetaObject::invokeMethod(this, &ToyWindow::startPendingMove, Qt::QueuedConnection);
-    return;
-  }
-  startMove();
-}
-
-void ToyWindow::startPendingMove() {
-  if (!m_movePending) return;
-  m_movePending = false;
-  startMove();
-}
-
-void ToyWindow::startMove() {
-  if (StartSystemMove(*this, m_pressedAt)) {
-    m_systemMove = true;
-    return;
-  }
-  m_dragging = true;
+  m_drag.press(*event);
 }
 
 void ToyWindow::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
-  if (!m_dragging) return;
-  // A move without the left button down ends the drag; it never moves the window.
-  if (!(event->buttons() & Qt::LeftButton)) {
-    endDrag();
-    return;
-  }
-  move((event->globalPosition() - m_grabOffset).toPoint());
+  m_drag.move(*event);
 }
 
 void ToyWindow::mouseReleaseEvent(QMouseEvent* event) {
-  // The release reached the window, not the window manager: if the button was
-  // let go before the manager took the pointer, its move must not go on.
-  if (m_systemMove && event->button() == Qt::LeftButton) EndSystemMoveIfButtonUp(*this);
-  endDrag();
+  m_drag.release(*event);
   event->accept();
 }
-
-void ToyWindow::endDrag() {
-  m_dragging = false;
-  m_systemMove = false;
-  m_movePending = false;
-}
-
 // A keyboard key that presses a face key clicks its zone, exactly as the
 // mouse does; a held key presses once.
 void ToyWindow::keyPressEvent(QKeyEvent* event) {
@@ -275,7 +189,7 @@ void ToyWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void ToyWindow::hideEvent(QHideEvent* event) {
-  if (m_remembers && m_shownOnce) saveView();
+  m_view.hidden();
   QWidget::hideEvent(event);
 }
 

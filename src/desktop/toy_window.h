@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QImage>
-#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
 
 #include "app/toy_keys.h"
-#include "desktop/own_words.h"
+#include "desktop/toy_view.h"
+#include "desktop/window_drag.h"
+#include "desktop/word_list_intake.h"
 
 class QFileDialog;
 
@@ -26,8 +27,9 @@ class ToyMenu;
 
 // The toy window: the face picture cut to the case's outline, forty key zones
 // and the display line. It turns zone clicks and keyboard keys into the toy's
-// clicks, shows pressed keys going down, lets the face be dragged and zoomed;
-// it holds no state of the game.
+// clicks, shows pressed keys going down, and lays itself out at a zoom; a
+// drag of the bare face goes to its WindowDrag, the choice of zoom and the
+// remembered place to its ToyViewKeeper. It holds no state of the game.
 class ToyWindow : public QWidget {
   Q_OBJECT
  public:
@@ -56,14 +58,10 @@ class ToyWindow : public QWidget {
   int zoomPercent() const { return m_zoom; }
   qreal scale() const { return m_zoom / 100.0; }
   void setZoom(int percent);
-  // One step up or down, within what the window's screen can hold; the
-  // window then moves up or left where it must, so that the screen's free
-  // area holds all of it.
-  void zoomBy(int direction);
-
-  // Takes the zoom and place the toy had when it last ran, and remembers
-  // them from now on whenever they change or the window goes.
-  void restoreView();
+  // ToyViewKeeper::zoomBy() and ToyViewKeeper::restore(), for the menu and
+  // the program.
+  void zoomBy(int direction) { m_view.zoomBy(direction); }
+  void restoreView() { m_view.restore(); }
 
   const KeyPressLook& pressLook() const { return *m_look; }
 
@@ -85,7 +83,7 @@ class ToyWindow : public QWidget {
 
   // True while the window follows the pointer by itself (a drag on the bare
   // face where the window system offers no move of its own).
-  bool dragging() const { return m_dragging; }
+  bool dragging() const { return m_drag.following(); }
 
  signals:
   // A zone was clicked; emitted before the toy handles it.
@@ -116,13 +114,6 @@ class ToyWindow : public QWidget {
   void clickZone(Key key);
   // Runs a click's handler: counted on the stack, then the input it held.
   void runAsClick(const std::function<void()>& handler);
-  // Starts the drag of a left press at m_pressedAt: the window system's own
-  // move where it has one, else the window follows the pointer's events.
-  void startMove();
-  void startPendingMove();
-  void endDrag();
-  void saveView() const;
-  QRect availableArea() const;
 
   InputGate& m_gate;
   Toy* m_toy = nullptr;
@@ -135,16 +126,9 @@ class ToyWindow : public QWidget {
   int m_zoom = 100;
   QRegion m_outline;  // at the current zoom
   bool m_outlined = false;
-  bool m_remembers = false;
   int m_clickDepth = 0;
-  bool m_shownOnce = false;
-  // A drag that this window carries out itself, from a left press on the
-  // bare face to the button's release.
-  bool m_dragging = false;
-  bool m_systemMove = false;  // the window system was asked to move the window
-  bool m_movePending = false;  // a press whose move is asked for once its input is handled
-  QPointF m_pressedAt;  // the press, on the screen
-  QPointF m_grabOffset;  // pointer minus window position, at the press
+  WindowDrag m_drag;
+  ToyViewKeeper m_view;
 };
 
 }  // namespace tuvo::ui

@@ -24,7 +24,7 @@
 #include "desktop/input_gate.h"
 #include "desktop/key_zone.h"
 #include "desktop/keyboard_map.h"
-#include "desktop/own_words.h"
+#include "desktop/word_list_intake.h"
 #include "desktop/program_keys.h"
 #include "desktop/program.h"
 #include "desktop/toy_menu.h"

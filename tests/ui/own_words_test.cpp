@@ -11,6 +11,7 @@
 #include "desktop/display_widget.h"
 #include "desktop/input_gate.h"
 #include "desktop/own_words.h"
+#include "desktop/word_list_intake.h"
 #include "desktop/player_records.h"
 #include "desktop/qt_host.h"
 #include "desktop/toy_window.h"

@@ -10,6 +10,8 @@
 #include <cstdlib>
 
 #include "desktop/dialogs.h"
+#include "desktop/list_in_use.h"
+#include "desktop/player_choices.h"
 #include "desktop/player_records.h"
 #include "desktop/program.h"
 #include "desktop/toy_window.h"
@@ -57,30 +59,30 @@ class PlayersTest : public QObject {
     program.setPlayer(records::CheckPlayerName("Anna").name, true);
     program.setWordList(*ReadWordList("ant\nbee\ncat\ndog\neel\nfox\n", "w").words, list);
     open(program);
-    QCOMPARE(program.listInUse(), QStringLiteral("week 12.txt"));
+    QCOMPARE(program.list()->name(), QStringLiteral("week 12.txt"));
     QCOMPARE(wordCount(program), 6);
 
     QString problem;
-    QVERIFY(program.addPlayer(QStringLiteral("Ben"), &problem));
-    QCOMPARE(program.currentPlayer(), QStringLiteral("Ben"));
-    QCOMPARE(program.listInUse(), QStringLiteral("built-in"));
+    QVERIFY(program.choices()->switchPlayer(QStringLiteral("Ben"), &problem));
+    QCOMPARE(program.records().playerName(), QStringLiteral("Ben"));
+    QCOMPARE(program.list()->name(), QStringLiteral("built-in"));
     QCOMPARE(wordCount(program), kWordListSize);
-    QCOMPARE(program.players(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Ben")}));
+    QCOMPARE(program.records().players(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Ben")}));
 
     // Anna again, in other letters: her list comes back.
-    QVERIFY(program.switchPlayer(QStringLiteral("ANNA"), &problem));
-    QCOMPARE(program.currentPlayer(), QStringLiteral("Anna"));
-    QCOMPARE(program.listInUse(), QStringLiteral("week 12.txt"));
+    QVERIFY(program.choices()->switchPlayer(QStringLiteral("ANNA"), &problem));
+    QCOMPARE(program.records().playerName(), QStringLiteral("Anna"));
+    QCOMPARE(program.list()->name(), QStringLiteral("week 12.txt"));
     QCOMPARE(wordCount(program), 6);
 
     // A name no player may have changes nothing.
-    QVERIFY(!program.switchPlayer(QStringLiteral("../Ben"), &problem));
+    QVERIFY(!program.choices()->switchPlayer(QStringLiteral("../Ben"), &problem));
     QVERIFY2(problem.contains(QStringLiteral("has '.'")), qPrintable(problem));
-    QCOMPARE(program.currentPlayer(), QStringLiteral("Anna"));
+    QCOMPARE(program.records().playerName(), QStringLiteral("Anna"));
 
     // Back to the built-in words, for the next start too.
-    program.useBuiltInWords();
-    QCOMPARE(program.listInUse(), QStringLiteral("built-in"));
+    program.choices()->useBuiltInWords();
+    QCOMPARE(program.list()->name(), QStringLiteral("built-in"));
     QCOMPARE(records::RememberedList(folderOf("Anna")), std::string());
   }
 
@@ -93,7 +95,7 @@ class PlayersTest : public QObject {
     open(program);
     QCOMPARE(problems.count(), 1);
     QVERIFY2(problems.first().first().toString().contains(gone), qPrintable(problems.first().first().toString()));
-    QCOMPARE(program.listInUse(), QStringLiteral("built-in"));
+    QCOMPARE(program.list()->name(), QStringLiteral("built-in"));
     QCOMPARE(wordCount(program), kWordListSize);
     QCOMPARE(records::RememberedList(folderOf("Cara")), std::string());
   }
@@ -103,7 +105,7 @@ class PlayersTest : public QObject {
     program.setPlayer(records::CheckPlayerName("Dan").name, true);
     open(program);
     QString why;
-    QVERIFY(!program.startReview(&why));
+    QVERIFY(!program.choices()->startReview(&why));
     QCOMPARE(why, QStringLiteral("Dan missed no word in the last 30 days; a review round needs at least 4, so the toy plays "
                                  "its usual words"));
 
@@ -116,8 +118,8 @@ class PlayersTest : public QObject {
     QVERIFY(file.open(QIODevice::Append));
     file.write(record);
     file.close();
-    QVERIFY2(program.startReview(&why), qPrintable(why));
-    QCOMPARE(program.listInUse(), QStringLiteral("review"));
+    QVERIFY2(program.choices()->startReview(&why), qPrintable(why));
+    QCOMPARE(program.list()->name(), QStringLiteral("review"));
     const Vocabulary& words = ToyProbe(*program.toy()).WordList();
     QCOMPARE(words.Size(), 4);
     for (const char* level : {"A", "B", "C", "D"}) QCOMPARE(words.Level(level), (Vocabulary::Stretch{0, 4}));

@@ -176,25 +176,15 @@ void Program::wireRecordEntries() {
   showList(listInUse());
   connect(this, &Program::wordListProblem, this, &Program::tell);
 
-  QMenu* playerMenu = menu.playerMenu();
-  connect(playerMenu, &QMenu::aboutToShow, this, [this, playerMenu] {
-    playerMenu->clear();
+  ToyMenu* toyMenu = m_toyWindow->menu();
+  connect(toyMenu->playerMenu(), &QMenu::aboutToShow, this, [this, toyMenu] {
     const QString current = currentPlayer();
     QStringList names = players();
     if (!current.isEmpty() && !names.contains(current, Qt::CaseInsensitive)) names.prepend(current);
-    QAction* unnamed = playerMenu->addAction(tr("(no name)"));
-    unnamed->setCheckable(true);
-    unnamed->setChecked(current.isEmpty());
-    connect(unnamed, &QAction::triggered, this, [this] { choosePlayer(QString()); });
-    for (const QString& name : names) {
-      QAction* entry = playerMenu->addAction(name);
-      entry->setCheckable(true);
-      entry->setChecked(name.compare(current, Qt::CaseInsensitive) == 0);
-      connect(entry, &QAction::triggered, this, [this, name] { choosePlayer(name); });
-    }
-    playerMenu->addSeparator();
-    connect(playerMenu->addAction(tr("&New player\u2026")), &QAction::triggered, this, &Program::askNewPlayer);
+    toyMenu->showPlayers(names, current);
   });
+  connect(toyMenu, &ToyMenu::playerChosen, this, &Program::choosePlayer);
+  connect(toyMenu, &ToyMenu::newPlayerAsked, this, &Program::askNewPlayer);
 }
 
 // A player switch waits its turn among the toy's input.

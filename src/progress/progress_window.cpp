@@ -43,13 +43,14 @@ QDate DateOf(Day day) {
 
 QString DayText(Day day) { return QString::fromStdString(records::FormatDay(day)); }
 
-// How a period is named: in the chart, short ("13 Dec", "until 2 Mar"); in
+// How a period is named: in the chart, short and a word a line, for the
+// axis's narrow columns ("13<br>Dec", "until<br>2<br>Mar"); in
 // the table, in full. Days far apart (a few days played over years) get
 // their year in the chart too.
 QString ShortName(const records::Period& p, bool withYear) {
   const QDate date = DateOf(p.kind == records::Period::Kind::Earlier ? p.last : p.first);
-  const QString day = date.toString(withYear ? QStringLiteral("d MMM yyyy") : QStringLiteral("d MMM"));
-  return p.kind == records::Period::Kind::Earlier ? QObject::tr("until %1").arg(day) : day;
+  const QString day = date.toString(withYear ? QStringLiteral("d<br>MMM<br>yyyy") : QStringLiteral("d<br>MMM"));
+  return p.kind == records::Period::Kind::Earlier ? QObject::tr("until<br>%1").arg(day) : day;
 }
 
 QString FullName(const records::Period& p) {
@@ -78,7 +79,7 @@ std::vector<Column> ColumnsPlayed(const std::vector<records::Period>& periods) {
     const bool played = std::any_of(periods.begin(), periods.end(),
                                     [&](const records::Period& p) { return p.spell[static_cast<std::size_t>(level)].played > 0; });
     const QChar letter('A' + level);
-    if (played) columns.push_back({QObject::tr("Spell level %1").arg(letter), QObject::tr("Spell %1\nright at the first try").arg(letter), level});
+    if (played) columns.push_back({QObject::tr("Spell level %1").arg(letter), QObject::tr("Spell %1\nright first try").arg(letter), level});
   }
   if (std::any_of(periods.begin(), periods.end(), [](const records::Period& p) { return p.mysteryPlayed > 0; })) {
     columns.push_back({QObject::tr("Mystery Word"), QObject::tr("Mystery Word\ngames won"), -1});
@@ -254,7 +255,7 @@ QWidget* Open(const char* recordPath, const char* player, long today) {
   bold.setBold(true);
   heading->setFont(bold);
   layout->addWidget(heading);
-  layout->addWidget(MissedTable(reading.entries, day, window), 2);
+  layout->addWidget(MissedTable(reading.entries, day, window), 1);
   auto* meaning = new QLabel(QObject::tr("A word is missed when the toy spelled it out, or it was right only at the second try."), window);
   meaning->setWordWrap(true);
   layout->addWidget(meaning);

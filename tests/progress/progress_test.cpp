@@ -95,11 +95,11 @@ class ProgressTest : public QObject {
     QCOMPARE(lines[2].second, (QList<QPointF>{{1, 100}}));
     auto* axis = qobject_cast<QCategoryAxis*>(Chart(*window)->axes(Qt::Horizontal).value(0));
     QVERIFY(axis != nullptr);
-    QCOMPARE(axis->categoriesLabels(), (QStringList{"1 Dec", "2 Dec", "13 Dec"}));
+    QCOMPARE(axis->categoriesLabels(), (QStringList{"1<br>Dec", "2<br>Dec", "13<br>Dec"}));
 
     // The same figures as a table, for a screen reader.
     const QList<QStringList> figures = {
-        {"days", "Spell A\nright at the first try", "Spell C\nright at the first try", "Mystery Word\ngames won"},
+        {"days", "Spell A\nright first try", "Spell C\nright first try", "Mystery Word\ngames won"},
         {"2026-12-01", "2 of 3 (67 %)", "\u2013", "\u2013"},
         {"2026-12-02", "0 of 1 (0 %)", "1 of 1 (100 %)", "1 of 1 (100 %)"},
         {"2026-12-13", "\u2013", "0 of 1 (0 %)", "\u2013"},
@@ -150,8 +150,8 @@ class ProgressTest : public QObject {
     QVERIFY(axis != nullptr);
     const QStringList labels = axis->categoriesLabels();
     QCOMPARE(labels.size(), 13);
-    QCOMPARE(labels.first(), QStringLiteral("until 20 Sep"));
-    QCOMPARE(labels.last(), QStringLiteral("7 Dec"));
+    QCOMPARE(labels.first(), QStringLiteral("until<br>20<br>Sep"));
+    QCOMPARE(labels.last(), QStringLiteral("7<br>Dec"));
     for (const auto& line : Lines(*window)) QCOMPARE(line.second.size(), 13);
     const QList<QStringList> figures = Table(*window, "ProgressFigures");
     QCOMPARE(figures.size(), 14);

@@ -12,7 +12,12 @@ answer is praised; after a second wrong one the toy spells the word out letter
 by letter. After ten words it shows and says the score.
 
 Besides spelling in four levels it plays Say It, Mystery Word, Secret Code
-and Letter, and every letter key says its letter.")
+and Letter, and every letter key says its letter.
+
+A menu on a right click opens a family's own word lists, spoken in the toy's
+voice, and chooses or adds the player. The toy keeps a record of the words
+each player plays, in plain text on this computer only: a report, a progress
+chart and a review round of the words missed are made from it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

@@ -10,6 +10,7 @@
 #include "app/about.h"
 #include "desktop/command_line.h"
 #include "desktop/data_folders.h"
+#include "desktop/info_windows.h"
 #include "desktop/word_list_intake.h"
 #include "desktop/player_records.h"
 #include "desktop/program.h"
@@ -108,7 +109,8 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(why));
       return 1;
     }
-    window->show();
+    // Placed and sized as the menu's copy is: inside the screen's free area.
+    tuvo::ui::ShowBeside(*window, nullptr);
     return QApplication::exec();
   }
 

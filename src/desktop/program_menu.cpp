@@ -54,26 +54,15 @@ void ProgramMenu::wireRecordEntries() {
   showList(m_list.name());
 
   connect(menu.playerMenu(), &QMenu::aboutToShow, this, &ProgramMenu::fillPlayerMenu);
+  connect(&menu, &ToyMenu::playerChosen, this, &ProgramMenu::choosePlayer);
+  connect(&menu, &ToyMenu::newPlayerAsked, this, &ProgramMenu::askNewPlayer);
 }
 
 void ProgramMenu::fillPlayerMenu() {
-  QMenu* playerMenu = m_toy.menu()->playerMenu();
-  playerMenu->clear();
   const QString current = m_records.playerName();
   QStringList names = m_records.players();
   if (!current.isEmpty() && !names.contains(current, Qt::CaseInsensitive)) names.prepend(current);
-  QAction* unnamed = playerMenu->addAction(tr("(no name)"));
-  unnamed->setCheckable(true);
-  unnamed->setChecked(current.isEmpty());
-  connect(unnamed, &QAction::triggered, this, [this] { choosePlayer(QString()); });
-  for (const QString& name : names) {
-    QAction* entry = playerMenu->addAction(name);
-    entry->setCheckable(true);
-    entry->setChecked(name.compare(current, Qt::CaseInsensitive) == 0);
-    connect(entry, &QAction::triggered, this, [this, name] { choosePlayer(name); });
-  }
-  playerMenu->addSeparator();
-  connect(playerMenu->addAction(tr("&New player\u2026")), &QAction::triggered, this, &ProgramMenu::askNewPlayer);
+  m_toy.menu()->showPlayers(names, current);
 }
 
 void ProgramMenu::choosePlayer(const QString& name) {

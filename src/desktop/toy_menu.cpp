@@ -1,6 +1,7 @@
 #include "desktop/toy_menu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QShortcut>
 #include <QWidget>
 
@@ -48,6 +49,26 @@ QAction* ToyMenu::add(Entry entry, const QString& text, const QList<QKeySequence
   m_window.addAction(action);
   m_actions[static_cast<int>(entry)] = action;
   return action;
+}
+
+void ToyMenu::showPlayers(const QStringList& names, const QString& current) {
+  m_playerMenu->clear();
+  delete m_players;
+  // One player at a time: the entries are radio buttons, and choosing the
+  // checked one leaves it checked.
+  m_players = new QActionGroup(this);
+  m_players->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  const auto addPlayer = [this, &current](const QString& text, const QString& name) {
+    QAction* entry = m_playerMenu->addAction(text);
+    entry->setCheckable(true);
+    entry->setChecked(name.compare(current, Qt::CaseInsensitive) == 0);
+    m_players->addAction(entry);
+    connect(entry, &QAction::triggered, this, [this, name] { emit playerChosen(name); });
+  };
+  addPlayer(tr("(no name)"), QString());
+  for (const QString& name : names) addPlayer(name, name);
+  m_playerMenu->addSeparator();
+  connect(m_playerMenu->addAction(tr("&New player\u2026")), &QAction::triggered, this, &ToyMenu::newPlayerAsked);
 }
 
 QList<QKeySequence> ToyMenu::openingKeys() {

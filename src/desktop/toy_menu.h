@@ -4,9 +4,11 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QPoint>
+#include <QStringList>
 #include <array>
 
 class QAction;
+class QActionGroup;
 
 namespace tuvo::ui {
 
@@ -40,6 +42,11 @@ class ToyMenu : public QMenu {
   QAction* action(Entry entry) const { return m_actions[static_cast<int>(entry)]; }
   // "Player": who is playing; its entries come with the players' records.
   QMenu* playerMenu() const { return m_playerMenu; }
+  // Fills "Player" with the player without a name, then `names`, one of
+  // them checked as a radio button is: `current` ("" for the player without
+  // a name), with "New player…" last. Choosing one emits playerChosen, even
+  // the current one; "New player…" emits newPlayerAsked.
+  void showPlayers(const QStringList& names, const QString& current);
 
   // Opens the menu with its top-left corner at `globalPosition` and returns at once.
   void openAt(QPoint globalPosition);
@@ -50,12 +57,17 @@ class ToyMenu : public QMenu {
   // The keys that open the menu.
   static QList<QKeySequence> openingKeys();
 
+ signals:
+  void playerChosen(const QString& name);
+  void newPlayerAsked();
+
  private:
   QAction* add(Entry entry, const QString& text, const QList<QKeySequence>& shortcuts = {});
 
   QWidget& m_window;
   std::array<QAction*, kEntryCount> m_actions{};
   QMenu* m_playerMenu = nullptr;
+  QActionGroup* m_players = nullptr;
 };
 
 }  // namespace tuvo::ui

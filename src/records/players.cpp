@@ -17,6 +17,7 @@ namespace tuvo::records {
 namespace {
 
 constexpr std::string_view kAllowed = "a player's name has letters, digits, spaces, hyphens and apostrophes only";
+constexpr std::string_view kNeedsOne = "a player's name needs at least one letter or digit";
 constexpr std::string_view kDefaultFolder = "_default";  // "_" is in no name
 constexpr std::string_view kListFile = "list-in-use";
 
@@ -74,7 +75,7 @@ std::string HomeFolder() {
 }  // namespace
 
 NameCheck CheckPlayerName(std::string_view typed) {
-  if (typed.empty()) return {std::nullopt, "a player's name needs at least one letter"};
+  if (typed.empty()) return {std::nullopt, std::string(kNeedsOne)};
   std::optional<std::u16string> text = FromUtf8(typed);
   if (!text) return {std::nullopt, "the player's name is not UTF-8 text"};
   std::u16string name = Nfc(*text);
@@ -82,6 +83,7 @@ NameCheck CheckPlayerName(std::string_view typed) {
 
   int count = 0;
   bool afterLetter = false;
+  bool letterOrDigit = false;
   for (std::size_t i = 0; i < name.size();) {
     UChar32 c;
     U16_NEXT(name.data(), i, name.size(), c);
@@ -96,6 +98,7 @@ NameCheck CheckPlayerName(std::string_view typed) {
       return {std::nullopt, Quoted(typed) + " has '" + ToUtf8(one) + "'; " + std::string(kAllowed)};
     }
     afterLetter = letter || mark;
+    letterOrDigit = letterOrDigit || letter || (category & U_GC_ND_MASK) != 0;
   }
   if (count > kMaxPlayerNameLength) {
     return {std::nullopt, Quoted(typed) + " has " + std::to_string(count) + " characters; a player's name has at most " +
@@ -103,6 +106,7 @@ NameCheck CheckPlayerName(std::string_view typed) {
   }
   if (name.front() == u' ') return {std::nullopt, Quoted(typed) + " starts with a space; a player's name may not"};
   if (name.back() == u' ') return {std::nullopt, Quoted(typed) + " ends with a space; a player's name may not"};
+  if (!letterOrDigit) return {std::nullopt, Quoted(typed) + " has no letter or digit; " + std::string(kNeedsOne)};
   return {PlayerName{ToUtf8(name), ToUtf8(Nfc(Folded(name)))}, ""};
 }
 

@@ -9,8 +9,9 @@ namespace tuvo::records {
 
 // A player's name: 1 to 32 characters, each a letter of any alphabet (with
 // the marks its script writes on letters), a digit, a space, a hyphen or an
-// apostrophe; no space first or last. Two names are one player when they
-// are the same after Unicode normalisation (NFC) and case folding.
+// apostrophe; at least one letter or digit; no space first or last. Two
+// names are one player when they are the same after Unicode normalisation
+// (NFC) and case folding.
 inline constexpr int kMaxPlayerNameLength = 32;
 
 struct PlayerName {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace tuvo::records {
 namespace {
@@ -11,6 +12,17 @@ namespace {
 using Outcome = PlayRecord::Outcome;
 
 bool IsSpell(const Entry& e) { return e.play.game == PlayRecord::Game::Spell; }
+
+// A Spell entry's level, 0 to 3 for A to D; none for a level no game has.
+std::optional<std::size_t> SpellLevel(const Entry& e) {
+  if (e.play.level.size() != 1 || e.play.level[0] < 'A' || e.play.level[0] > 'D') return std::nullopt;
+  return static_cast<std::size_t>(e.play.level[0] - 'A');
+}
+
+void Count(LevelDay& l, const Entry& e) {
+  ++l.played;
+  l.rightFirst += e.play.outcome == Outcome::RightFirstTry;
+}
 
 std::string Printed(const char* format, auto... values) {
   char text[128];
@@ -100,12 +112,62 @@ std::vector<std::string> ReviewWords(const std::vector<Entry>& entries, Day toda
 std::map<Day, std::array<LevelDay, 4>> SpellDays(const std::vector<Entry>& entries) {
   std::map<Day, std::array<LevelDay, 4>> days;
   for (const Entry& e : entries) {
-    if (!IsSpell(e) || e.play.level.size() != 1 || e.play.level[0] < 'A' || e.play.level[0] > 'D') continue;
-    LevelDay& l = days[e.day][static_cast<std::size_t>(e.play.level[0] - 'A')];
-    ++l.played;
-    l.rightFirst += e.play.outcome == Outcome::RightFirstTry;
+    const std::optional<std::size_t> level = SpellLevel(e);
+    if (IsSpell(e) && level) Count(days[e.day][*level], e);
   }
   return days;
+}
+
+std::vector<Period> ProgressPeriods(const std::vector<Entry>& entries) {
+  // The entries counted, with the day each is shown under.
+  std::map<Day, Period> byDay;
+  for (const Entry& e : entries) {
+    const std::optional<std::size_t> level = SpellLevel(e);
+    if (IsSpell(e) && !level) continue;
+    Period& p = byDay[e.day];
+    p.first = p.last = e.day;
+    if (IsSpell(e)) {
+      Count(p.spell[*level], e);
+    } else {
+      ++p.mysteryPlayed;
+      p.mysteryWon += e.play.outcome == Outcome::Won;
+    }
+  }
+  std::vector<Period> periods;
+  if (byDay.size() <= kMaxDaysShown) {
+    for (auto& [day, period] : byDay) periods.push_back(period);
+    return periods;
+  }
+  const auto mondayOf = [](Day day) {
+    return day - std::chrono::days(std::chrono::weekday(day).iso_encoding() - 1);
+  };
+  const Day lastWeek = mondayOf(byDay.rbegin()->first);
+  const Day firstWeek = std::max(mondayOf(byDay.begin()->first), lastWeek - std::chrono::weeks(kWeeksShown - 1));
+  if (byDay.begin()->first < firstWeek) {
+    Period earlier;
+    earlier.kind = Period::Kind::Earlier;
+    earlier.first = byDay.begin()->first;
+    earlier.last = firstWeek - std::chrono::days(1);
+    periods.push_back(earlier);
+  }
+  const std::size_t weeksFrom = periods.size();
+  for (Day monday = firstWeek; monday <= lastWeek; monday += std::chrono::weeks(1)) {
+    Period week;
+    week.kind = Period::Kind::Week;
+    week.first = monday;
+    week.last = monday + std::chrono::days(6);
+    periods.push_back(week);
+  }
+  for (const auto& [day, one] : byDay) {
+    Period& into = day < firstWeek ? periods.front() : periods[weeksFrom + static_cast<std::size_t>((day - firstWeek).count() / 7)];
+    for (std::size_t level = 0; level < 4; ++level) {
+      into.spell[level].played += one.spell[level].played;
+      into.spell[level].rightFirst += one.spell[level].rightFirst;
+    }
+    into.mysteryPlayed += one.mysteryPlayed;
+    into.mysteryWon += one.mysteryWon;
+  }
+  return periods;
 }
 
 int Percent(int part, int whole) { return whole <= 0 ? 0 : (200 * part + whole) / (2 * whole); }

@@ -42,9 +42,34 @@ std::vector<std::string> ReviewWords(const std::vector<Entry>& entries, Day toda
 struct LevelDay {
   int played = 0;
   int rightFirst = 0;
+  bool operator==(const LevelDay&) const = default;
 };
 // Spell words by local day, then by level (A to D: 0 to 3).
 std::map<Day, std::array<LevelDay, 4>> SpellDays(const std::vector<Entry>& entries);
+
+// A stretch of days the progress window shows as one point: a day, a week
+// (Monday to Sunday), or every day before the weeks shown.
+struct Period {
+  enum class Kind { Day, Week, Earlier };
+  Kind kind = Kind::Day;
+  Day first;  // the stretch's first and last day: a week's Monday and Sunday,
+  Day last;   // the earlier days' first day played and the eve of the weeks
+  std::array<LevelDay, 4> spell{};  // levels A to D
+  int mysteryPlayed = 0;
+  int mysteryWon = 0;
+  bool operator==(const Period&) const = default;
+};
+// Days played up to this many are shown one by one.
+inline constexpr std::size_t kMaxDaysShown = 14;
+// Beyond that, this many weeks are shown one by one.
+inline constexpr int kWeeksShown = 12;
+
+// The record by period for the progress window, oldest first, Spell and
+// Mystery Word alike: each day played while there are at most kMaxDaysShown;
+// else the kWeeksShown weeks up to the last week played (from the first week
+// played, if later), a week without play among them included, and every day
+// before them summed up as one period. So a year of play stays 13 points.
+std::vector<Period> ProgressPeriods(const std::vector<Entry>& entries);
 
 // Share of `part` in `whole` as a whole percentage, halves rounded up.
 int Percent(int part, int whole);

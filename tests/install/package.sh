@@ -2,10 +2,10 @@
 # The Debian package, built into a folder of its own from the build tree given:
 # it carries the install tree under /usr and nothing outside it, depends on
 # the package of every library the program links and on the faces its text is
-# set in; the package, its changelog, the AppStream release, the manual page
-# and the program's --version all give the project's one version; the
-# copyright and the AppStream data give its licence; and lintian finds no
-# error and no warning in it.
+# set in; the package, its changelog, the AppStream release, the manual page,
+# the program's --version and the players' README.txt all give the project's
+# one version; the copyright and the AppStream data give its licence; and
+# lintian finds no error and no warning in it.
 set -euo pipefail
 build=${1:?usage: package.sh BUILD_DIR VERSION LICENSE_FILE SPDX_EXPRESSION}
 version=${2:?usage: package.sh BUILD_DIR VERSION LICENSE_FILE SPDX_EXPRESSION}
@@ -77,11 +77,12 @@ declare -A said=(
   [the AppStream release]=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
   [the manual page]=$(zcat "$tree/usr/share/man/man6/tuvo.6.gz" | sed -n 's/^\.TH .* "tuvo \([^"]*\)".*/\1/p')
   [tuvo --version]=$("$tree/usr/bin/tuvo" --version 2>&1 | sed -n 's/^tuvo //p')
+  [the players' README.txt]=$(sed -n '1s/^TUVO Speller //p' "$tree/usr/share/tuvo/README.txt")
 )
 for where in "${!said[@]}"; do
   [[ ${said[$where]} == "$version" ]] || fail "$where says version \"${said[$where]}\", the project $version"
 done
-echo "package: ok: version $version in the package, changelog, AppStream release, manual page and --version"
+echo "package: ok: version $version in the package, changelog, AppStream release, manual page, --version and README.txt"
 
 # One licence: the copyright carries LICENSE's text under the licence's short
 # name, for the files that are not the font; AppStream gives the expression.

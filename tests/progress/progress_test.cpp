@@ -1,10 +1,14 @@
-// The progress window from its module: the chart's lines and the list of
-// the words missed most, for a small record.
+// The progress window from its module: the chart's lines, the same figures
+// as a table, the list of the words missed most, and closing it.
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <memory>
@@ -26,6 +30,33 @@ class ProgressTest : public QObject {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
     file.write(bytes);
     return path.toStdString();
+  }
+
+  static QChart* Chart(QWidget& window) {
+    auto* view = window.findChild<QChartView*>(QStringLiteral("ProgressChart"));
+    if (view == nullptr) qFatal("no chart");
+    return view->chart();
+  }
+
+  // The chart's lines: each one's name and points.
+  static QList<std::pair<QString, QList<QPointF>>> Lines(QWidget& window) {
+    QList<std::pair<QString, QList<QPointF>>> lines;
+    for (QAbstractSeries* s : Chart(window)->series()) lines.append({s->name(), static_cast<QLineSeries*>(s)->points()});
+    return lines;
+  }
+
+  // A table's header and rows, as text.
+  static QList<QStringList> Table(QWidget& window, const char* name) {
+    auto* table = window.findChild<QTableWidget*>(QString::fromLatin1(name));
+    if (table == nullptr) qFatal("no table %s", name);
+    QList<QStringList> rows{{}};
+    for (int c = 0; c < table->columnCount(); ++c) rows[0] << table->horizontalHeaderItem(c)->text();
+    for (int r = 0; r < table->rowCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < table->columnCount(); ++c) row << table->item(r, c)->text();
+      rows << row;
+    }
+    return rows;
   }
 
   static long day(const char* text) { return records::ParseDay(text)->time_since_epoch().count(); }
@@ -52,22 +83,30 @@ class ProgressTest : public QObject {
     QCOMPARE(window->windowTitle(), QStringLiteral("TUVO: progress of Zo\u00EB"));
     QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
 
-    auto* view = window->findChild<QChartView*>(QStringLiteral("ProgressChart"));
-    QVERIFY(view != nullptr);
-    const auto series = view->chart()->series();
-    QCOMPARE(series.size(), 2);  // levels A and C; B and D were not played
-    const auto points = [](QAbstractSeries* s) {
-      QList<int> percents;
-      for (const QPointF& p : static_cast<QLineSeries*>(s)->points()) percents.append(static_cast<int>(p.y()));
-      return percents;
+    // One line for each level played and one for Mystery Word, one point a
+    // day played, at the day's place on the axis.
+    const auto lines = Lines(*window);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0].first, QStringLiteral("Spell level A"));
+    QCOMPARE(lines[0].second, (QList<QPointF>{{0, 67}, {1, 0}}));
+    QCOMPARE(lines[1].first, QStringLiteral("Spell level C"));
+    QCOMPARE(lines[1].second, (QList<QPointF>{{1, 100}, {2, 0}}));
+    QCOMPARE(lines[2].first, QStringLiteral("Mystery Word"));
+    QCOMPARE(lines[2].second, (QList<QPointF>{{1, 100}}));
+    auto* axis = qobject_cast<QCategoryAxis*>(Chart(*window)->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis != nullptr);
+    QCOMPARE(axis->categoriesLabels(), (QStringList{"1<br>Dec", "2<br>Dec", "13<br>Dec"}));
+
+    // The same figures as a table, for a screen reader.
+    const QList<QStringList> figures = {
+        {"days", "Spell A\nright first try", "Spell C\nright first try", "Mystery Word\ngames won"},
+        {"2026-12-01", "2 of 3 (67 %)", "\u2013", "\u2013"},
+        {"2026-12-02", "0 of 1 (0 %)", "1 of 1 (100 %)", "1 of 1 (100 %)"},
+        {"2026-12-13", "\u2013", "0 of 1 (0 %)", "\u2013"},
     };
-    QCOMPARE(series[0]->name(), QStringLiteral("level A"));
-    QCOMPARE(points(series[0]), (QList<int>{67, 0}));
-    QCOMPARE(series[1]->name(), QStringLiteral("level C"));
-    QCOMPARE(points(series[1]), (QList<int>{100, 0}));
-    // One point a day, at the day's noon, in order.
-    const auto a = static_cast<QLineSeries*>(series[0])->points();
-    QCOMPARE(a[1].x() - a[0].x(), 86400.0 * 1000);
+    QCOMPARE(Table(*window, "ProgressFigures"), figures);
+    auto* table = window->findChild<QTableWidget*>(QStringLiteral("ProgressFigures"));
+    QCOMPARE(table->item(0, 2)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("not played"));
 
     auto* missed = window->findChild<QTableWidget*>(QStringLiteral("MissedWords"));
     QVERIFY(missed != nullptr);
@@ -79,6 +118,64 @@ class ProgressTest : public QObject {
     QCOMPARE(missed->item(1, 1)->text(), QStringLiteral("once"));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  void aPlayerOfMysteryWordAloneSeesTheGamesWon() {
+    const std::string record = write(
+        "time (tuvo record 1)\tgame\tlevel\tword\toutcome\ttries\tlist\n"
+        "2026-12-02T17:05:00+01:00\tmystery\t\tLITTLE\twon\tL,I,T,E\tbuilt-in\n"
+        "2026-12-02T17:09:00+01:00\tmystery\t\tCASTLE\tlost\tQ,Z,X,J,K,V,W\tbuilt-in\n");
+    const auto window = open(record, "Ben");
+    QVERIFY(window->findChild<QLabel*>(QStringLiteral("NoRecord")) == nullptr);
+    QCOMPARE(Chart(*window)->title(), QStringLiteral("Mystery Word: share of games won"));
+    const auto lines = Lines(*window);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].second, (QList<QPointF>{{0, 50}}));
+    QCOMPARE(Table(*window, "ProgressFigures").value(1), (QStringList{"2026-12-02", "1 of 2 (50 %)"}));
+  }
+
+  void aYearOfPlayIsTheLastTwelveWeeksAndTheDaysBefore() {
+    QByteArray bytes = "time (tuvo record 1)\tgame\tlevel\tword\toutcome\ttries\tlist\n";
+    // Every day of a year at all four levels, then a Mystery Word game.
+    for (QDate date(2025, 12, 14); date <= QDate(2026, 12, 13); date = date.addDays(1)) {
+      for (const char* level : {"A", "B", "C", "D"}) {
+        const bool right = (date.dayOfYear() + level[0]) % 3 != 0;
+        bytes += date.toString(Qt::ISODate).toLatin1() + "T17:00:00+01:00\tspell\t" + level + "\tNOW\t" +
+                 (right ? "right first try\tNOW" : "spelled out\tNO,NWO") + "\tbuilt-in\n";
+      }
+      bytes += date.toString(Qt::ISODate).toLatin1() + "T17:10:00+01:00\tmystery\t\tLITTLE\twon\tL,I,T,E\tbuilt-in\n";
+    }
+    const auto window = open(write(bytes), "Zo\xC3\xAB");
+    auto* axis = qobject_cast<QCategoryAxis*>(Chart(*window)->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis != nullptr);
+    const QStringList labels = axis->categoriesLabels();
+    QCOMPARE(labels.size(), 13);
+    QCOMPARE(labels.first(), QStringLiteral("until<br>20<br>Sep"));
+    QCOMPARE(labels.last(), QStringLiteral("7<br>Dec"));
+    for (const auto& line : Lines(*window)) QCOMPARE(line.second.size(), 13);
+    const QList<QStringList> figures = Table(*window, "ProgressFigures");
+    QCOMPARE(figures.size(), 14);
+    QCOMPARE(figures[1].first(), QStringLiteral("2025-12-14 to 2026-09-20"));
+    QCOMPARE(figures[13].first(), QStringLiteral("week of 2026-12-07"));
+    QCOMPARE(figures[13].last(), QStringLiteral("7 of 7 (100 %)"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  void closesByItsButtonAndByEscape() {
+    for (const bool byKey : {false, true}) {
+      QPointer<QWidget> window = open(m_dir.filePath(QStringLiteral("none.tsv")).toStdString(), "Ben").release();
+      window->show();
+      QVERIFY(QTest::qWaitForWindowActive(window));
+      if (byKey) {
+        QTest::keyClick(window, Qt::Key_Escape);
+      } else {
+        auto* buttons = window->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons != nullptr);
+        buttons->button(QDialogButtonBox::Close)->click();
+      }
+      QTRY_VERIFY(window.isNull());  // closed, and so deleted
+    }
   }
 
   void aPlayerWithNoRecordIsToldSo() {

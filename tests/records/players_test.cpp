@@ -30,6 +30,8 @@ TEST(PlayerNames, AllowedNamesAndWhatTheyAreComparedBy) {
       {"Jean-Luc O'Neil", "Jean-Luc O'Neil", "jean-luc o'neil"},
       {"O\xE2\x80\x99" "Brien", "O'Brien", "o'brien"},            // a typographic apostrophe is the plain one
       {"Sam 2", "Sam 2", "sam 2"},
+      {"7", "7", "7"},                                            // a digit is enough
+      {"-A-", "-A-", "-a-"},
       {"\xCE\x94\xCE\xB7\xCE\xBC\xCE\xAE\xCF\x84\xCF\x81\xCE\xB7\xCF\x82", "\xCE\x94\xCE\xB7\xCE\xBC\xCE\xAE\xCF\x84\xCF\x81\xCE\xB7\xCF\x82",
        "\xCE\xB4\xCE\xB7\xCE\xBC\xCE\xAE\xCF\x84\xCF\x81\xCE\xB7\xCF\x83"},  // Δημήτρης: final sigma folds too
       {"Stra\xC3\x9F" "e", "Stra\xC3\x9F" "e", "strasse"},        // ß folds to ss
@@ -55,7 +57,9 @@ TEST(PlayerNames, RefusedNamesSayWhy) {
     std::string problem;
   };
   const Case cases[] = {
-      {"", "a player's name needs at least one letter"},
+      {"", "a player's name needs at least one letter or digit"},
+      {"-", "\"-\" has no letter or digit; a player's name needs at least one letter or digit"},
+      {"' -", "\"' -\" has no letter or digit; a player's name needs at least one letter or digit"},
       {"../Anna", "\"../Anna\" has '.'" + only},
       {"..", "\"..\" has '.'" + only},
       {"Anna/Ben", "\"Anna/Ben\" has '/'" + only},

@@ -130,6 +130,91 @@ TEST(Review, PicksTheWordsMissedInTheLastThirtyDaysMostMissedFirst) {
   }
 }
 
+// A record with one Spell word at level A on each day from `first` on, every
+// `step` days, `count` of them: right at the first try on even days since 1970.
+std::vector<Entry> SpellEvery(const char* first, int step, int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) {
+    const Day day = *ParseDay(first) + std::chrono::days(i * step);
+    const bool right = day.time_since_epoch().count() % 2 == 0;
+    bytes += FormatDay(day) + "T17:00:00+01:00\tspell\tA\tNOW\t" + (right ? "right first try\tNOW" : "spelled out\tNO,NWO") +
+             "\tbuilt-in\n";
+  }
+  const Reading r = ReadRecord(bytes, "r.tsv");
+  EXPECT_EQ(r.warnings, Lines{});
+  return r.entries;
+}
+
+int SpellPlayed(const std::vector<Period>& periods) {
+  int played = 0;
+  for (const Period& p : periods) played += p.spell[0].played;
+  return played;
+}
+
+TEST(ProgressPeriods, FewDaysOneByOneWithBothGames) {
+  const std::vector<Period> periods = ProgressPeriods(Fixture());
+  ASSERT_EQ(periods.size(), 7u);
+  for (const Period& p : periods) {
+    EXPECT_EQ(p.kind, Period::Kind::Day);
+    EXPECT_EQ(p.first, p.last);
+  }
+  const Period& december1 = periods[2];
+  EXPECT_EQ(FormatDay(december1.first), "2026-12-01");
+  EXPECT_EQ(december1.spell[0], (LevelDay{3, 2}));
+  EXPECT_EQ(december1.spell[1], (LevelDay{1, 0}));
+  EXPECT_EQ(december1.mysteryPlayed, 2);
+  EXPECT_EQ(december1.mysteryWon, 1);
+
+  // Mystery Word alone is progress too.
+  const Reading mystery = ReadRecord("2026-12-13T08:00:00+01:00\tmystery\t\tLITTLE\twon\tL,I,T,E\tbuilt-in\n", "r.tsv");
+  const std::vector<Period> one = ProgressPeriods(mystery.entries);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].mysteryWon, 1);
+  EXPECT_EQ(one[0].spell[0].played, 0);
+  EXPECT_TRUE(ProgressPeriods({}).empty());
+}
+
+TEST(ProgressPeriods, ManyDaysWeekByWeekWithTheEarlierOnesSummedUp) {
+  struct Case {
+    const char* first;
+    int step;
+    int count;
+    std::size_t periods;
+    Period::Kind firstKind;
+    const char* firstDay;  // of the first period
+    const char* lastWeek;  // the last week's Monday
+  };
+  const Case cases[] = {
+      // Fifteen days in a row from a Wednesday: three weeks, from that Monday.
+      {"2026-12-02", 1, 15, 3, Period::Kind::Week, "2026-11-30", "2026-12-14"},
+      // A year of play every other day: the earlier days, then twelve weeks.
+      {"2026-01-01", 2, 183, 13, Period::Kind::Earlier, "2026-01-01", "2026-12-28"},
+      // Every other week for a year and a half, Sunday to Sunday: weeks without
+      // play stay in the twelve.
+      {"2025-07-06", 14, 40, 13, Period::Kind::Earlier, "2025-07-06", "2026-12-28"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    const std::vector<Entry> entries = SpellEvery(c.first, c.step, c.count);
+    const std::vector<Period> periods = ProgressPeriods(entries);
+    ASSERT_EQ(periods.size(), c.periods);
+    EXPECT_EQ(periods.front().kind, c.firstKind);
+    EXPECT_EQ(FormatDay(periods.front().first), c.firstDay);
+    EXPECT_EQ(FormatDay(periods.back().first), c.lastWeek);
+    EXPECT_LE(periods.back().first, entries.back().day);
+    EXPECT_GE(periods.back().last, entries.back().day);
+    // Every word counted once, in order, each week Monday to Sunday and
+    // without a gap after the one before.
+    EXPECT_EQ(SpellPlayed(periods), c.count);
+    for (std::size_t i = 1; i < periods.size(); ++i) {
+      EXPECT_EQ(periods[i].kind, Period::Kind::Week);
+      EXPECT_EQ(std::chrono::weekday(periods[i].first), std::chrono::Monday);
+      EXPECT_EQ(periods[i].last - periods[i].first, std::chrono::days(6));
+      EXPECT_EQ(periods[i].first - periods[i - 1].last, std::chrono::days(1));
+    }
+  }
+}
+
 TEST(Report, TodayCanBeSetForTests) {
   setenv("TUVO_TODAY", "2026-02-01", 1);
   EXPECT_EQ(FormatDay(ReportToday()), "2026-02-01");

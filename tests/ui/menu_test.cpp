@@ -94,6 +94,7 @@ class MenuTest : public QObject {
   void menuOpensAtOnceWhileTheToyHoldsItsInput_data();
   void menuOpensAtOnceWhileTheToyHoldsItsInput();
   void entryShortcutsWorkWithTheMenuClosed();
+  void playersAreRadioButtonsWithTheCurrentOneChecked();
   void keyboardKeysListsEveryKeyboardKey();
   void aboutSaysVersionLicenceAndPlaces();
   void listProblemsShowsTheLinesOfARefusedList();
@@ -174,6 +175,39 @@ void MenuTest::menuOpensAtOnceWhileTheToyHoldsItsInput() {
   // Escape closes it; the toy's window is active again.
   QTest::keyClick(&rig.menu, Qt::Key_Escape);
   QVERIFY(!rig.menu.isVisible());
+}
+
+void MenuTest::playersAreRadioButtonsWithTheCurrentOneChecked() {
+  MenuRig rig;
+  QSignalSpy chosen(&rig.menu, &ToyMenu::playerChosen);
+  QSignalSpy asked(&rig.menu, &ToyMenu::newPlayerAsked);
+  const auto entries = [&rig] {
+    QStringList texts;
+    for (QAction* a : rig.menu.playerMenu()->actions()) {
+      texts << (a->isSeparator() ? QStringLiteral("--") : a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString()));
+      if (!a->isSeparator() && a->text() != QStringLiteral("&New player\u2026") && !a->isCheckable()) {
+        return QStringList{a->text() + QStringLiteral(" is not checkable")};
+      }
+    }
+    return texts;
+  };
+  // Filled afresh each time, the current player found whatever its case.
+  for (int i = 0; i < 2; ++i) rig.menu.showPlayers({QStringLiteral("Anna"), QStringLiteral("Zo\u00EB")}, QStringLiteral("anna"));
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna [x]", "Zo\u00EB", "--", "&New player\u2026"}));
+  QAction* zoe = rig.menu.playerMenu()->actions().at(2);
+  zoe->trigger();
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna", "Zo\u00EB [x]", "--", "&New player\u2026"}));
+  // The checked one chosen again stays checked.
+  zoe->trigger();
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna", "Zo\u00EB [x]", "--", "&New player\u2026"}));
+  QCOMPARE(chosen.size(), 2);
+  QCOMPARE(chosen.at(1).at(0).toString(), QStringLiteral("Zo\u00EB"));
+  rig.menu.showPlayers({QStringLiteral("Anna")}, QString());
+  QCOMPARE(entries(), (QStringList{"(no name) [x]", "Anna", "--", "&New player\u2026"}));
+  rig.menu.playerMenu()->actions().at(0)->trigger();
+  QCOMPARE(chosen.last().at(0).toString(), QString());
+  rig.menu.playerMenu()->actions().last()->trigger();
+  QCOMPARE(asked.size(), 1);
 }
 
 void MenuTest::entryShortcutsWorkWithTheMenuClosed() {

@@ -207,6 +207,14 @@ class Page:
         await self.send("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
         await self.send("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
 
+    async def double_click(self, selector):
+        """Two clicks as one double click: the second press carries clickCount 2."""
+        x, y = await self.centre(selector)
+        await self.send("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+        for count in (1, 2):
+            await self.send("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=count)
+            await self.send("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=count)
+
     async def zone(self, name):
         await self.click(f'#toy button[data-zone="{name}"]')
 

@@ -161,7 +161,8 @@ async def say_it_stopped(run):
 
 
 async def mystery_and_code(run):
-    """A Mystery Word game guessed to its end, then Secret Code both ways."""
+    """A Mystery Word game guessed to its end, then Secret Code both ways, a
+    double click typing its letter twice."""
     p = run.page
     await run.toy_on()
     mark = p.mark()
@@ -192,10 +193,14 @@ async def mystery_and_code(run):
         raise Failure(f"the game ended without the word on the display (last shown: {final!r})")
     log(run.name, f"ok: {outcome.rsplit(chr(92), 1)[-1]} with {final}")
 
+    # The double L as one double click: a letter clicked twice quickly is typed twice.
     text = "HELLO'S"
     mark = p.mark()
     await p.zone("Code")
-    for c in text:
+    await p.zone("H")
+    await p.zone("E")
+    await p.double_click('#toy button[data-zone="L"]')
+    for c in "O'S":
         await p.zone("Comma" if c == "'" else c)
     await p.wait_trace(mark, f'tuvo.display: show "{text}"')
     mark = p.mark()

@@ -48,6 +48,12 @@ run-web: web
 test: build web test-asan
 	$(CTEST) --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The core's own tests (label core), built and run alone: quick, and they
+# need no display, sound server or browser.
+test-core: setup $(BUILD)/build.ninja
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tuvo_core_tests
+	$(CTEST) --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L '^core$$'
+
 $(ASAN)/build.ninja:
 	$(CMAKE) -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DTUVO_SANITIZE=ON -DTUVO_BUILD_UI=OFF -DTUVO_BUILD_BENCH=OFF

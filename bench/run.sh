@@ -22,7 +22,7 @@ done
 json_out=$build/bench.json
 
 source "$root/tests/e2e/lib.sh"
-E2E_NAME=bench
+e2e_init bench
 say() { printf '[bench] %s\n' "$*" >&2; }
 
 # Statistics of numbers on standard input, one a line.

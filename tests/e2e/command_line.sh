@@ -4,6 +4,7 @@
 # is named in one line on standard error and ends with 2. None of them opens
 # a window or waits for anything.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 _e2e_pulse_clients
 export PULSE_SERVER=unix:$E2E_DIR/no-such-server

@@ -8,6 +8,7 @@
 #   drag.sh            with no window manager (the window moves itself)
 #   drag.sh openbox    under openbox (the window manager moves the window)
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 [[ ${1:-} == openbox ]] && e2e_start_wm

@@ -4,6 +4,7 @@
 # switched on, once from the middle of a game with clicks still queued behind
 # OFF.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 e2e_start_pulse

@@ -11,6 +11,7 @@
 # A window manager's close arrives as WM_DELETE_WINDOW, which Qt's X11 layer
 # counts as user input: a wait that holds user input back holds it back too.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 scenario=${1:?which scenario: close-pause, close-sayit, term-pause, term-sayit, off-sayit or crash-pause}
 E2E_NAME="fault_close $scenario"

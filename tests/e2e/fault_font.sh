@@ -4,6 +4,7 @@
 # pointed at an empty folder), the program starts and the display lights its
 # green segments for "SPELL  A".
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 e2e_start_pulse

@@ -3,6 +3,7 @@
 # pause ends, though no clip ever finishes playing), Say It runs, and OFF
 # and the farewell end the program with exit code 0.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 e2e_no_pulse

@@ -3,6 +3,7 @@
 # non-zero exit code of its own, not with an abort, a core dump or a hang.
 # Once with no DISPLAY at all, once with a DISPLAY where no server listens.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 _e2e_pulse_clients
 export PULSE_SERVER=unix:$E2E_DIR/no-such-server

@@ -5,6 +5,7 @@
 #   2. the word clips of level C missing, so that whichever word GO draws, its
 #      clip is missing; and the letter B's clip not a sound file at all.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 e2e_start_pulse

@@ -6,6 +6,7 @@
 # clip, not that of the alert tone that stands in for a missing one.
 # Needs TUVO_BUILD_DIR (the configured, built tree) besides lib.sh's variables.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 e2e_need cmake strings sox appstreamcli /usr/bin/identify
 : "${TUVO_BUILD_DIR:?TUVO_BUILD_DIR must name the build tree}"
 

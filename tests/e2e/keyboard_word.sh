@@ -4,6 +4,7 @@
 # by letter with xdotool and Return answers; the toy praises it. Every key
 # leaves the same trace line as a click on its zone.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 e2e_start_pulse

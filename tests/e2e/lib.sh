@@ -1,42 +1,39 @@
 # shellcheck shell=bash
 # The end-to-end harness, sourced by every test under tests/e2e and by the
-# benchmarks. It runs the real program on servers of its own:
+# benchmarks. Sourcing it only defines; a script then calls e2e_init, which
+# makes the test's work folder and reads the program's layout. It runs the
+# real program on servers of its own:
 #
 #   e2e_start_x        an Xvfb on a free display          (exports DISPLAY)
 #   e2e_start_wm       openbox as its window manager
+#   e2e_start_sway     or a headless sway compositor of its own (exports
+#                      WAYLAND_DISPLAY, SWAYSOCK, QT_QPA_PLATFORM=wayland)
+#   e2e_start_wl_pointer  under sway, a virtual pointer for clicks and drags
 #   e2e_start_pulse    a private PulseAudio server with a null sink
 #                      (exports XDG_RUNTIME_DIR, PULSE_SERVER)
 #   e2e_start_record   the null sink's monitor recorded with parec
 #   e2e_start_toy      build/bin/tuvo with its trace on, into $E2E_TRACE
 #
-# then clicks zones by name with xdotool, waits for trace lines and windows,
-# and reads what the toy said. Everything it starts is stopped by the EXIT
-# trap, by process id. Every wait is bounded and fails with a clear message.
-#
-# Under Wayland instead of X (the e2e_wl_ functions below):
-#
-#   e2e_start_sway     a headless sway compositor of its own (exports
-#                      WAYLAND_DISPLAY, SWAYSOCK, QT_QPA_PLATFORM=wayland)
-#   e2e_start_wl_pointer  a virtual pointer device for clicks and drags
+# then finds windows, clicks zones by name and types keys (the same helpers
+# under X and Wayland: e2e_wait_window, e2e_click, e2e_keys, ...), waits for
+# trace lines, and reads what the toy said. Everything it starts is stopped by
+# the EXIT trap, by process id. Every wait is bounded and fails with a clear
+# message.
 #
 # Needs TUVO_BIN (the program) and TUVO_PROBE (tuvo-e2e-probe) in the
 # environment, and for Wayland TUVO_WL_POINTER (tuvo-wl-pointer). E2E_KEEP=1
 # keeps the work folder for a look afterwards.
 
-set -euo pipefail
-
-: "${TUVO_BIN:?TUVO_BIN must name the tuvo program}"
-: "${TUVO_PROBE:?TUVO_PROBE must name tuvo-e2e-probe}"
-
-E2E_NAME=$(basename "${0%.sh}")
-E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tuvo-e2e.XXXXXX")
-chmod 700 "$E2E_DIR"
-# The program remembers its zoom and place: each test starts from none.
-export XDG_CONFIG_HOME=$E2E_DIR/config
-E2E_TRACE=$E2E_DIR/trace.log
-E2E_RAW=$E2E_DIR/monitor.raw
-E2E_STAMPS=$E2E_DIR/monitor.stamps
+# Set by e2e_init.
+E2E_NAME=
+E2E_DIR=
+E2E_TRACE=
+E2E_RAW=
+E2E_STAMPS=
+E2E_CLOCK_OFFSET=
 E2E_SINK=tuvo_e2e
+# The kind of session the servers make: x or wayland.
+E2E_SESSION=
 E2E_XVFB_PID=
 E2E_WM_PID=
 E2E_PULSE_PID=
@@ -45,11 +42,32 @@ E2E_RECORDER_PID=
 E2E_TOY_PID=
 E2E_TOY_STATUS=
 E2E_TOY_ARGS=()
-# Each test keeps its players' records in a folder of its own.
-export XDG_DATA_HOME=$E2E_DIR/data
 E2E_SWAY_PID=
 E2E_SWAY_DIR=
 E2E_WLP_PID=
+
+# Starts the test: the shell's strict modes, a private work folder (exits
+# stop whatever the test started and remove it), the clock offset and the
+# program's layout. NAME (by default the script's) heads the test's messages.
+e2e_init() {
+  set -euo pipefail
+  : "${TUVO_BIN:?TUVO_BIN must name the tuvo program}"
+  : "${TUVO_PROBE:?TUVO_PROBE must name tuvo-e2e-probe}"
+  E2E_NAME=${1:-$(basename "${0%.sh}")}
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tuvo-e2e.XXXXXX")
+  chmod 700 "$E2E_DIR"
+  trap _e2e_cleanup EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  # The program remembers its zoom and place: each test starts from none;
+  # and each keeps its players' records in a folder of its own.
+  export XDG_CONFIG_HOME=$E2E_DIR/config XDG_DATA_HOME=$E2E_DIR/data
+  E2E_TRACE=$E2E_DIR/trace.log
+  E2E_RAW=$E2E_DIR/monitor.raw
+  E2E_STAMPS=$E2E_DIR/monitor.stamps
+  E2E_CLOCK_OFFSET=$("$TUVO_PROBE" offset)
+  _e2e_read_layout
+}
 
 e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 
@@ -57,8 +75,8 @@ e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 # how the program ended if it has (see _e2e_toy_end_report).
 e2e_fail() {
   e2e_log "FAIL: $*"
-  [[ -d $E2E_DIR ]] || e2e_log "the test's work folder $E2E_DIR is gone: something outside the test removed it"
-  if [[ -s $E2E_TRACE ]]; then
+  [[ -z $E2E_DIR || -d $E2E_DIR ]] || e2e_log "the test's work folder $E2E_DIR is gone: something outside the test removed it"
+  if [[ -n $E2E_TRACE && -s $E2E_TRACE ]]; then
     e2e_log "last lines of the program's output:"
     tail -n 25 "$E2E_TRACE" | sed 's/^/    /' >&2
   fi
@@ -114,9 +132,6 @@ _e2e_cleanup() {
   fi
   exit "$status"
 }
-trap _e2e_cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 # Polls `condition` (a command) every 50 ms for at most `seconds`.
 e2e_poll() {
@@ -192,6 +207,7 @@ e2e_start_x() {
   e2e_poll 15 _e2e_display_ready || e2e_fail "Xvfb did not start: $(tail -n 3 "$E2E_DIR/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$file" | tr -dc '0-9')"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  E2E_SESSION=x
 }
 
 # Starts openbox on the X server as its window manager, with a home of its
@@ -280,15 +296,18 @@ E2E_MESSAGE_PATTERN='%{time boot} %{if-category}%{category}: %{endif}%{message}'
 # Starts the program (TUVO_BIN, or the path given) with its trace on, from a
 # folder of its own; extra arguments are VAR=value pairs for its environment,
 # and the array E2E_TOY_ARGS holds arguments for the program.
-# The trace and everything else it writes to stderr goes to $E2E_TRACE; its
-# start time to $E2E_DIR/start.stamp.
+# The trace and everything else it writes to stderr goes to $E2E_TRACE (under
+# Wayland with the program's side of the protocol); its start time to
+# $E2E_DIR/start.stamp.
 e2e_start_toy() {
-  local bin=${1:-$TUVO_BIN}
+  local bin=${1:-$TUVO_BIN} protocol=()
   shift || true
+  [[ $E2E_SESSION != wayland ]] || protocol=(WAYLAND_DEBUG=client)
   mkdir -p "$E2E_DIR/cwd"
+  E2E_WL_ENTERED=
   (
     cd "$E2E_DIR/cwd"
-    exec env QT_LOGGING_RULES="tuvo.*=true" QT_MESSAGE_PATTERN="$E2E_MESSAGE_PATTERN" "$@" \
+    exec env QT_LOGGING_RULES="tuvo.*=true" QT_MESSAGE_PATTERN="$E2E_MESSAGE_PATTERN" "${protocol[@]}" "$@" \
       "$TUVO_PROBE" launch "$E2E_DIR/start.stamp" -- "$bin" "${E2E_TOY_ARGS[@]}"
   ) >"$E2E_DIR/stdout.log" 2>"$E2E_TRACE" &
   E2E_TOY_PID=$!
@@ -346,43 +365,125 @@ e2e_no_crash_marks() {
 
 # ---------------------------------------------------------------- windows
 
-# Prints the id of the visible window called NAME (exactly) once there is one.
+# The same helpers serve both kinds of session. A window is known by a handle:
+# its X window id, or its container id in sway's tree.
+
+# Prints the handle of the visible window called NAME (exactly), or nothing.
+_e2e_find_window() {
+  case $E2E_SESSION in
+    x) xdotool search --onlyvisible --name "^${1}\$" 2>/dev/null | head -n 1 || true ;;
+    wayland)
+      swaymsg -t get_tree 2>/dev/null | jq -r --arg name "$1" \
+        'first(.. | objects | select(.pid? != null and .name? == $name and .visible? == true)) | .id' || true ;;
+    *) e2e_fail "no display server: start one (e2e_start_x or e2e_start_sway) first" ;;
+  esac
+}
+
+# Prints the handle of the visible window called NAME once there is one.
 e2e_wait_window() {
   local name=$1 seconds=${2:-20} id=
-  _e2e_find_window() {
-    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)
+  _e2e_window_found() {
+    id=$(_e2e_find_window "$name")
     [[ -n $id ]] && return 0
-    e2e_toy_running || e2e_fail "the program ended before the window \"$name\" appeared"
+    [[ -z $E2E_TOY_PID ]] || e2e_toy_running || e2e_fail "the program ended before the window \"$name\" appeared"
     return 1
   }
-  e2e_poll "$seconds" _e2e_find_window || e2e_fail "no window \"$name\" within ${seconds} s"
+  e2e_poll "$seconds" _e2e_window_found || e2e_fail "no window \"$name\" within ${seconds} s"
   printf '%s\n' "$id"
 }
 
 # Waits until no visible window is called NAME.
 e2e_wait_window_gone() {
   local name=$1 seconds=${2:-20}
-  _e2e_window_gone() { [[ -z $(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null) ]]; }
+  _e2e_window_gone() { [[ -z $(_e2e_find_window "$name") ]]; }
   e2e_poll "$seconds" _e2e_window_gone || e2e_fail "the window \"$name\" is still there after ${seconds} s"
 }
 
-# Sets E2E_GEOM_X, E2E_GEOM_Y (on the screen), E2E_GEOM_W, E2E_GEOM_H of a
-# window. From xwininfo's absolute place: under a window manager that frames
-# the window, xdotool's getwindowgeometry is off by the frame's title bar.
+# Sets E2E_GEOM_X, E2E_GEOM_Y (on the screen, or on sway's output layout),
+# E2E_GEOM_W, E2E_GEOM_H of a window. Under X from xwininfo's absolute place:
+# under a window manager that frames the window, xdotool's getwindowgeometry
+# is off by the frame's title bar.
 e2e_geometry() {
   local out
-  out=$(xwininfo -id "$1" 2>/dev/null) || e2e_fail "cannot read the geometry of window $1"
-  E2E_GEOM_X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$out")
-  E2E_GEOM_Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$out")
-  E2E_GEOM_W=$(sed -n 's/^ *Width: *//p' <<<"$out")
-  E2E_GEOM_H=$(sed -n 's/^ *Height: *//p' <<<"$out")
+  case $E2E_SESSION in
+    x)
+      out=$(xwininfo -id "$1" 2>/dev/null) || e2e_fail "cannot read the geometry of window $1"
+      E2E_GEOM_X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$out")
+      E2E_GEOM_Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$out")
+      E2E_GEOM_W=$(sed -n 's/^ *Width: *//p' <<<"$out")
+      E2E_GEOM_H=$(sed -n 's/^ *Height: *//p' <<<"$out")
+      ;;
+    wayland)
+      out=$(_e2e_sway_window "$1" '"\(.rect.x) \(.rect.y) \(.rect.width) \(.rect.height)"')
+      [[ -n $out ]] || e2e_fail "window $1 is not in the compositor's tree"
+      read -r E2E_GEOM_X E2E_GEOM_Y E2E_GEOM_W E2E_GEOM_H <<<"$out"
+      ;;
+  esac
 }
 
-# Clicks with the left button at a point of a window (window coordinates).
+# Whether WINDOW has the keyboard focus.
+e2e_has_focus() {
+  case $E2E_SESSION in
+    x) [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] ;;
+    wayland) [[ $(_e2e_sway_window "$1" .focused) == true ]] ;;
+  esac
+}
+
+# Waits until WINDOW has the keyboard focus: keys typed before go elsewhere.
+# WHAT names the window in the failure.
+e2e_expect_focus() {
+  local window=$1 what=${2:-window $1}
+  _e2e_focused() { e2e_has_focus "$window"; }
+  e2e_poll 10 _e2e_focused || e2e_fail "$what did not take the keyboard focus"
+}
+
+# Clicks with a button (left or right; left by default) at a point of a
+# window, in the window's own coordinates.
 e2e_click_at() {
-  local window=$1 x=$2 y=$3
-  e2e_geometry "$window"
-  xdotool mousemove $((E2E_GEOM_X + x)) $((E2E_GEOM_Y + y)) click 1
+  local window=$1 x=$2 y=$3 button=${4:-left}
+  case $E2E_SESSION in
+    x)
+      e2e_geometry "$window"
+      case $button in left) button=1 ;; right) button=3 ;; esac
+      xdotool mousemove $((E2E_GEOM_X + x)) $((E2E_GEOM_Y + y)) click "$button"
+      ;;
+    wayland)
+      _e2e_wl_enter "$window" "$x" "$y"
+      e2e_geometry "$window"
+      e2e_pointer move $((E2E_GEOM_X + x)) $((E2E_GEOM_Y + y))
+      e2e_pointer click "$button"
+      ;;
+  esac
+}
+
+# Clicks a dialog's point given in its content's coordinates (WIDTH x HEIGHT
+# without a frame). A window manager's frame lies outside the X window; where
+# the toolkit draws a title bar and borders of its own (under Wayland), the
+# frame takes the same width left, right and below, the rest above.
+e2e_click_dialog() {
+  local window=$1 width=$2 height=$3 x=$4 y=$5 side=0 top=0
+  if [[ $E2E_SESSION == wayland ]]; then
+    _e2e_wl_enter "$window" 10 10
+    e2e_geometry "$window"
+    side=$(((E2E_GEOM_W - width) / 2))
+    top=$((E2E_GEOM_H - height - side))
+  fi
+  e2e_click_at "$window" $((side + x)) $((top + y))
+}
+
+# Types keys on the keyboard, to the window with the focus: `e2e_keys F10`,
+# `e2e_keys ctrl+plus`, `e2e_keys --delay 800 shift+F10 k` (keysym names,
+# modifiers joined with +; the delay in ms between keys).
+e2e_keys() {
+  local delay=
+  if [[ ${1:-} == --delay ]]; then
+    delay=$2
+    shift 2
+  fi
+  case $E2E_SESSION in
+    x) xdotool key ${delay:+--delay "$delay"} "$@" ;;
+    wayland) _e2e_wl_keys "${delay:-0}" "$@" ;;
+  esac
 }
 
 # Waits for the splash, dismisses it with its button, waits for the toy;
@@ -390,17 +491,9 @@ e2e_click_at() {
 e2e_open_toy() {
   local splash
   splash=$(e2e_wait_window ' ' 30)
-  e2e_click_at "$splash" "${E2E_SPLASH_BUTTON[@]}"
+  e2e_click_dialog "$splash" "${E2E_SPLASH_SIZE[@]}" "${E2E_SPLASH_BUTTON[@]}"
   E2E_TOY_WINDOW=$(e2e_wait_window TUVO 20)
   e2e_wait_window_gone ' ' 10
-}
-
-# Waits until WINDOW has the keyboard focus: keys typed before go elsewhere.
-# WHAT names the window in the failure.
-e2e_expect_focus() {
-  local window=$1 what=${2:-window $1}
-  _e2e_has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; }
-  e2e_poll 10 _e2e_has_focus || e2e_fail "$what did not take the keyboard focus"
 }
 
 # Waits for the splash and its focus, dismisses it with a key, waits for the
@@ -409,10 +502,24 @@ e2e_open_toy_by_key() {
   local splash
   splash=$(e2e_wait_window ' ' 30)
   e2e_expect_focus "$splash" "the splash"
-  xdotool key space
+  e2e_keys space
   E2E_TOY_WINDOW=$(e2e_wait_window TUVO 20)
   e2e_wait_window_gone ' ' 10
   e2e_expect_focus "$E2E_TOY_WINDOW" "the toy window"
+}
+
+# Waits until the toy window is WIDTH x HEIGHT (after a zoom).
+e2e_expect_size() {
+  local want="$1 $2"
+  _e2e_size_is() { e2e_geometry "$E2E_TOY_WINDOW"; [[ "$E2E_GEOM_W $E2E_GEOM_H" == "$want" ]]; }
+  e2e_poll 10 _e2e_size_is || e2e_fail "the toy window is ${E2E_GEOM_W} x ${E2E_GEOM_H}, not ${1} x ${2}"
+}
+
+# Types the letters of WORD on the keyboard, then Return: an answer.
+e2e_answer() {
+  local keys=() i
+  for ((i = 0; i < ${#1}; i++)); do keys+=("${1:i:1}"); done
+  e2e_keys --delay 30 "${keys[@],,}" Return
 }
 
 # Clicks ON and waits for the spell prompt. E2E_MARK is left at the trace
@@ -462,7 +569,6 @@ _e2e_read_layout() {
   ((${#E2E_ZONE[@]} == 40)) || e2e_fail "the layout tool gave ${#E2E_ZONE[@]} zones, not 40: $(cat "$E2E_DIR/layout.log")"
   ((${#E2E_SPLASH_BUTTON[@]} == 2 && ${#E2E_FAREWELL_BUTTON[@]} == 2)) || e2e_fail "the layout tool gave no dialog buttons"
 }
-_e2e_read_layout
 
 # Clicks the centre of a zone of the toy window: `e2e_click On`, `e2e_click A`.
 e2e_click() {
@@ -523,8 +629,7 @@ e2e_last_word() {
 }
 
 # The monotonic clock, without starting a process: bash's realtime clock less
-# the offset between the two, measured once.
-E2E_CLOCK_OFFSET=$("$TUVO_PROBE" offset)
+# the offset between the two, measured once (by e2e_init).
 e2e_now() { awk -v r="$EPOCHREALTIME" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.6f", r - o }'; }
 
 # ---------------------------------------------------------------- Wayland
@@ -534,6 +639,8 @@ e2e_now() { awk -v r="$EPOCHREALTIME" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "
 E2E_SWAY_USER=tuvo-e2e
 # The one output's size: the layout the pointer moves over.
 E2E_WL_SIZE=(1280 1024)
+# The window the program last saw the pointer enter (see _e2e_wl_enter).
+E2E_WL_ENTERED=
 
 # Starts a headless sway of our own with one output, no borders and no
 # Xwayland, on a runtime folder of its own, and points every Wayland client
@@ -541,7 +648,8 @@ E2E_WL_SIZE=(1280 1024)
 # QT_QPA_PLATFORM=wayland; DISPLAY is unset). As root, sway runs as
 # $E2E_SWAY_USER; the test's own clients stay root and reach its socket by
 # its path, so the program, its build tree and the sound server need no
-# other rights.
+# other rights. The program started on it writes its side of the protocol
+# (WAYLAND_DEBUG=client) to its trace: the pointer and keyboard waits read it.
 e2e_start_sway() {
   e2e_need sway swaymsg jq
   local -a as_user=()
@@ -582,6 +690,7 @@ CONFIG
   e2e_poll 15 _e2e_sway_ready || e2e_fail "sway does not answer on $E2E_SWAY_DIR"
   export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc QT_QPA_PLATFORM=wayland
   unset DISPLAY
+  E2E_SESSION=wayland
   # The clients' own runtime folder (the sound server's too, if one starts).
   export XDG_RUNTIME_DIR=$E2E_DIR/run
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -607,90 +716,72 @@ e2e_pointer() {
   [[ $reply == ok ]] || e2e_fail "the virtual pointer refused \"$*\": $reply"
 }
 
-# Prints "ID X Y WIDTH HEIGHT FOCUSED" of the first mapped window called NAME
-# in the compositor's tree (X, Y on the output layout), or nothing.
-e2e_wl_find() {
-  swaymsg -t get_tree 2>/dev/null | jq -r --arg name "$1" \
-    'first(.. | objects | select(.pid? != null and .name? == $name and .visible? == true))
-     | "\(.id) \(.rect.x) \(.rect.y) \(.rect.width) \(.rect.height) \(.focused)"'
+# Prints a field of the window HANDLE in the compositor's tree (a jq
+# expression on its node: `.focused`), or nothing if it is not there.
+_e2e_sway_window() {
+  swaymsg -t get_tree 2>/dev/null | jq -r --argjson id "$1" "first(.. | objects | select(.id? == \$id)) | $2" || true
 }
 
-# Waits for a mapped window called NAME; sets E2E_WL_ID, E2E_WL_X, E2E_WL_Y,
-# E2E_WL_W, E2E_WL_H and E2E_WL_FOCUSED (true or false).
-e2e_wl_window() {
-  local name=$1 seconds=${2:-20} found=
-  _e2e_wl_found() {
-    found=$(e2e_wl_find "$name")
-    [[ -n $found ]] && return 0
-    [[ -z $E2E_TOY_PID ]] || e2e_toy_running || e2e_fail "the program ended before the window \"$name\" appeared"
-    return 1
-  }
-  e2e_poll "$seconds" _e2e_wl_found || e2e_fail "no window \"$name\" within ${seconds} s"
-  read -r E2E_WL_ID E2E_WL_X E2E_WL_Y E2E_WL_W E2E_WL_H E2E_WL_FOCUSED <<<"$found"
-}
-
-# Waits until the window called NAME has the keyboard focus.
-e2e_wl_focused() {
-  local name=$1 seconds=${2:-10}
-  _e2e_wl_has_focus() { e2e_wl_window "$name" "$seconds"; [[ $E2E_WL_FOCUSED == true ]]; }
-  e2e_poll "$seconds" _e2e_wl_has_focus || e2e_fail "the window \"$name\" did not take the keyboard focus"
-}
-
-e2e_wl_window_gone() {
-  local name=$1 seconds=${2:-20}
-  _e2e_wl_gone() { [[ -z $(e2e_wl_find "$name") ]]; }
-  e2e_poll "$seconds" _e2e_wl_gone || e2e_fail "the window \"$name\" is still there after ${seconds} s"
-}
-
-# Moves the pointer into the window called NAME, at a point of its own
-# coordinates, and waits until the program has seen it enter (its
-# WAYLAND_DEBUG=client trace says so). A window is in the compositor's tree
-# before its first frame is on the screen, and a press before then reaches no
-# one: the first click on a new window waits for this. The pointer goes to the
-# output's far corner first, so that it enters afresh.
-e2e_wl_point_into() {
-  local name=$1 x=$2 y=$3 mark
-  e2e_wl_window "$name" 10
+# Moves the pointer into WINDOW, at a point of its own coordinates, and waits
+# until the program has seen it enter (its protocol trace says so), once for
+# each window. A window is in the compositor's tree before its first frame is
+# on the screen, and a press before then reaches no one: the first click on a
+# new window waits for this. The pointer goes to the output's far corner
+# first, so that it enters afresh.
+_e2e_wl_enter() {
+  local window=$1 x=$2 y=$3 mark
+  [[ $window != "$E2E_WL_ENTERED" ]] || return 0
   e2e_pointer move $((E2E_WL_SIZE[0] - 1)) $((E2E_WL_SIZE[1] - 1))
+  e2e_geometry "$window"
   mark=$(e2e_mark)
-  e2e_pointer move $((E2E_WL_X + x)) $((E2E_WL_Y + y))
+  e2e_pointer move $((E2E_GEOM_X + x)) $((E2E_GEOM_Y + y))
   e2e_wait_trace_re "$mark" 'wl_pointer@[0-9]+\.enter\(' 10 >/dev/null
+  E2E_WL_ENTERED=$window
 }
 
-# Clicks with a button (left by default) at a point of the window called NAME,
-# in the window's own coordinates.
-e2e_wl_click_at() {
-  local name=$1 x=$2 y=$3 button=${4:-left}
-  e2e_wl_window "$name" 10
-  e2e_pointer move $((E2E_WL_X + x)) $((E2E_WL_Y + y))
-  e2e_pointer click "$button"
+# Whether the program has bound a keyboard after trace line MARK and been
+# told it has the focus: its get_keyboard request, then that keyboard's enter.
+_e2e_wl_keyboard_entered() {
+  e2e_since "$1" | awk '
+    match($0, /get_keyboard\(new id wl_keyboard@[0-9]+\)/) {
+      keyboard = substr($0, RSTART, RLENGTH)
+      sub(/.*@/, "", keyboard)
+      sub(/\)$/, "", keyboard)
+      next
+    }
+    keyboard != "" && index($0, "wl_keyboard@" keyboard ".enter(") { found = 1; exit }
+    END { exit !found }'
 }
 
-# Clicks a dialog's point given in its content's coordinates (WIDTH x HEIGHT
-# without a frame): where the toolkit draws a title bar and borders of its
-# own, the frame takes the same width left, right and below, the rest above.
-e2e_wl_click_dialog() {
-  local name=$1 width=$2 height=$3 x=$4 y=$5 side top
-  e2e_wl_window "$name" 20
-  side=$(((E2E_WL_W - width) / 2))
-  top=$((E2E_WL_H - height - side))
-  e2e_wl_click_at "$name" $((side + x)) $((top + y))
-}
-
-# Clicks the centre of a zone of the toy window: `e2e_wl_click On`.
-e2e_wl_click() {
-  local zone=$1 left top width height
-  [[ -n ${E2E_ZONE[$zone]:-} ]] || e2e_fail "no zone called $zone"
-  read -r left top width height <<<"${E2E_ZONE[$zone]}"
-  e2e_wl_click_at TUVO $((left + width / 2)) $((top + height / 2))
-}
-
-# Types with wtype (its arguments: `e2e_wl_keys -k F10`, `e2e_wl_keys apple`).
-# wtype's keyboard is new each time and the first key would reach no client:
-# it waits first until the focused client has bound the keyboard.
-e2e_wl_keys() {
+# Types keys with wtype (see e2e_keys): DELAY ms between them.
+#
+# Each wtype run brings a keyboard of its own to the seat and takes it away
+# when it ends; the program binds that keyboard only once it is there, and a
+# key pressed before is lost. So wtype is told to read its standard input
+# first (`wtype -`): it makes its keyboard and then waits there, before its
+# first key, and that input ends once the program's protocol trace shows the
+# new keyboard bound and entered into the window with the focus.
+_e2e_wl_keys() {
+  local delay=$1 key mod mark missing=$E2E_DIR/keyboard.missing
+  shift
+  local -a args=() mods
   e2e_need wtype
-  wtype -s 600 "$@" 2>>"$E2E_DIR/wtype.log" || e2e_fail "wtype $* failed: $(tail -n 2 "$E2E_DIR/wtype.log")"
+  for key; do
+    ((${#args[@]} == 0 || delay == 0)) || args+=(-s "$delay")
+    IFS=+ read -r -a mods <<<"$key"
+    key=${mods[-1]}
+    unset 'mods[-1]'
+    for mod in "${mods[@]}"; do args+=(-M "$mod"); done
+    args+=(-k "$key")
+    for mod in "${mods[@]}"; do args+=(-m "$mod"); done
+  done
+  rm -f "$missing"
+  mark=$(e2e_mark)
+  # The braces hold the pipe open (their output is the pipe) until the wait ends.
+  { e2e_poll 10 _e2e_wl_keyboard_entered "$mark" </dev/null >/dev/null || : >"$missing"; } |
+    wtype - "${args[@]}" 2>>"$E2E_DIR/wtype.log" || e2e_fail "wtype $* failed: $(tail -n 2 "$E2E_DIR/wtype.log")"
+  [[ ! -e $missing ]] ||
+    e2e_fail "the program did not bind wtype's keyboard within 10 s (no wl_keyboard enter in its protocol trace)"
 }
 
 # Saves a screenshot of the whole output as $E2E_DIR/NAME.png (kept with

@@ -10,6 +10,7 @@
 #
 # E2E_SHOTS=DIR keeps a screenshot of the menu and of each window there.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 e2e_start_wm

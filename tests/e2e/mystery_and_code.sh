@@ -2,6 +2,7 @@
 # A Mystery Word game played to its end, letter by letter, and a Secret Code
 # round trip: a text, ENTER, ENTER gives the text back.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 e2e_start_pulse

@@ -5,6 +5,7 @@
 # bad file dropped on the toy only beeps and changes nothing; a good one
 # dropped while the toy speaks waits its turn, then leaves the toy as ON does.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 : "${TUVO_DROP:?TUVO_DROP must name tuvo-e2e-drop}"
 e2e_need sox pocketsphinx_continuous
 

@@ -5,6 +5,7 @@
 # words go to a folder of her own. Then --report and --review, which need no
 # display, and a review round of a record with enough missed words.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 players=$XDG_DATA_HOME/tuvo/players
 TUVO_TODAY=$(date +%F)
@@ -26,15 +27,28 @@ start_toy() {
 switch_on() {
   local mark
   mark=$(e2e_mark)
-  xdotool key F10
+  e2e_keys F10
   e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  ' >/dev/null
 }
 
-# Types TEXT (letters) and presses Return.
-answer() {
-  local keys=() i
-  for ((i = 0; i < ${#1}; i++)); do keys+=("${1:i:1}"); done
-  xdotool key --delay 30 "${keys[@],,}" Return
+# Types the keys given (a level), then F2 (GO); waits for the word and
+# prints it.
+go() {
+  local mark
+  mark=$(e2e_mark)
+  e2e_keys "$@" F2
+  e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
+  e2e_last_word
+}
+
+praise='tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav'
+
+# Answers WORD and waits for the praise; MARK is left at the trace line
+# before the answer.
+answer_right() {
+  MARK=$(e2e_mark)
+  e2e_answer "$1"
+  e2e_wait_trace_re "$MARK" "$praise" 20 >/dev/null
 }
 
 # Waits from MARK for the next word clip after the praise; prints the word.
@@ -44,34 +58,24 @@ next_word() {
   e2e_last_word
 }
 
-praise='tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav'
-
 # ------------------------------------------------------------- Anna, killed
 start_toy --player Anna
-mark=$(e2e_mark)
-xdotool key F2
-e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
-first=$(e2e_last_word)
+first=$(go)
+answer_right "$first"
+second=$(next_word "$MARK")
 
 mark=$(e2e_mark)
-answer "$first"
-e2e_wait_trace_re "$mark" "$praise" 20 >/dev/null
-second=$(next_word "$mark")
-
-mark=$(e2e_mark)
-answer ZZ
+e2e_answer ZZ
 e2e_wait_trace "$mark" 'tuvo.voice: play sounds\wrong try again.wav' >/dev/null
 e2e_wait_trace "$mark" "tuvo.voice: play sounds\\words\\$second.wav" 10 >/dev/null
-mark=$(e2e_mark)
-answer "$second"
-e2e_wait_trace_re "$mark" "$praise" 20 >/dev/null
-third=$(next_word "$mark")
+answer_right "$second"
+third=$(next_word "$MARK")
 
 mark=$(e2e_mark)
-answer ""
+e2e_answer ""
 e2e_wait_trace "$mark" "tuvo.voice: play sounds\\words\\$third.wav" 10 >/dev/null
 mark=$(e2e_mark)
-answer Q
+e2e_answer Q
 e2e_wait_trace "$mark" 'tuvo.voice: play sounds\the correct spelling of.wav' 10 >/dev/null
 # In the middle of the spell-out, the program is killed.
 kill -KILL "$E2E_TOY_PID"
@@ -98,13 +102,8 @@ fi
 
 # ------------------------------------------------------------- Zoë, quit
 start_toy --player "Zo$(printf '\xc3\xab')"
-mark=$(e2e_mark)
-xdotool key F2
-e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
-word=$(e2e_last_word)
-mark=$(e2e_mark)
-answer "$word"
-e2e_wait_trace_re "$mark" "$praise" 20 >/dev/null
+word=$(go)
+answer_right "$word"
 kill -TERM "$E2E_TOY_PID"
 e2e_expect_clean_exit 20
 E2E_TOY_PID=
@@ -148,10 +147,7 @@ mkdir -p "$players/Ben"
 } >"$players/Ben/record.tsv"
 start_toy --review --player Ben
 for level in a b c d; do
-  mark=$(e2e_mark)
-  xdotool key "$level" F2
-  e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
-  word=$(e2e_last_word)
+  word=$(go "$level")
   [[ " CASTLE EAGLE KNIFE WINDOW PARK " == *" $word "* ]] || e2e_fail "level $level of Ben's review round asked $word"
   switch_on
 done

@@ -10,6 +10,7 @@ if [[ -z ${TUVO_E2E_SESSION_BUS:-} ]]; then
   exec env TUVO_E2E_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 READER=/usr/bin/python3  # Debian's, where pyatspi lives
 [[ -x /usr/libexec/at-spi-bus-launcher ]] || e2e_fail "at-spi2-core is not installed (make setup)"

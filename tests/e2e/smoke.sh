@@ -7,6 +7,7 @@
 : "${TUVO_PROBE:=$(dirname "${TUVO_BIN:?usage: smoke.sh <path to tuvo>}")/tuvo-e2e-probe}"
 export TUVO_PROBE
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 # 1. Without any display the program says so in one line and ends with 1.
 status=0

@@ -5,6 +5,7 @@
 # a second of a slow wave that never comes near zero, so that a hard cut
 # anywhere in it would leave a step of at least 3000; B is 0.3 s of a tone.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 e2e_need sox
 
 e2e_start_x

@@ -2,6 +2,7 @@
 # A sound server that comes up after the program: the toy starts in silence,
 # and once the server is there the next clip is heard, and every one after it.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 e2e_no_pulse

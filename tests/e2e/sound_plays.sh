@@ -3,6 +3,7 @@
 # carries the letter's clip right after it, and is silent again once the clip
 # is over. Checked for a few keys, the chime of ON among them.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 e2e_start_pulse

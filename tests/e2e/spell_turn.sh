@@ -3,6 +3,7 @@
 # says typed key by key, ENTER and a praise; then the next word answered wrong
 # twice, and the toy spelling it out one letter at a time.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x
 e2e_start_pulse

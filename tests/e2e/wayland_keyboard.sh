@@ -6,6 +6,7 @@
 # neither saves a place nor takes one, and the place an X11 session saved is
 # still there for the next X11 session; the zoom is kept on Wayland too.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_sway
 e2e_start_wl_pointer
@@ -17,25 +18,27 @@ mkdir -p "$(dirname "$conf")"
 printf '[toy]\nposition=@Point(100 50)\nzoom=100\n' >"$conf"
 
 e2e_start_toy
-e2e_wl_focused ' ' 30
+e2e_expect_focus "$(e2e_wait_window ' ' 30)" "the splash"
 e2e_wl_shot splash
-e2e_wl_keys -k space
-e2e_wl_focused TUVO 20
-e2e_wl_window_gone ' ' 10
-((E2E_WL_W == 381 && E2E_WL_H == 535)) || e2e_fail "the toy window is ${E2E_WL_W} x ${E2E_WL_H}, not 381 x 535"
+e2e_keys space
+E2E_TOY_WINDOW=$(e2e_wait_window TUVO 20)
+e2e_expect_focus "$E2E_TOY_WINDOW" "the toy window"
+e2e_wait_window_gone ' ' 10
+e2e_geometry "$E2E_TOY_WINDOW"
+((E2E_GEOM_W == 381 && E2E_GEOM_H == 535)) || e2e_fail "the toy window is ${E2E_GEOM_W} x ${E2E_GEOM_H}, not 381 x 535"
 e2e_wl_shot toy
 e2e_log "ok: a key dismissed the splash; the toy has the focus"
 
 # A spelling turn from the keyboard.
 mark=$(e2e_mark)
-e2e_wl_keys -k F10
+e2e_keys F10
 e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
 mark=$(e2e_mark)
-e2e_wl_keys -k F2
+e2e_keys F2
 e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
 word=$(e2e_last_word)
 mark=$(e2e_mark)
-e2e_wl_keys "${word,,}" -k Return
+e2e_answer "$word"
 e2e_wait_trace_re "$mark" 'tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav' 30 \
   >/dev/null
 clicks=$(e2e_toy_lines "$mark" | grep -F 'tuvo.keys:' | sed 's/^tuvo.keys: click //' | paste -sd ' ')
@@ -44,27 +47,22 @@ expected="$(for ((i = 0; i < ${#word}; i++)); do printf '%s ' "${word:i:1}"; don
 e2e_log "ok: $word typed on the keyboard and praised"
 
 # Zoom: the window grows and shrinks by the toy's steps.
-expect_size() {  # width height
-  local want="$1 $2"
-  _e2e_size_is() { e2e_wl_window TUVO 5; [[ "$E2E_WL_W $E2E_WL_H" == "$want" ]]; }
-  e2e_poll 10 _e2e_size_is || e2e_fail "the toy window is ${E2E_WL_W} x ${E2E_WL_H}, not ${1} x ${2}"
-}
-e2e_wl_keys -M ctrl -k plus -m ctrl
-expect_size 476 669
-e2e_wl_keys -M ctrl -k plus -m ctrl
-expect_size 572 802
-e2e_wl_keys -M ctrl -k minus -m ctrl
-expect_size 476 669
+e2e_keys ctrl+plus
+e2e_expect_size 476 669
+e2e_keys ctrl+plus
+e2e_expect_size 572 802
+e2e_keys ctrl+minus
+e2e_expect_size 476 669
 e2e_wl_shot zoomed
 e2e_log "ok: Ctrl+plus and Ctrl+minus zoom the toy"
 
 # OFF, at 125 %: the farewell comes and answers Return.
 read -r left top width height <<<"${E2E_ZONE[Off]}"
-e2e_wl_click_at TUVO $(((left + width / 2) * 5 / 4)) $(((top + height / 2) * 5 / 4))
-e2e_wl_focused 'Final Words' 20
-e2e_wl_window_gone TUVO 10
+e2e_click_at "$E2E_TOY_WINDOW" $(((left + width / 2) * 5 / 4)) $(((top + height / 2) * 5 / 4))
+e2e_expect_focus "$(e2e_wait_window 'Final Words' 20)" "the farewell"
+e2e_wait_window_gone TUVO 10
 e2e_wl_shot farewell
-e2e_wl_keys -k Return
+e2e_keys Return
 e2e_expect_clean_exit 20
 
 grep -q -x 'position=@Point(100 50)' "$conf" ||
@@ -74,9 +72,11 @@ e2e_log "ok: the X11 place kept, the zoom saved"
 
 # The next Wayland run comes up at the saved zoom.
 e2e_start_toy
-e2e_wl_focused ' ' 30
-e2e_wl_keys -k Return
-e2e_wl_focused TUVO 20
-((E2E_WL_W == 476 && E2E_WL_H == 669)) || e2e_fail "the toy came back at ${E2E_WL_W} x ${E2E_WL_H}, not 476 x 669"
+e2e_expect_focus "$(e2e_wait_window ' ' 30)" "the splash"
+e2e_keys Return
+E2E_TOY_WINDOW=$(e2e_wait_window TUVO 20)
+e2e_expect_focus "$E2E_TOY_WINDOW" "the toy window"
+e2e_geometry "$E2E_TOY_WINDOW"
+((E2E_GEOM_W == 476 && E2E_GEOM_H == 669)) || e2e_fail "the toy came back at ${E2E_GEOM_W} x ${E2E_GEOM_H}, not 476 x 669"
 e2e_no_crash_marks
 e2e_log "ok: the zoom comes back on the next run"

@@ -9,6 +9,7 @@
 # from the program's side of the protocol (its trace), as "x y" from the
 # toy's corner.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_sway
 e2e_start_wl_pointer
@@ -17,10 +18,8 @@ e2e_no_pulse
 KEYS_WINDOW='Keyboard keys – TUVO'
 ABOUT_WINDOW='About TUVO'
 
-e2e_start_toy "$TUVO_BIN" WAYLAND_DEBUG=client
-e2e_wl_focused ' ' 30
-e2e_wl_keys -k space
-e2e_wl_focused TUVO 20
+e2e_start_toy
+e2e_open_toy_by_key
 
 # Waits for a popup after MARK and checks that it is the menu the layout tool
 # measured; sets MENU_X and MENU_Y, its corner on the output.
@@ -29,8 +28,8 @@ wait_menu() {
   line=$(e2e_wait_trace_re "$mark" 'xdg_popup@[0-9]+\.configure\(' "${2:-5}")
   read -r x y w h < <(sed -E 's/.*configure\(([-0-9]+), ([-0-9]+), ([0-9]+), ([0-9]+)\).*/\1 \2 \3 \4/' <<<"$line")
   [[ "$w $h" == "$E2E_MENU_SIZE" ]] || e2e_fail "the popup is ${w}x$h, the layout tool says the menu is $E2E_MENU_SIZE"
-  e2e_wl_window TUVO 5
-  MENU_X=$((E2E_WL_X + x)) MENU_Y=$((E2E_WL_Y + y))
+  e2e_geometry "$E2E_TOY_WINDOW"
+  MENU_X=$((E2E_GEOM_X + x)) MENU_Y=$((E2E_GEOM_Y + y))
 }
 
 # Waits until the program has taken a popup down after MARK.
@@ -46,33 +45,26 @@ click_entry() {
   e2e_pointer click left
 }
 
-expect_size() {  # width height
-  local want="$1 $2"
-  _e2e_size_is() { e2e_wl_window TUVO 5; [[ "$E2E_WL_W $E2E_WL_H" == "$want" ]]; }
-  e2e_poll 10 _e2e_size_is || e2e_fail "the toy window is ${E2E_WL_W} x ${E2E_WL_H}, not ${1} x ${2}"
-}
-
 # Closes a window of the program with Escape and waits for the toy's focus.
 close_window() {
-  e2e_wl_focused "$1" 10
-  e2e_wl_keys -k Escape
-  e2e_wl_window_gone "$1" 10
-  e2e_wl_focused TUVO 10
+  e2e_expect_focus "$(e2e_wait_window "$1" 10)" "\"$1\""
+  e2e_keys Escape
+  e2e_wait_window_gone "$1" 10
+  e2e_expect_focus "$E2E_TOY_WINDOW" "the toy window"
 }
 
 # ------------------------------------------------------------ by the pointer
-e2e_wl_point_into TUVO 190 440
 mark=$(e2e_mark)
-e2e_wl_click_at TUVO 190 440 right
+e2e_click_at "$E2E_TOY_WINDOW" 190 440 right
 wait_menu "$mark"
 (($(e2e_since "$mark" | grep -c -F 'tuvo.keys: click') == 0)) || e2e_fail "the right click pressed a key"
 # It opened where the pointer was.
-((MENU_X == E2E_WL_X + 190 && MENU_Y == E2E_WL_Y + 440)) ||
-  e2e_fail "the menu opened at ($MENU_X, $MENU_Y), the pointer was at ($((E2E_WL_X + 190)), $((E2E_WL_Y + 440)))"
+((MENU_X == E2E_GEOM_X + 190 && MENU_Y == E2E_GEOM_Y + 440)) ||
+  e2e_fail "the menu opened at ($MENU_X, $MENU_Y), the pointer was at ($((E2E_GEOM_X + 190)), $((E2E_GEOM_Y + 440)))"
 e2e_wl_shot menu
 mark=$(e2e_mark)
 click_entry About_TUVO
-e2e_wl_window "$ABOUT_WINDOW" 10
+e2e_wait_window "$ABOUT_WINDOW" 10 >/dev/null
 wait_menu_gone "$mark"
 e2e_wl_shot about
 close_window "$ABOUT_WINDOW"
@@ -83,14 +75,12 @@ e2e_log "ok: a right click opens the menu where the pointer is; a click on About
 # which moves the focus off the program and closes its menu; so the keys
 # that open the menu and choose in it are one wtype, as from one keyboard.
 mark=$(e2e_mark)
-e2e_wl_keys -M shift -k F10 -m shift -s 800 k
+e2e_keys --delay 800 shift+F10 k
 wait_menu "$mark"
-e2e_wl_window "$KEYS_WINDOW" 10
 close_window "$KEYS_WINDOW"
 e2e_since "$mark" | grep -q -F 'tuvo.keys: click On' && e2e_fail "Shift+F10 pressed ON"
 mark=$(e2e_mark)
-e2e_wl_keys -k F1
-e2e_wl_window "$KEYS_WINDOW" 10
+e2e_keys F1
 close_window "$KEYS_WINDOW"
 e2e_toy_running || e2e_fail "F1 ended the program"
 e2e_log "ok: Shift+F10 opens the menu and K chooses the keyboard keys; F1 opens them too"
@@ -99,12 +89,12 @@ e2e_log "ok: Shift+F10 opens the menu and K chooses the keyboard keys; F1 opens 
 # Say It speaks ten words with pauses between them; the menu and zoom answer
 # in the middle of them.
 mark=$(e2e_mark)
-e2e_wl_keys -k F10 -k F9 -k F2
+e2e_keys F10 F9 F2
 e2e_wait_trace "$mark" 'tuvo.voice: play sounds\say it.wav' >/dev/null
 mark=$(e2e_mark)
-e2e_wl_keys -k Menu -s 800 i
+e2e_keys --delay 800 Menu i
 wait_menu "$mark" 2
-expect_size 476 669
+e2e_expect_size 476 669
 e2e_since "$mark" | grep -q 'tuvo.display: show "SPELL' && e2e_fail "Say It had ended before the zoom: no proof that it answered at once"
 e2e_wl_shot zoomed
 e2e_log "ok: the Menu key opens the menu and Zoom in acts at once while the toy speaks"
@@ -112,7 +102,7 @@ e2e_log "ok: the Menu key opens the menu and Zoom in acts at once while the toy 
 # ------------------------------------------------------------ Quit
 # On the bare face at the bottom, at 125 %.
 mark=$(e2e_mark)
-e2e_wl_click_at TUVO 237 631 right
+e2e_click_at "$E2E_TOY_WINDOW" 237 631 right
 wait_menu "$mark"
 mark=$(e2e_mark)
 click_entry Quit

@@ -8,24 +8,21 @@
 # choice: sway gives a click inside a window's box that the window does not
 # take to no one, as it does a click on a title bar.)
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_sway
 e2e_start_wl_pointer
 e2e_no_pulse
 
 # The program's side of the protocol goes to its trace.
-e2e_start_toy "$TUVO_BIN" WAYLAND_DEBUG=client
-e2e_wl_window ' ' 30
-e2e_wl_point_into ' ' 10 10
-e2e_wl_click_dialog ' ' "${E2E_SPLASH_SIZE[@]}" "${E2E_SPLASH_BUTTON[@]}"
-e2e_wl_focused TUVO 20
-e2e_wl_window_gone ' ' 10
+e2e_start_toy
+e2e_open_toy
+e2e_expect_focus "$E2E_TOY_WINDOW" "the toy window"
 e2e_log "ok: a click on the splash's button opens the toy"
 
 # A key.
-e2e_wl_point_into TUVO 190 505
 mark=$(e2e_mark)
-e2e_wl_click On
+e2e_click On
 e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
 e2e_log "ok: a click on ON switches the toy on"
 
@@ -63,8 +60,8 @@ points="
 # The clicks on the face start no move: the window stays where it was.
 check_points() {
   local scale=$1 x y own what sx sy mark place
-  e2e_wl_window TUVO
-  place="$E2E_WL_X $E2E_WL_Y"
+  e2e_geometry "$E2E_TOY_WINDOW"
+  place="$E2E_GEOM_X $E2E_GEOM_Y"
   while read -r x y own what; do
     [[ -n $x ]] || continue
     sx=$((x * scale / 100)) sy=$((y * scale / 100))
@@ -74,7 +71,7 @@ check_points() {
       takes_input_at "$sx" "$sy" && e2e_fail "at $scale %, the input region takes in ($sx, $sy), $what"
     fi
     mark=$(e2e_mark)
-    e2e_wl_click_at TUVO "$sx" "$sy"
+    e2e_click_at "$E2E_TOY_WINDOW" "$sx" "$sy"
     sleep 0.3
     if [[ $own == yes ]]; then
       (($(toy_presses "$mark") == 1)) || e2e_fail "at $scale %, a click at ($sx, $sy), $what, did not reach the toy"
@@ -82,48 +79,45 @@ check_points() {
       (($(toy_presses "$mark") == 0)) || e2e_fail "at $scale %, a click at ($sx, $sy), $what, reached the toy"
     fi
   done <<<"$points"
-  e2e_wl_window TUVO
-  [[ "$E2E_WL_X $E2E_WL_Y" == "$place" ]] ||
-    e2e_fail "at $scale %, the clicks moved the window from ($place) to ($E2E_WL_X $E2E_WL_Y)"
+  e2e_geometry "$E2E_TOY_WINDOW"
+  [[ "$E2E_GEOM_X $E2E_GEOM_Y" == "$place" ]] ||
+    e2e_fail "at $scale %, the clicks moved the window from ($place) to ($E2E_GEOM_X $E2E_GEOM_Y)"
 }
 [[ -n $(input_region) ]] || e2e_fail "the program never set an input region: its protocol trace has none"
 check_points 100
 e2e_log "ok: the opening and the outside are not the toy's; the face is"
 
 # A drag on the bare face, in steps of 5 pixels.
-e2e_wl_window TUVO
-x0=$E2E_WL_X y0=$E2E_WL_Y
+e2e_geometry "$E2E_TOY_WINDOW"
+x0=$E2E_GEOM_X y0=$E2E_GEOM_Y
 px=$((x0 + 190)) py=$((y0 + 505))
 e2e_pointer move "$px" "$py"
 e2e_pointer down
 sleep 0.3  # the program asks the compositor to move the window
 for ((i = 1; i <= 12; i++)); do e2e_pointer move $((px + 5 * i)) $((py - 3 * i)); done
 e2e_pointer up
-settled() { e2e_wl_window TUVO 5; [[ "$E2E_WL_X $E2E_WL_Y" == "$((x0 + 60)) $((y0 - 36))" ]]; }
+settled() { e2e_geometry "$E2E_TOY_WINDOW"; [[ "$E2E_GEOM_X $E2E_GEOM_Y" == "$((x0 + 60)) $((y0 - 36))" ]]; }
 e2e_poll 5 settled ||
-  e2e_fail "a drag by (60, -36) moved the window by ($((E2E_WL_X - x0)), $((E2E_WL_Y - y0)))"
+  e2e_fail "a drag by (60, -36) moved the window by ($((E2E_GEOM_X - x0)), $((E2E_GEOM_Y - y0)))"
 e2e_wl_shot dragged
 e2e_log "ok: a drag on the face moves the window with the pointer"
 
 # At 125 % the region follows the outline.
-e2e_wl_keys -M ctrl -k plus -m ctrl
-_e2e_zoomed() { e2e_wl_window TUVO 5; [[ "$E2E_WL_W $E2E_WL_H" == "476 669" ]]; }
-e2e_poll 10 _e2e_zoomed || e2e_fail "Ctrl+plus made the toy ${E2E_WL_W} x ${E2E_WL_H}, not 476 x 669"
+e2e_keys ctrl+plus
+e2e_expect_size 476 669
 check_points 125
-e2e_wl_keys -M ctrl -k 0 -m ctrl
-_e2e_unzoomed() { e2e_wl_window TUVO 5; [[ "$E2E_WL_W $E2E_WL_H" == "381 535" ]]; }
-e2e_poll 10 _e2e_unzoomed || e2e_fail "Ctrl+0 made the toy ${E2E_WL_W} x ${E2E_WL_H}, not 381 x 535"
+e2e_keys ctrl+0
+e2e_expect_size 381 535
 e2e_log "ok: zoomed, the opening and the outside are still not the toy's"
 
 # The toy still takes clicks where it went; OFF and the farewell's button.
 mark=$(e2e_mark)
-e2e_wl_click B
+e2e_click B
 e2e_wait_trace "$mark" 'tuvo.keys: click B' >/dev/null
-e2e_wl_click Off
-e2e_wl_window 'Final Words' 20
-e2e_wl_window_gone TUVO 10
-e2e_wl_point_into 'Final Words' 10 10
+e2e_click Off
+farewell=$(e2e_wait_window 'Final Words' 20)
+e2e_wait_window_gone TUVO 10
 e2e_wl_shot farewell
-e2e_wl_click_dialog 'Final Words' "${E2E_FAREWELL_SIZE[@]}" "${E2E_FAREWELL_BUTTON[@]}"
+e2e_click_dialog "$farewell" "${E2E_FAREWELL_SIZE[@]}" "${E2E_FAREWELL_BUTTON[@]}"
 e2e_expect_clean_exit 20
 e2e_log "ok: OFF, then the farewell's button ends the program"

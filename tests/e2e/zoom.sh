@@ -5,6 +5,7 @@
 # zones at the new size; the zoom and the place come back on the next run,
 # and a place off every screen is ignored.
 source "$(dirname "$0")/lib.sh"
+e2e_init
 
 e2e_start_x  # 1280 x 1024: the toy fits up to 191 %
 e2e_no_pulse

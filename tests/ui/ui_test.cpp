@@ -111,6 +111,26 @@ int LabelTop(const QImage& image, const QRect& rect) {
 
 void ClearSavedView() { QSettings(QStringLiteral("tuvo"), QStringLiteral("tuvo")).clear(); }
 
+// The zooms the face's geometry is checked at, with the window's size at each.
+struct TestZoom {
+  int percent;
+  QSize window;
+};
+const TestZoom kTestZooms[] = {{100, QSize(381, 535)}, {200, QSize(762, 1070)}};
+
+QSize WindowSizeAt(int percent) {
+  for (const TestZoom& zoom : kTestZooms)
+    if (zoom.percent == percent) return zoom.window;
+  return {};
+}
+
+// Adds one row of a table for each zoom, the zoom's percent in the first
+// column: "Off, centre, 200 %".
+template <typename... Values>
+void AddRowAtEveryZoom(const char* name, const Values&... values) {
+  for (const TestZoom& zoom : kTestZooms) (QTest::addRow("%s, %d %%", name, zoom.percent) << zoom.percent << ... << values);
+}
+
 }  // namespace
 
 namespace {
@@ -163,12 +183,6 @@ class UiTest : public QObject {
   void keyLooksDownUntilReleased_data();
   void keyLooksDownUntilReleased();
   void keyLooksDownAtOnceWhileTheToySpeaks();
-  void zoomedClickReachesTheSameZone_data();
-  void zoomedClickReachesTheSameZone();
-  void zoomedOutlineKeepsAndCuts_data();
-  void zoomedOutlineKeepsAndCuts();
-  void zoomedPressesThatDragAndPressesThatDoNot_data();
-  void zoomedPressesThatDragAndPressesThatDoNot();
   void zoomKeepsTopLeftAndDrawsEveryPixel();
   void zoomSteps_data();
   void zoomSteps();
@@ -246,38 +260,46 @@ void UiTest::everyZoneIsAnAccessibleButton() {
 }
 
 void UiTest::clickAtPixelReachesOneZone_data() {
+  QTest::addColumn<int>("zoom");
   QTest::addColumn<QPoint>("pixel");
   QTest::addColumn<QString>("zone");  // empty: no zone
-  QTest::newRow("Off, centre") << QPoint(56, 296) << "Off";
-  QTest::newRow("On, centre") << QPoint(328, 296) << "On";
-  QTest::newRow("Off, top-left pixel") << QPoint(40, 280) << "Off";
-  QTest::newRow("Off|Go column: the later zone") << QPoint(72, 290) << "Go";
-  QTest::newRow("Off|A row: the later zone") << QPoint(50, 312) << "A";
-  QTest::newRow("T|Enter row 368: the later zone") << QPoint(330, 368) << "Enter";
-  QTest::newRow("T just above Enter") << QPoint(330, 367) << "T";
-  QTest::newRow("U, last row of its zone") << QPoint(56, 384) << "U";
-  QTest::newRow("U, painted row 385") << QPoint(56, 385) << "";
-  QTest::newRow("U, painted row 392") << QPoint(56, 392) << "";
-  QTest::newRow("V, painted row 388") << QPoint(84, 388) << "";
-  QTest::newRow("W, row 388") << QPoint(116, 388) << "W";
-  QTest::newRow("right of the narrow Y zone") << QPoint(187, 380) << "";
-  QTest::newRow("gap between columns 2 and 3") << QPoint(100, 324) << "";
-  QTest::newRow("display") << QPoint(260, 170) << "";
-  QTest::newRow("logo") << QPoint(190, 440) << "";
+  AddRowAtEveryZoom("Off, centre", QPoint(56, 296), QString("Off"));
+  AddRowAtEveryZoom("On, centre", QPoint(328, 296), QString("On"));
+  AddRowAtEveryZoom("Off, top-left pixel", QPoint(40, 280), QString("Off"));
+  AddRowAtEveryZoom("Off|Go column: the later zone", QPoint(72, 290), QString("Go"));
+  AddRowAtEveryZoom("Off|A row: the later zone", QPoint(50, 312), QString("A"));
+  AddRowAtEveryZoom("T|Enter row 368: the later zone", QPoint(330, 368), QString("Enter"));
+  AddRowAtEveryZoom("T just above Enter", QPoint(330, 367), QString("T"));
+  AddRowAtEveryZoom("U, last row of its zone", QPoint(56, 384), QString("U"));
+  AddRowAtEveryZoom("U, painted row 385", QPoint(56, 385), QString());
+  AddRowAtEveryZoom("U, painted row 392", QPoint(56, 392), QString());
+  AddRowAtEveryZoom("V, painted row 388", QPoint(84, 388), QString());
+  AddRowAtEveryZoom("W, row 388", QPoint(116, 388), QString("W"));
+  AddRowAtEveryZoom("right of the narrow Y zone", QPoint(187, 380), QString());
+  AddRowAtEveryZoom("gap between columns 2 and 3", QPoint(100, 324), QString());
+  AddRowAtEveryZoom("display", QPoint(260, 170), QString());
+  AddRowAtEveryZoom("logo", QPoint(190, 440), QString());
 }
 
+// Zoomed, each pixel of the face is a square of pixels of the window, all of
+// them in the zone (or none) that the pixel is in at 100 %.
 void UiTest::clickAtPixelReachesOneZone() {
+  QFETCH(int, zoom);
   QFETCH(QPoint, pixel);
   QFETCH(QString, zone);
   Rig rig;
+  rig.window.setZoom(zoom);
   QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  QCOMPARE(rig.window.size(), WindowSizeAt(zoom));
+  const int s = zoom / 100;
   QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
-  rig.click(pixel);
+  for (int dy = 0; dy < s; ++dy)
+    for (int dx = 0; dx < s; ++dx) rig.click(pixel * s + QPoint(dx, dy));
   if (zone.isEmpty()) {
     QCOMPARE(spy.count(), 0);
   } else {
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(Name(spy.at(0).at(0).value<Key>()), zone);
+    QCOMPARE(spy.count(), s * s);
+    for (const auto& call : spy) QCOMPARE(Name(call.at(0).value<Key>()), zone);
   }
 }
 
@@ -350,74 +372,89 @@ void UiTest::replayAndHashAreClickedButDoNothing() {
 }
 
 void UiTest::pressesThatDragAndPressesThatDoNot_data() {
+  QTest::addColumn<int>("zoom");
   QTest::addColumn<QPoint>("press");
   QTest::addColumn<int>("button");
   QTest::addColumn<bool>("moves");
-  QTest::newRow("bare face, left") << QPoint(190, 440) << int(Qt::LeftButton) << true;
-  QTest::newRow("painted U below its zone") << QPoint(56, 388) << int(Qt::LeftButton) << true;
-  QTest::newRow("painted V below its zone") << QPoint(84, 390) << int(Qt::LeftButton) << true;
-  QTest::newRow("bare face, right button") << QPoint(190, 440) << int(Qt::RightButton) << false;
-  QTest::newRow("key zone") << QPoint(56, 324) << int(Qt::LeftButton) << false;
-  QTest::newRow("key zone, right button") << QPoint(56, 324) << int(Qt::RightButton) << false;
-  QTest::newRow("display") << QPoint(260, 170) << int(Qt::LeftButton) << false;
+  AddRowAtEveryZoom("bare face, left", QPoint(190, 440), int(Qt::LeftButton), true);
+  AddRowAtEveryZoom("painted U below its zone", QPoint(56, 388), int(Qt::LeftButton), true);
+  AddRowAtEveryZoom("painted V below its zone", QPoint(84, 390), int(Qt::LeftButton), true);
+  AddRowAtEveryZoom("bare face, right button", QPoint(190, 440), int(Qt::RightButton), false);
+  AddRowAtEveryZoom("key zone", QPoint(56, 324), int(Qt::LeftButton), false);
+  AddRowAtEveryZoom("key zone, right button", QPoint(56, 324), int(Qt::RightButton), false);
+  AddRowAtEveryZoom("display", QPoint(260, 170), int(Qt::LeftButton), false);
 }
 
+// The press is at a pixel of the face at 100 %, scaled to the zoom.
 void UiTest::pressesThatDragAndPressesThatDoNot() {
+  QFETCH(int, zoom);
   QFETCH(QPoint, press);
   QFETCH(int, button);
   QFETCH(bool, moves);
   Rig rig;
+  rig.window.setZoom(zoom);
   QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  const QPoint at = press * zoom / 100;
   QWindow* handle = rig.window.windowHandle();
   const QPoint start = rig.window.pos();
-  QTest::mousePress(handle, Qt::MouseButton(button), {}, press);
-  QTest::mouseMove(handle, press + QPoint(30, 20));
+  QTest::mousePress(handle, Qt::MouseButton(button), {}, at);
+  QTest::mouseMove(handle, at + QPoint(30, 20));
   QCOMPARE(rig.window.pos(), moves ? start + QPoint(30, 20) : start);
   QCOMPARE(rig.window.dragging(), moves);
   // Any release ends the drag; moves after it move nothing.
-  QTest::mouseRelease(handle, Qt::MouseButton(button), {}, press);
+  QTest::mouseRelease(handle, Qt::MouseButton(button), {}, at);
   QVERIFY(!rig.window.dragging());
   const QPoint after = rig.window.pos();
-  QTest::mouseMove(handle, press + QPoint(5, 5));
+  QTest::mouseMove(handle, at + QPoint(5, 5));
   QCOMPARE(rig.window.pos(), after);
 }
 
 void UiTest::outlineKeepsAndCuts_data() {
+  QTest::addColumn<int>("zoom");
   QTest::addColumn<QPoint>("pixel");
   QTest::addColumn<bool>("kept");
-  QTest::newRow("left edge, middle") << QPoint(9, 265) << true;
-  QTest::newRow("left of the case") << QPoint(8, 265) << false;
-  QTest::newRow("right edge, middle") << QPoint(377, 265) << true;
-  QTest::newRow("right of the case") << QPoint(378, 265) << false;
-  QTest::newRow("picture column 379") << QPoint(379, 265) << false;
-  QTest::newRow("top row") << QPoint(190, 0) << true;
-  QTest::newRow("bottom row") << QPoint(190, 529) << true;
-  QTest::newRow("below the case") << QPoint(190, 530) << false;
-  QTest::newRow("top-left corner") << QPoint(9, 0) << false;
-  QTest::newRow("inside top-left rounding") << QPoint(14, 8) << false;
-  QTest::newRow("top-left, past the rounding") << QPoint(40, 20) << true;
-  QTest::newRow("top-right corner") << QPoint(377, 0) << false;
-  QTest::newRow("bottom-left corner") << QPoint(9, 529) << false;
-  QTest::newRow("bottom-right corner") << QPoint(377, 529) << false;
-  QTest::newRow("bottom-right, past the rounding") << QPoint(350, 505) << true;
-  QTest::newRow("handle opening, centre") << QPoint(195, 59) << false;
-  QTest::newRow("handle opening, left end") << QPoint(60, 59) << false;
-  QTest::newRow("rim left of the opening") << QPoint(59, 59) << true;
-  QTest::newRow("handle opening, right end") << QPoint(329, 59) << false;
-  QTest::newRow("rim right of the opening") << QPoint(330, 59) << true;
-  QTest::newRow("opening, top row") << QPoint(195, 18) << false;
-  QTest::newRow("rim above the opening") << QPoint(195, 17) << true;
-  QTest::newRow("opening, bottom row") << QPoint(195, 99) << false;
-  QTest::newRow("rim below the opening") << QPoint(195, 100) << true;
-  QTest::newRow("opening's rounded corner") << QPoint(61, 19) << true;
-  QTest::newRow("display") << QPoint(260, 170) << true;
-  QTest::newRow("a key") << QPoint(56, 324) << true;
+  AddRowAtEveryZoom("left edge, middle", QPoint(9, 265), true);
+  AddRowAtEveryZoom("left of the case", QPoint(8, 265), false);
+  AddRowAtEveryZoom("right edge, middle", QPoint(377, 265), true);
+  AddRowAtEveryZoom("right of the case", QPoint(378, 265), false);
+  AddRowAtEveryZoom("picture column 379", QPoint(379, 265), false);
+  AddRowAtEveryZoom("top row", QPoint(190, 0), true);
+  AddRowAtEveryZoom("bottom row", QPoint(190, 529), true);
+  AddRowAtEveryZoom("below the case", QPoint(190, 530), false);
+  AddRowAtEveryZoom("top-left corner", QPoint(9, 0), false);
+  AddRowAtEveryZoom("inside top-left rounding", QPoint(14, 8), false);
+  AddRowAtEveryZoom("top-left, past the rounding", QPoint(40, 20), true);
+  AddRowAtEveryZoom("top-right corner", QPoint(377, 0), false);
+  AddRowAtEveryZoom("bottom-left corner", QPoint(9, 529), false);
+  AddRowAtEveryZoom("bottom-right corner", QPoint(377, 529), false);
+  AddRowAtEveryZoom("bottom-right, past the rounding", QPoint(350, 505), true);
+  AddRowAtEveryZoom("handle opening, centre", QPoint(195, 59), false);
+  AddRowAtEveryZoom("handle opening, left end", QPoint(60, 59), false);
+  AddRowAtEveryZoom("rim left of the opening", QPoint(59, 59), true);
+  AddRowAtEveryZoom("handle opening, right end", QPoint(329, 59), false);
+  AddRowAtEveryZoom("rim right of the opening", QPoint(330, 59), true);
+  AddRowAtEveryZoom("opening, top row", QPoint(195, 18), false);
+  AddRowAtEveryZoom("rim above the opening", QPoint(195, 17), true);
+  AddRowAtEveryZoom("opening, bottom row", QPoint(195, 99), false);
+  AddRowAtEveryZoom("rim below the opening", QPoint(195, 100), true);
+  AddRowAtEveryZoom("opening's rounded corner", QPoint(61, 19), true);
+  AddRowAtEveryZoom("display", QPoint(260, 170), true);
+  AddRowAtEveryZoom("a key", QPoint(56, 324), true);
 }
 
+// Zoomed, every window pixel of a face pixel is kept or cut with it, and the
+// window's mask is the outline at that zoom.
 void UiTest::outlineKeepsAndCuts() {
+  QFETCH(int, zoom);
   QFETCH(QPoint, pixel);
   QFETCH(bool, kept);
-  QCOMPARE(OutlineRegion().contains(pixel), kept);
+  const int s = zoom / 100;
+  const QRegion outline = OutlineRegion(s);
+  for (int dy = 0; dy < s; ++dy)
+    for (int dx = 0; dx < s; ++dx) QCOMPARE(outline.contains(pixel * s + QPoint(dx, dy)), kept);
+  Rig rig;
+  rig.window.setZoom(zoom);
+  QCOMPARE(rig.window.mask(), outline);
 }
 
 void UiTest::outlineIsTheWindowMask() {
@@ -773,12 +810,10 @@ void UiTest::randomNumbersAreInRangeAndDifferPerStart() {
 }
 
 void UiTest::keyLooksDownUntilReleased_data() {
-  QTest::addColumn<bool>("byMouse");
   QTest::addColumn<int>("zoom");
-  QTest::newRow("mouse, 100 %") << true << 100;
-  QTest::newRow("keyboard, 100 %") << false << 100;
-  QTest::newRow("mouse, 200 %") << true << 200;
-  QTest::newRow("keyboard, 200 %") << false << 200;
+  QTest::addColumn<bool>("byMouse");
+  AddRowAtEveryZoom("mouse", true);
+  AddRowAtEveryZoom("keyboard", false);
 }
 
 // A pressed key is drawn darker and lower from the face's own pixels; nothing
@@ -851,58 +886,6 @@ void UiTest::keyLooksDownAtOnceWhileTheToySpeaks() {
   rig.gate.release();
   QCOMPARE(rig.toy.DisplayText(), std::string("BL"));
   QTRY_VERIFY(!look.anyDown());
-}
-
-void UiTest::zoomedClickReachesTheSameZone_data() { clickAtPixelReachesOneZone_data(); }
-
-// At 200 % each pixel of the face is four pixels of the window, all of them
-// in the zone (or none) that the pixel is in at 100 %.
-void UiTest::zoomedClickReachesTheSameZone() {
-  QFETCH(QPoint, pixel);
-  QFETCH(QString, zone);
-  Rig rig;
-  rig.window.setZoom(200);
-  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
-  QCOMPARE(rig.window.size(), QSize(762, 1070));
-  QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
-  for (QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) rig.click(pixel * 2 + d);
-  if (zone.isEmpty()) {
-    QCOMPARE(spy.count(), 0);
-  } else {
-    QCOMPARE(spy.count(), 4);
-    for (const auto& call : spy) QCOMPARE(Name(call.at(0).value<Key>()), zone);
-  }
-}
-
-void UiTest::zoomedOutlineKeepsAndCuts_data() { outlineKeepsAndCuts_data(); }
-
-void UiTest::zoomedOutlineKeepsAndCuts() {
-  QFETCH(QPoint, pixel);
-  QFETCH(bool, kept);
-  const QRegion outline = OutlineRegion(2.0);
-  for (QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
-    QCOMPARE(outline.contains(pixel * 2 + d), kept);
-  Rig rig;
-  rig.window.setZoom(200);
-  QCOMPARE(rig.window.mask(), outline);
-}
-
-void UiTest::zoomedPressesThatDragAndPressesThatDoNot_data() { pressesThatDragAndPressesThatDoNot_data(); }
-
-void UiTest::zoomedPressesThatDragAndPressesThatDoNot() {
-  QFETCH(QPoint, press);
-  QFETCH(int, button);
-  QFETCH(bool, moves);
-  Rig rig;
-  rig.window.setZoom(200);
-  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
-  QWindow* handle = rig.window.windowHandle();
-  const QPoint start = rig.window.pos();
-  QTest::mousePress(handle, Qt::MouseButton(button), {}, press * 2);
-  QTest::mouseMove(handle, press * 2 + QPoint(30, 20));
-  QCOMPARE(rig.window.pos(), moves ? start + QPoint(30, 20) : start);
-  QTest::mouseRelease(handle, Qt::MouseButton(button), {}, press * 2);
-  QVERIFY(!rig.window.dragging());
 }
 
 // The face at 200 % is drawn at 200 %, not blown up from 100 %: every pixel

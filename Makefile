@@ -28,14 +28,19 @@ build: setup $(BUILD)/build.ninja
 run: build
 	$(BUILD)/bin/tuvo
 
-$(WASM)/build.ninja:
+# Configured again when this file changes, so that a browser build made
+# before keeps up with the settings below.
+$(WASM)/build.ninja: Makefile
 	$(EMENV) emcmake $(CMAKE) -S . -B $(WASM) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTUVO_BUILD_UI=OFF -DTUVO_BUILD_TESTS=OFF -DTUVO_BUILD_BENCH=OFF \
-	  -DTUVO_SOUNDS_DIR=$(abspath $(BUILD))/bin/sounds -DTUVO_WEB_OUT=$(abspath $(WEB))
+	  -DTUVO_SOUNDS_DIR=$(abspath $(BUILD))/bin/sounds -DTUVO_PAGE_LAYOUT=$(abspath $(BUILD))/page \
+	  -DTUVO_WEB_OUT=$(abspath $(WEB))
+	touch $@
 
-# The page, in $(WEB): the same core sources, the clips the native build renders.
+# The page, in $(WEB): the same core sources, the clips the native build
+# renders and the layout it writes from the desktop's tables.
 web: setup $(BUILD)/build.ninja $(WASM)/build.ninja
-	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tuvo_voice
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tuvo_voice tuvo_page_layout
 	$(EMENV) $(CMAKE) --build $(WASM) -j $(JOBS) --target tuvo_web_page
 
 run-web: web

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Assembles the page into one static folder: the page's own files (with the
-# version and the service worker's file list filled in), the compiled core,
+# version and the service worker's file list filled in), the layout, texts
+# and outlines the desktop shares with it (written by tuvo-page-layout from
+# the desktop's tables, filled into index.html), the compiled core,
 # the clips compressed as Opus in Ogg and packed into one file with an index,
 # the display font as WOFF2, the face artwork and the icons. Clips are
 # encoded again only when their WAV is newer than the last encoding.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-version= module= sounds= alert= art= work= out=
+version= module= sounds= alert= art= layout= work= out=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --version) version=$2 ;;
@@ -15,6 +17,7 @@ while [[ $# -gt 0 ]]; do
     --sounds) sounds=$2 ;;
     --alert) alert=$2 ;;
     --art) art=$2 ;;
+    --layout) layout=$2 ;;
     --work) work=$2 ;;
     --out) out=$2 ;;
     *) echo "assemble.sh: unknown option $1" >&2; exit 2 ;;
@@ -23,6 +26,9 @@ while [[ $# -gt 0 ]]; do
 done
 for tool in opusenc woff2_compress rsvg-convert; do
   command -v "$tool" >/dev/null || { echo "assemble.sh: '$tool' is not installed (make setup installs it)" >&2; exit 1; }
+done
+for file in layout.css layout.js texts.json; do
+  [[ -f $layout/$file ]] || { echo "assemble.sh: no $file in '$layout' (the native build's tuvo_page_layout makes it)" >&2; exit 1; }
 done
 [[ -d $sounds ]] || { echo "assemble.sh: no rendered clips in $sounds (the native build makes them)" >&2; exit 1; }
 font=/usr/share/fonts/truetype/dseg/DSEG14Classic-Regular.ttf
@@ -80,10 +86,29 @@ done
 # The compiled core.
 cp "$module/tuvo-core.js" "$module/tuvo-core.wasm" "$out/"
 
-# The page's own files, with the version filled in.
-for file in index.html tuvo.css page.js manifest.webmanifest; do
+# The page's own files, with the version filled in; the desktop's layout.
+for file in tuvo.css page.js manifest.webmanifest; do
   sed "s/@VERSION@/$version/g" "$here/$file" >"$out/$file"
 done
+cp "$layout/layout.css" "$layout/layout.js" "$out/"
+# index.html with every "@ID@" (an element's id) replaced by the text or outline of that id;
+# each of them has its one place.
+/usr/bin/python3 - "$here/index.html" "$layout/texts.json" "$version" "$out/index.html" <<'PY'
+import html, json, re, sys
+page = open(sys.argv[1], encoding="utf-8").read().replace("@VERSION@", sys.argv[3])
+texts = json.load(open(sys.argv[2], encoding="utf-8"))
+unused = set(texts)
+def fill(match):
+    key = match.group(1)
+    if key not in texts:
+        sys.exit(f"assemble.sh: index.html asks for @{key}@, which {sys.argv[2]} does not give")
+    unused.discard(key)
+    return html.escape(texts[key])
+page = re.sub(r"@([a-z0-9-]+)@", fill, page)
+if unused:
+    sys.exit("assemble.sh: index.html has no place for " + ", ".join(sorted(unused)))
+open(sys.argv[4], "w", encoding="utf-8").write(page)
+PY
 
 # The service worker keeps every file of this folder; its cache is named by
 # the contents, so a new build replaces the old cache as a whole.

@@ -1,17 +1,18 @@
 // The page around the toy's core: windows, the 40 key buttons, the display,
 // sound through Web Audio, the toy's input queue and the word list files.
 // The core (tuvo-core.js / .wasm) runs the toy; it calls back into
-// window.tuvoPage, and takes its input from the queue here, only when it
-// asks: a click made while the toy speaks waits its turn.
+// window.tuvoPage (src/web/page_interface.h declares both sides), and takes
+// its input from the queue here, only when it asks: a click made while the
+// toy speaks waits its turn. Where things sit on the toy, and the few numbers
+// below that the desktop shares, come from the desktop's own tables
+// (layout.css and window.tuvoLayout in layout.js, made by the build).
 'use strict';
 
 (() => {
   const tracing = new URLSearchParams(location.search).has('trace');
   const $ = (id) => document.getElementById(id);
-  const kNoInput = -1;
-  const kListInput = 1000;
+  const layout = window.tuvoLayout;
   const kFadeSeconds = 0.004;   // a cut clip fades out this long, never clicks
-  const kWindow = { width: 381, height: 535 };
 
   // The toy's input in the order made: { key } or { list: { name, bytes } }.
   const queue = [];
@@ -163,7 +164,7 @@
   const cells = [];
   function buildDisplay() {
     const row = document.querySelector('#display .cells');
-    for (let i = 0; i < 8; ++i) {
+    for (let i = 0; i < layout.displayCells; ++i) {
       const cell = document.createElement('span');
       cell.className = 'cell';
       row.appendChild(cell);
@@ -204,7 +205,8 @@
   // ---- the key buttons and the keyboard ---------------------------------------
   function buildKeys(table) {
     const toy = $('toy');
-    const percent = (v, of) => (v / of * 100).toFixed(4) + '%';
+    // The table's boxes are in the toy window's pixels at 100 %.
+    const px = (v) => `calc(${v} * var(--px))`;
     table.forEach((zone, index) => {
       const button = document.createElement('button');
       button.type = 'button';
@@ -213,10 +215,10 @@
       button.setAttribute('aria-label', zone.label);
       if (zone.keys.length) button.title = zone.label + ' (' + zone.keys.join(', ') + ')';
       const [x, y, w, h] = zone.box;
-      button.style.left = percent(x, kWindow.width);
-      button.style.top = percent(y, kWindow.height);
-      button.style.width = percent(w, kWindow.width);
-      button.style.height = percent(h, kWindow.height);
+      button.style.left = px(x);
+      button.style.top = px(y);
+      button.style.width = px(w);
+      button.style.height = px(h);
       button.addEventListener('pointerdown', () => button.classList.add('down'));
       for (const type of ['pointerup', 'pointercancel', 'pointerleave']) {
         button.addEventListener(type, () => button.classList.remove('down'));
@@ -252,7 +254,7 @@
   function pressLook(index) {
     const button = zones[index];
     button.classList.add('down');
-    setTimeout(() => button.classList.remove('down'), 120);
+    setTimeout(() => button.classList.remove('down'), layout.pressLookMs);
   }
 
   document.addEventListener('keydown', (event) => {
@@ -385,12 +387,14 @@
   // ---- what the core calls ------------------------------------------------------
   window.tuvoPage = {
     takenList: null,
-    take() {
+    // The next input: a zone's index, or the core's own answers for a word
+    // list (then in takenList) and for none.
+    take(noInput, listInput) {
       const next = queue.shift();
-      if (!next) return kNoInput;
+      if (!next) return noInput;
       if (next.list) {
         this.takenList = next.list;
-        return kListInput;
+        return listInput;
       }
       return next.key;
     },

@@ -16,9 +16,9 @@ constexpr std::array<qreal, 10> kCapLeft{45.5, 73.5, 105.5, 133.5, 165.5, 193.5,
 constexpr std::array<qreal, 4> kCapTop{284, 314, 338, 370};
 constexpr qreal kCapWidth = 22;
 
-QRegion RoundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight, qreal scale) {
+QRegion RoundRectRegion(const QRect& r, QSize corner, qreal scale) {
   QPainterPath path;
-  path.addRoundedRect(QRectF(ScaledRect(r, scale)), ellipseWidth * scale / 2.0, ellipseHeight * scale / 2.0);
+  path.addRoundedRect(QRectF(ScaledRect(r, scale)), corner.width() * scale / 2.0, corner.height() * scale / 2.0);
   // A polygon region covers the pixels left of and above its right and
   // bottom edges, so the rectangle's right and bottom stay exclusive.
   return QRegion(path.toFillPolygon().toPolygon(), Qt::OddEvenFill);
@@ -101,8 +101,8 @@ QRect CaseRect() {
 QRect HandleOpeningRect() { return QRect(QPoint(60, 18), QPoint(330 - 1, 100 - 1)); }
 
 QRegion OutlineRegion(qreal scale) {
-  return RoundRectRegion(CaseRect(), 130, 110, scale)
-      .subtracted(RoundRectRegion(HandleOpeningRect(), 70, 70, scale));
+  return RoundRectRegion(CaseRect(), kCaseCorner, scale)
+      .subtracted(RoundRectRegion(HandleOpeningRect(), kHandleCorner, scale));
 }
 
 }  // namespace tuvo::ui

@@ -52,6 +52,10 @@ inline constexpr int kDisplayFontPixels = 20;
 inline constexpr QColor kDisplayLit{0, 192, 0};
 inline constexpr QColor kDisplayDim{18, 46, 22};
 
+// A key pressed on the face shows down at least this long, so that a quick
+// tap shows.
+inline constexpr int kShortestPressMs = 100;
+
 // The colour of the case at its outer edge; the picture keeps this colour
 // on every pixel along the outline, so the 1-bit mask leaves no fringe.
 inline constexpr QColor kCaseColour{0xC4, 0x1E, 0x2A};
@@ -71,6 +75,10 @@ void DrawDisplayCells(QPainter& painter, QPoint origin, const QString& text,
 // OutlineRegion(scale) is the outline of the toy drawn at a zoom factor.
 QRect CaseRect();
 QRect HandleOpeningRect();
+// The ellipses that round the case's and the opening's corners: full width
+// and height, as QPainterPath::addRoundedRect takes twice their radii.
+inline constexpr QSize kCaseCorner{130, 110};
+inline constexpr QSize kHandleCorner{70, 70};
 QRegion OutlineRegion(qreal scale = 1.0);
 
 // Round half to even, as the shape's arithmetic rounds.

@@ -100,7 +100,7 @@ void DisplayWidget::setScale(qreal scale) {
 }
 
 void DisplayWidget::paintNow(const QString& text) {
-  if (text != m_text) qCDebug(lcDisplay).noquote() << "show" << ('"' + text + '"');
+  if (text != m_text) Trace(trace::Show(text.toStdString()));
   setText(text);
   repaint();
 }

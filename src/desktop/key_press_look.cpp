@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "art/face_layout.h"
 #include "desktop/key_zone.h"
 #include "desktop/keyboard_map.h"
 

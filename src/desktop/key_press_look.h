@@ -15,14 +15,13 @@ namespace tuvo::ui {
 // Which keys of the face are down. A left press on a zone holds its key down
 // until the button comes up; a keyboard key that presses a face key (or Space
 // on a focused zone) until the keyboard key comes up; either way for at least
-// a tenth of a second, so that a quick tap shows. It watches the toy window's
-// input as it arrives, before anything holds it back for later, and only
-// looks: the input goes on unchanged, so the look never delays a handler.
+// kShortestPressMs (art/face_layout.h, the page's too), so that a quick tap
+// shows. It watches the toy window's input as it arrives, before anything
+// holds it back for later, and only looks: the input goes on unchanged, so
+// the look never delays a handler.
 class KeyPressLook : public QObject {
   Q_OBJECT
  public:
-  static constexpr int kShortestPressMs = 100;
-
   explicit KeyPressLook(QWidget& window);
   ~KeyPressLook() override;
 

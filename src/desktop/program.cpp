@@ -190,7 +190,7 @@ void Program::releaseToyWhenIdle() {
 void Program::end(const QString& reason) {
   if (m_ended) return;
   m_ended = true;
-  qCDebug(lcProgram).noquote() << "end:" << reason;
+  Trace(trace::End(reason.toStdString()));
   m_ending = true;
   if (m_host) m_host->shutDown();
   if (m_player) m_player->stop();

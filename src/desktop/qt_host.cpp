@@ -39,13 +39,13 @@ void QtHost::StartClip(const std::string& path) {
   const QString name = QString::fromStdString(path);
   waitForClip(name);
   if (m_shutDown) return;
-  qCDebug(lcVoice).noquote() << "play" << name;
+  Trace(trace::Play(path));
   m_player.play(name);
 }
 
 void QtHost::Alert() {
   if (m_shutDown) return;
-  qCDebug(lcVoice).noquote() << "alert";
+  Trace(trace::Alert());
   m_player.playAlert();
 }
 

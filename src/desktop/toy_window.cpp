@@ -115,7 +115,7 @@ void ToyWindow::showToy() {
 }
 
 void ToyWindow::clickZone(Key key) {
-  qCDebug(lcKeys).noquote() << "click" << KeyZone::controlName(key);
+  Trace(trace::Click(key));
   runAsClick([this, key] {
     emit zoneClicked(key);
     if (m_toy) m_toy->Click(key);

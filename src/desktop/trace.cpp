@@ -1,7 +1,36 @@
 #include "desktop/trace.h"
 
+using tuvo::trace::Category;
+using tuvo::trace::CategoryName;
+
 // QtInfoMsg as the threshold keeps the debug lines off by default.
-Q_LOGGING_CATEGORY(lcKeys, "tuvo.keys", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcVoice, "tuvo.voice", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcDisplay, "tuvo.display", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcProgram, "tuvo.program", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcKeys, CategoryName(Category::Keys), QtInfoMsg)
+Q_LOGGING_CATEGORY(lcVoice, CategoryName(Category::Voice), QtInfoMsg)
+Q_LOGGING_CATEGORY(lcDisplay, CategoryName(Category::Display), QtInfoMsg)
+Q_LOGGING_CATEGORY(lcProgram, CategoryName(Category::Program), QtInfoMsg)
+
+namespace tuvo::ui {
+namespace {
+
+const QLoggingCategory& LoggingCategory(Category category) {
+  switch (category) {
+    case Category::Keys:
+      return lcKeys();
+    case Category::Voice:
+      return lcVoice();
+    case Category::Display:
+      return lcDisplay();
+    case Category::Program:
+      break;
+  }
+  return lcProgram();
+}
+
+}  // namespace
+
+void Trace(const trace::Line& line) {
+  const QLoggingCategory& category = LoggingCategory(line.category);
+  if (category.isDebugEnabled()) QMessageLogger().debug(category).noquote() << QString::fromStdString(line.message);
+}
+
+}  // namespace tuvo::ui

@@ -2,11 +2,19 @@
 
 #include <QLoggingCategory>
 
-// The toy's trace, silent unless enabled, e.g. QT_LOGGING_RULES="tuvo.*=true".
-// tuvo.keys: one line per zone click; tuvo.voice: one per clip started;
-// tuvo.display: one per display painted with a new text; tuvo.program: one
-// as the program ends in an orderly way, saying why ("end: farewell closed").
+#include "app/trace_line.h"
+
+// The toy's trace (app/trace_line.h makes its lines), silent unless enabled,
+// e.g. QT_LOGGING_RULES="tuvo.*=true": one Qt logging category for each of
+// the trace's categories, named as the trace names them.
 Q_DECLARE_LOGGING_CATEGORY(lcKeys)
 Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 Q_DECLARE_LOGGING_CATEGORY(lcDisplay)
 Q_DECLARE_LOGGING_CATEGORY(lcProgram)
+
+namespace tuvo::ui {
+
+// Writes `line` to its logging category, when that category is on.
+void Trace(const trace::Line& line);
+
+}  // namespace tuvo::ui

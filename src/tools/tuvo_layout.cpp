@@ -1,6 +1,8 @@
 // Prints where the program puts what a test clicks, in window pixels, one a
 // line, so that the end-to-end tests read it rather than copy it:
 //   zone NAME LEFT TOP WIDTH HEIGHT    each key zone of the toy window
+//   display NAME LEFT TOP WIDTH HEIGHT the display in the toy window
+//   colour NAME RED GREEN BLUE         a colour of the face ("display_lit")
 //   button WINDOW X Y                  the centre of a dialog's button
 //   window WINDOW WIDTH HEIGHT         a dialog's size, without a frame
 //   menu WIDTH HEIGHT                  the size of the toy's menu
@@ -35,6 +37,10 @@ int main(int argc, char* argv[]) {
     std::printf("zone %s %d %d %d %d\n", qPrintable(tuvo::ui::KeyZone::controlName(key)), r.left(), r.top(),
                 r.width(), r.height());
   }
+  const QRect display = tuvo::ui::kDisplayRect;
+  std::printf("display Display %d %d %d %d\n", display.left(), display.top(), display.width(), display.height());
+  const QColor lit = tuvo::ui::kDisplayLit;
+  std::printf("colour display_lit %d %d %d\n", lit.red(), lit.green(), lit.blue());
   const tuvo::ui::SplashWindow splash;
   PrintDialog(splash, *splash.button());
   const tuvo::ui::FarewellWindow farewell;

@@ -6,35 +6,22 @@
 #include <cmath>
 #include <cstdint>
 
+#include "web/page_interface.h"
+
 namespace tuvo::web {
-namespace {
 
-// The page's side of the host, in web/tuvo.js (window.tuvoPage).
-EM_JS(void, PageStartClip, (const char* path), { tuvoPage.startClip(UTF8ToString(path)); });
-EM_JS(void, PageAlert, (), { tuvoPage.alert(); });
-EM_JS(void, PagePaint, (const char* text), { tuvoPage.paint(UTF8ToString(text)); });
-EM_JS(void, PageSwitchOff, (), { tuvoPage.switchOff(); });
-EM_JS(void, PageTrace, (const char* line), { tuvoPage.trace(UTF8ToString(line)); });
-EM_JS(double, PageEntropy, (), {
-  const word = new Uint32Array(1);
-  crypto.getRandomValues(word);
-  return word[0];
-});
-
-}  // namespace
-
-void Trace(const std::string& line) { PageTrace(line.c_str()); }
+void Trace(const trace::Line& line) { tuvo_page_trace(line.Text().c_str()); }
 
 void WebHost::StartClip(const std::string& path) {
   if (switchedOff_) return;
-  Trace("tuvo.voice: play " + path);
-  PageStartClip(path.c_str());
+  Trace(trace::Play(path));
+  tuvo_page_start_clip(path.c_str());
 }
 
 void WebHost::Alert() {
   if (switchedOff_) return;
-  Trace("tuvo.voice: alert");
-  PageAlert();
+  Trace(trace::Alert());
+  tuvo_page_alert();
 }
 
 // Sleeps on the browser's own timer: the page paints and queues input
@@ -55,15 +42,15 @@ void WebHost::PumpEvents() {
 
 void WebHost::RepaintDisplay(const std::string& text) {
   if (switchedOff_) return;
-  if (text != painted_) Trace("tuvo.display: show \"" + text + "\"");
+  if (text != painted_) Trace(trace::Show(text));
   painted_ = text;
-  PagePaint(text.c_str());
+  tuvo_page_paint(text.c_str());
 }
 
 void WebHost::SeedRandom() {
   std::seed_seq seed{static_cast<std::uint64_t>(emscripten_get_now() * 1000.0),
                      static_cast<std::uint64_t>(emscripten_date_now()),
-                     static_cast<std::uint64_t>(PageEntropy())};
+                     static_cast<std::uint64_t>(tuvo_page_entropy())};
   random_.seed(seed);
 }
 
@@ -75,7 +62,7 @@ double WebHost::Random() {
 void WebHost::SwitchOff() {
   if (switchedOff_) return;
   switchedOff_ = true;
-  PageSwitchOff();
+  tuvo_page_switch_off();
 }
 
 }  // namespace tuvo::web

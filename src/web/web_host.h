@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/host.h"
+#include "app/trace_line.h"
 
 namespace tuvo::web {
 
@@ -38,6 +39,6 @@ class WebHost : public Host {
 
 // Writes one trace line ("tuvo.keys: click On") to the browser console when
 // the page was opened with ?trace.
-void Trace(const std::string& line);
+void Trace(const trace::Line& line);
 
 }  // namespace tuvo::web

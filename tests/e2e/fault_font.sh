@@ -9,9 +9,9 @@ e2e_init
 e2e_start_x
 e2e_start_pulse
 
-# The display's rectangle in the toy window, and its lit colour.
-display_rect=(208 160 150 22)
-lit=(0 192 0)
+# The display's rectangle in the toy window, and its lit colour, as the
+# layout tool gives them.
+((${#E2E_DISPLAY[@]} == 4 && ${#E2E_DISPLAY_LIT[@]} == 3)) || e2e_fail "the layout tool gave no display"
 
 mkdir -p "$E2E_DIR/nofonts" "$E2E_DIR/fccache"
 cat >"$E2E_DIR/fonts.conf" <<EOF
@@ -30,12 +30,12 @@ lit_display() {
   e2e_start_toy "$TUVO_BIN" "$@"
   e2e_open_toy
   sleep 0.3
-  LIT_BEFORE=$("$TUVO_PROBE" count "$E2E_TOY_WINDOW" "${display_rect[@]}" "${lit[@]}" 40)
+  LIT_BEFORE=$("$TUVO_PROBE" count "$E2E_TOY_WINDOW" "${E2E_DISPLAY[@]}" "${E2E_DISPLAY_LIT[@]}" 40)
   mark=$(e2e_mark)
   e2e_click On
   e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
   sleep 0.3
-  LIT_AFTER=$("$TUVO_PROBE" count "$E2E_TOY_WINDOW" "${display_rect[@]}" "${lit[@]}" 40)
+  LIT_AFTER=$("$TUVO_PROBE" count "$E2E_TOY_WINDOW" "${E2E_DISPLAY[@]}" "${E2E_DISPLAY_LIT[@]}" 40)
   e2e_click Off
   e2e_click_at "$(e2e_wait_window 'Final Words' 20)" "${E2E_FAREWELL_BUTTON[@]}"
   e2e_expect_clean_exit 20

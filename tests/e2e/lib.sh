@@ -534,7 +534,9 @@ e2e_switch_on() {
 
 # Where the program puts what the tests click, as tuvo-layout (beside the
 # program) prints it: E2E_ZONE[name] is "left top width height" in window
-# pixels; E2E_SPLASH_BUTTON and E2E_FAREWELL_BUTTON are the centres of the
+# pixels; E2E_DISPLAY is the display's "left top width height" and
+# E2E_DISPLAY_LIT its lit segments' "red green blue"; E2E_SPLASH_BUTTON and
+# E2E_FAREWELL_BUTTON are the centres of the
 # "Lets Go!" and "OK let me out now!" buttons in their windows, and
 # E2E_SPLASH_SIZE and E2E_FAREWELL_SIZE those windows' sizes; E2E_MENU_SIZE is
 # the toy menu's "width height" and E2E_MENU_ENTRY[name] the centre of an
@@ -542,6 +544,8 @@ e2e_switch_on() {
 declare -A E2E_ZONE
 declare -A E2E_MENU_ENTRY
 E2E_MENU_SIZE=
+E2E_DISPLAY=()
+E2E_DISPLAY_LIT=()
 E2E_SPLASH_BUTTON=()
 E2E_FAREWELL_BUTTON=()
 E2E_SPLASH_SIZE=()
@@ -552,6 +556,8 @@ _e2e_read_layout() {
   while read -r kind name a b c d; do
     case $kind in
       zone) E2E_ZONE[$name]="$a $b $c $d" ;;
+      display) E2E_DISPLAY=("$a" "$b" "$c" "$d") ;;
+      colour) [[ $name == display_lit ]] && E2E_DISPLAY_LIT=("$a" "$b" "$c") ;;
       button)
         case $name in
           frmSplash) E2E_SPLASH_BUTTON=("$a" "$b") ;;

@@ -1,0 +1,72 @@
+#pragma once
+
+// Everything that passes between the compiled core and the page around it
+// (web/page.js): the page's functions the core calls, the entry points the
+// page calls, and the constants they share. The page's side is the object
+// window.tuvoPage; page_interface.cpp holds the one line of JavaScript that
+// calls each of its functions.
+#include <cstdint>
+
+namespace tuvo::web {
+
+// What tuvo_page_take answers besides a zone's index (0 to kKeyCount - 1).
+inline constexpr int kNoInput = -1;      // the page's queue is empty
+inline constexpr int kListInput = 1000;  // a word list file, now the page's taken list
+
+}  // namespace tuvo::web
+
+extern "C" {
+
+// ---- the page's functions, called by the core --------------------------------
+
+// Starts the clip the toy names `path` ("sounds\words\APPLE.wav"), or the
+// alert tone where the page has none, cutting the one playing.
+void tuvo_page_start_clip(const char* path);
+void tuvo_page_alert();
+// Shows `text` on the display, one character a cell.
+void tuvo_page_paint(const char* text);
+// OFF: the page stops the sound and shows the farewell.
+void tuvo_page_switch_off();
+// One trace line, on the browser's console when the page was opened with ?trace.
+void tuvo_page_trace(const char* line);
+// 32 bits from the browser's random source, for the toy's seed.
+double tuvo_page_entropy();
+
+// The next input in the page's queue: a zone's index, or the constant given
+// for a word list (then the taken list) or for none.
+int tuvo_page_take(int noInput, int listInput);
+// The taken list: its size in bytes, its bytes copied to `to`, and its file
+// name (UTF-8, allocated with malloc: the caller frees it).
+int tuvo_page_taken_list_size();
+void tuvo_page_taken_list_copy(std::uint8_t* to);
+char* tuvo_page_taken_list_name();
+// Whether the page has a clip for `path`, and a local English voice for the
+// words that have none.
+int tuvo_page_has_clip(const char* path);
+int tuvo_page_can_speak();
+// The list's report: one line (a problem, or a warning), then the verdict
+// (used with `words` words, or not used).
+void tuvo_page_list_line(int problem, const char* line);
+void tuvo_page_list_read(int used, int words);
+// The list's words without a clip, spoken by the device's voice: their clip
+// paths and the words, one a line, in the same order.
+void tuvo_page_use_own_words(const char* paths, const char* words);
+
+// ---- the entry points, called by the page ------------------------------------
+
+// "Lets Go!": a fresh toy, loaded.
+void tuvo_start();
+// Runs the input waiting in the page's queue. The page calls it only while
+// no call is running; after OFF the toy is gone and a new start is needed.
+void tuvo_run();
+// The largest list file the core reads, in bytes, plus one.
+int tuvo_list_read_limit();
+// The key table as JSON, built from the core's one table: for each zone in
+// table order its name, what a screen reader calls it, its rectangle in
+// window pixels at 100 % and the keyboard keys that press it.
+const char* tuvo_key_table();
+// What the page's About says of the toy: its version and licence, from the
+// build's one statement of them, as JSON.
+const char* tuvo_about();
+
+}  // extern "C"

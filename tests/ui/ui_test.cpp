@@ -20,6 +20,7 @@
 #include "toy_probe.h"
 #include "art/artwork.h"
 #include "sound/clip_player.h"
+#include "wav/wav.h"
 #include "desktop/dialogs.h"
 #include "desktop/display_widget.h"
 #include "art/face_layout.h"
@@ -750,8 +751,24 @@ void UiTest::clipNamesFindFilesWhateverTheirCase() {
   QCOMPARE(player.resolve(QStringLiteral("sounds\\on2.wav")), second.filePath("on2.wav"));
   QCOMPARE(player.resolve(QStringLiteral("sounds\\'.wav")), second.filePath("'.wav"));
   QCOMPARE(player.resolve(QStringLiteral("sounds\\words\\PEAR.wav")), QString());
+  QCOMPARE(player.resolve(QStringLiteral("sounds\\..\\words\\apple.wav")), QString());  // never outside a folder
   player.play(QStringLiteral("sounds\\words\\PEAR.wav"));  // the alert tone, or silence
   QCOMPARE(player.lastFallback(), QStringLiteral("sounds\\words\\PEAR.wav"));
+
+  // A clip whose data is shorter than its header says counts as missing: the
+  // alert tone stands in for it, never the part that is left.
+  const std::string whole = tuvo::wav::Encode(tuvo::wav::Pcm(17640, 1000));  // 0.8 s
+  const auto write = [](const QString& path, const std::string& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  };
+  write(first.filePath("words/WHOLE.wav"), whole);
+  write(first.filePath("words/CUT.wav"), whole.substr(0, 8000));
+  player.play(QStringLiteral("sounds\\words\\WHOLE.wav"));
+  QCOMPARE(player.lastFallback(), QStringLiteral("sounds\\words\\PEAR.wav"));
+  player.play(QStringLiteral("sounds\\words\\CUT.wav"));
+  QCOMPARE(player.lastFallback(), QStringLiteral("sounds\\words\\CUT.wav"));
 }
 
 void UiTest::randomNumbersAreInRangeAndDifferPerStart() {

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -20,6 +19,7 @@
 #include "app/about.h"
 #include "app/toy_keys.h"
 #include "desktop/program_keys.h"
+#include "desktop/settings_file.h"
 
 namespace tuvo::ui {
 namespace {
@@ -137,7 +137,7 @@ KeptPlaces KeptPlacesNow() {
   const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   return {QDir(data).filePath(QStringLiteral("tuvo/players")),
-          QSettings(QStringLiteral("tuvo"), QStringLiteral("tuvo")).fileName(),
+          SettingsFilePath(),
           QDir(cache).filePath(QStringLiteral("tuvo/words"))};
 }
 

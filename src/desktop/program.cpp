@@ -170,7 +170,7 @@ void Program::wireRecordEntries() {
   const auto showList = [builtIn](const QString& listName) {
     const bool own = listName != QLatin1String(PlayerRecords::kBuiltInList);
     builtIn->setEnabled(own);
-    builtIn->setText(own ? tr("Use built-in &words (now: %1)").arg(listName) : tr("Use built-in &words"));
+    builtIn->setText(own ? tr("Use built-in &words (now: %1)").arg(MenuText(listName)) : tr("Use built-in &words"));
   };
   connect(this, &Program::listChanged, builtIn, showList);
   showList(listInUse());
@@ -187,7 +187,7 @@ void Program::wireRecordEntries() {
     unnamed->setChecked(current.isEmpty());
     connect(unnamed, &QAction::triggered, this, [this] { choosePlayer(QString()); });
     for (const QString& name : names) {
-      QAction* entry = playerMenu->addAction(name);
+      QAction* entry = playerMenu->addAction(MenuText(name));
       entry->setCheckable(true);
       entry->setChecked(name.compare(current, Qt::CaseInsensitive) == 0);
       connect(entry, &QAction::triggered, this, [this, name] { choosePlayer(name); });
@@ -220,6 +220,7 @@ void Program::askNewPlayer() {
 void Program::tell(const QString& message) {
   if (!m_toyWindow || message.isEmpty()) return;
   auto* box = new QMessageBox(QMessageBox::Information, tr("TUVO"), message, QMessageBox::Ok, m_toyWindow);
+  box->setTextFormat(Qt::PlainText);  // it quotes file names and players' names as they are
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   box->show();

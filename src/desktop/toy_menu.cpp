@@ -72,4 +72,6 @@ void ToyMenu::openFromKeyboard() {
   if (QAction* first = actions().value(0)) setActiveAction(first);
 }
 
+QString MenuText(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
+
 }  // namespace tuvo::ui

@@ -58,4 +58,8 @@ class ToyMenu : public QMenu {
   QMenu* m_playerMenu = nullptr;
 };
 
+// `text` (a file or player's name) as a menu entry shows it: every '&'
+// doubled, so that none is taken for an entry's key.
+QString MenuText(QString text);
+
 }  // namespace tuvo::ui

@@ -104,6 +104,7 @@ class MenuTest : public QObject {
   void f1OpensTheKeyboardKeysAndNeverOff();
   void zoomKeepsTheWholeToyOnTheScreen();
   void refusedListBeepsAndShowsItsReasons();
+  void aListsNameIsShownInTheMenuAsItIs();
 };
 
 void MenuTest::menuHasItsEntriesWithMnemonicsAndShortcuts() {
@@ -439,6 +440,20 @@ void MenuTest::refusedListBeepsAndShowsItsReasons() {
   ListFile good("[A]\nostrich\n[B]\npelican\n[C]\nleopard\n[D]\nbeaver\n");
   rig.toy->takeWordListFile(good.path);
   QTRY_VERIFY(!rig.program.listProblems()->isVisible());
+}
+
+// A list's file name in the menu: an '&' is shown, not taken for the entry's key.
+void MenuTest::aListsNameIsShownInTheMenuAsItIs() {
+  ProgramRig rig;
+  QVERIFY(rig.ready());
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Tom & Jerry <b>.txt"));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("[A]\nostrich\n[B]\npelican\n[C]\nleopard\n[D]\nbeaver\n");
+  file.close();
+  rig.toy->takeWordListFile(path);
+  QTRY_COMPARE(rig.menu().action(Entry::BuiltInWords)->text(), QStringLiteral("Use built-in &words (now: Tom && Jerry <b>.txt)"));
 }
 
 QTEST_MAIN(MenuTest)

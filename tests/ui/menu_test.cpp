@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QScopeGuard>
 
 #include "app/toy.h"
 #include "toy_probe.h"
@@ -230,6 +231,14 @@ void MenuTest::keyboardKeysListsEveryKeyboardKey() {
 
 void MenuTest::aboutSaysVersionLicenceAndPlaces() {
   QTemporaryDir home;
+  // The places of the tests' run come back afterwards: later tests save settings.
+  const QByteArray data = qgetenv("XDG_DATA_HOME"), config = qgetenv("XDG_CONFIG_HOME");
+  const auto restore = qScopeGuard([&] {
+    for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", data}, std::pair{"XDG_CONFIG_HOME", config}}) {
+      if (value.isEmpty()) qunsetenv(name);
+      else qputenv(name, value);
+    }
+  });
   qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
   qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
   AboutWindow about;
@@ -242,8 +251,6 @@ void MenuTest::aboutSaysVersionLicenceAndPlaces() {
     QVERIFY2(text.contains(part), qPrintable(part + " is not in: " + text));
   }
   QCOMPARE(about.windowTitle(), QStringLiteral("About TUVO"));
-  qunsetenv("XDG_DATA_HOME");
-  qunsetenv("XDG_CONFIG_HOME");
 }
 
 void MenuTest::listProblemsShowsTheLinesOfARefusedList() {

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -21,6 +20,7 @@
 #include "app/about.h"
 #include "app/toy_keys.h"
 #include "desktop/program_keys.h"
+#include "desktop/settings_file.h"
 
 namespace tuvo::ui {
 namespace {
@@ -138,7 +138,7 @@ KeptPlaces KeptPlacesNow() {
   const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   return {QDir(data).filePath(QStringLiteral("tuvo/players")),
-          QSettings(QStringLiteral("tuvo"), QStringLiteral("tuvo")).fileName(),
+          SettingsFilePath(),
           QDir(cache).filePath(QStringLiteral("tuvo/words"))};
 }
 
@@ -256,6 +256,7 @@ void SideWindows::showOwn(QWidget& window) {
 void SideWindows::tell(const QString& message) {
   if (message.isEmpty()) return;
   auto* box = new QMessageBox(QMessageBox::Information, tr("TUVO"), message, QMessageBox::Ok, &m_toy);
+  box->setTextFormat(Qt::PlainText);  // it quotes file names and players' names as they are
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   box->show();

@@ -48,7 +48,7 @@ void ProgramMenu::wireRecordEntries() {
   const auto showList = [builtIn](const QString& listName) {
     const bool own = listName != QLatin1String(PlayerRecords::kBuiltInList);
     builtIn->setEnabled(own);
-    builtIn->setText(own ? tr("Use built-in &words (now: %1)").arg(listName) : tr("Use built-in &words"));
+    builtIn->setText(own ? tr("Use built-in &words (now: %1)").arg(MenuText(listName)) : tr("Use built-in &words"));
   };
   connect(&m_list, &ListInUse::changed, builtIn, showList);
   showList(m_list.name());

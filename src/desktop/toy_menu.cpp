@@ -66,7 +66,7 @@ void ToyMenu::showPlayers(const QStringList& names, const QString& current) {
     connect(entry, &QAction::triggered, this, [this, name] { emit playerChosen(name); });
   };
   addPlayer(tr("(no name)"), QString());
-  for (const QString& name : names) addPlayer(name, name);
+  for (const QString& name : names) addPlayer(MenuText(name), name);
   m_playerMenu->addSeparator();
   connect(m_playerMenu->addAction(tr("&New player\u2026")), &QAction::triggered, this, &ToyMenu::newPlayerAsked);
 }
@@ -92,5 +92,7 @@ void ToyMenu::openFromKeyboard() {
   // A keyboard user starts on the first entry.
   if (QAction* first = actions().value(0)) setActiveAction(first);
 }
+
+QString MenuText(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
 
 }  // namespace tuvo::ui

@@ -70,4 +70,8 @@ class ToyMenu : public QMenu {
   QActionGroup* m_players = nullptr;
 };
 
+// `text` (a file or player's name) as a menu entry shows it: every '&'
+// doubled, so that none is taken for an entry's key.
+QString MenuText(QString text);
+
 }  // namespace tuvo::ui

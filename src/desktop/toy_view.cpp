@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "art/face_layout.h"
+#include "desktop/settings_file.h"
 #include "desktop/toy_window.h"
 #include "desktop/window_place.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 // How much of the window must lie on a screen for a saved place to count.
 constexpr int kVisibleEnough = 48;
-
-QSettings Store() { return QSettings(QStringLiteral("tuvo"), QStringLiteral("tuvo")); }
 
 }  // namespace
 
@@ -59,20 +58,22 @@ bool IsOnAScreen(const QRect& window, const QList<QRect>& screens) {
 }
 
 ToyView LoadToyView() {
-  QSettings settings = Store();
   ToyView view;
+  const std::unique_ptr<QSettings> settings = OpenSettings();
+  if (!settings) return view;
   bool ok = false;
-  const int zoom = settings.value(QStringLiteral("toy/zoom")).toInt(&ok);
+  const int zoom = settings->value(QStringLiteral("toy/zoom")).toInt(&ok);
   if (ok) view.zoomPercent = std::clamp(zoom, kZoomMinPercent, kZoomMaxPercent);
-  const QVariant position = settings.value(QStringLiteral("toy/position"));
+  const QVariant position = settings->value(QStringLiteral("toy/position"));
   if (position.canConvert<QPoint>() && position.typeId() == QMetaType::QPoint) view.position = position.toPoint();
   return view;
 }
 
 void SaveToyView(const ToyView& view) {
-  QSettings settings = Store();
-  settings.setValue(QStringLiteral("toy/zoom"), view.zoomPercent);
-  if (view.position) settings.setValue(QStringLiteral("toy/position"), *view.position);
+  const std::unique_ptr<QSettings> settings = OpenSettings();
+  if (!settings) return;
+  settings->setValue(QStringLiteral("toy/zoom"), view.zoomPercent);
+  if (view.position) settings->setValue(QStringLiteral("toy/position"), *view.position);
 }
 
 void ToyViewKeeper::restore() {

@@ -37,8 +37,9 @@ int NextZoom(int current, int direction, int largest);
 // (their available areas) to be seen and dragged back.
 bool IsOnAScreen(const QRect& window, const QList<QRect>& screens);
 
-// The view saved by the last run (QSettings, organisation and application
-// "tuvo"); values that cannot be a view are dropped.
+// The view saved by the last run (the settings file of settings_file.h);
+// values that cannot be a view are dropped. A settings file that must be
+// left alone gives the default view, and takes nothing.
 ToyView LoadToyView();
 void SaveToyView(const ToyView& view);
 

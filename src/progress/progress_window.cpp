@@ -234,6 +234,7 @@ QWidget* Open(const char* recordPath, const char* player, long today) {
   if (periods.empty()) {
     auto* nothing = new QLabel(QString::fromStdString(records::Report({}, player, day)).trimmed(), window);
     nothing->setObjectName("NoRecord");
+    nothing->setTextFormat(Qt::PlainText);  // it names the player
     nothing->setWordWrap(true);
     layout->addWidget(nothing);
     layout->addWidget(buttons);

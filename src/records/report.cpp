@@ -105,7 +105,10 @@ std::vector<MissedWord> MissedMost(const std::vector<Entry>& entries, Day today)
 
 std::vector<std::string> ReviewWords(const std::vector<Entry>& entries, Day today) {
   std::vector<std::string> words;
-  for (MissedWord& m : MissedMost(entries, today)) words.push_back(std::move(m.word));
+  for (MissedWord& m : MissedMost(entries, today)) {
+    if (words.size() == kMaxReviewWords) break;
+    words.push_back(std::move(m.word));
+  }
   return words;
 }
 

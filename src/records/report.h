@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/word_list.h"
 #include "records/record_file.h"
 
 namespace tuvo::records {
@@ -34,8 +35,11 @@ struct MissedWord {
 // the latest miss, then A to Z.
 std::vector<MissedWord> MissedMost(const std::vector<Entry>& entries, Day today);
 
-// The review round's words: every word missed in the 30 days up to `today`,
-// in the order of MissedMost.
+// A review round takes at most this many words: a level's worth.
+inline constexpr std::size_t kMaxReviewWords = kLevelSize;
+
+// The review round's words: the words missed in the 30 days up to `today`,
+// in the order of MissedMost, the most missed kMaxReviewWords of them.
 std::vector<std::string> ReviewWords(const std::vector<Entry>& entries, Day today);
 
 // One day of Spell at one level.

@@ -33,6 +33,10 @@ QByteArray DecodeWav(const QByteArray& bytes, QString* error) {
     if (error) *error = QString::fromStdString(why);
     return {};
   }
+  if (sound.cut) {
+    if (error) *error = QStringLiteral("cut short: its data is shorter than its header says");
+    return {};
+  }
   const wav::Pcm pcm = wav::ToClip(sound);
   QByteArray out(static_cast<qsizetype>(pcm.size() * 2), Qt::Uninitialized);
   auto* samples = reinterpret_cast<qint16*>(out.data());

@@ -18,7 +18,9 @@ inline constexpr char kClipBankName[] = "clips.bank";
 
 // The samples of a WAV file (any form wav::Decode reads) as the player holds
 // them: mixed down to one channel at kClipSampleRate. A file that is not such
-// a WAV gives a null array and, in `error`, what is wrong with it.
+// a WAV, or was cut short (its data shorter than its header says), gives a
+// null array and, in `error`, what is wrong with it: a clip played cut off
+// would pass for a whole one, so it counts as missing.
 QByteArray DecodeWav(const QByteArray& wav, QString* error = nullptr);
 
 // Writes the bank of a sounds folder: every *.wav file under `folder`,

@@ -4,18 +4,22 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "sound/voice_output.h"
 
 namespace tuvo::ui {
 namespace {
 
-// The clip name as a key of the file index: '/' for '\', lower case.
-QString IndexKey(QString toyPath) {
+// The clip name as it is spelled within a sounds folder: '/' for '\'.
+QString RelativePath(QString toyPath) {
   toyPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
   if (toyPath.startsWith(QLatin1String("sounds/"), Qt::CaseInsensitive)) toyPath.remove(0, 7);
-  return toyPath.toLower();
+  return toyPath;
 }
+
+// The clip name as a key of the clips found and made: RelativePath, lower case.
+QString IndexKey(const QString& toyPath) { return RelativePath(toyPath).toLower(); }
 
 QByteArray ReadWav(const QString& file) {
   QFile in(file);
@@ -30,44 +34,91 @@ ClipPlayer::~ClipPlayer() = default;
 
 void ClipPlayer::start() {
   if (!m_output) m_output = std::make_unique<VoiceOutput>();
-  buildIndex();
+  openFolders();
 }
 
-void ClipPlayer::buildIndex() {
-  if (m_indexed) return;
-  m_indexed = true;
+void ClipPlayer::openFolders() {
+  if (m_opened) return;
+  m_opened = true;
   for (const QString& path : m_folders) {
     const QDir root(path);
     if (!root.exists()) continue;
     auto folder = std::make_unique<Folder>();
     folder->path = path;
     folder->bank.open(root.filePath(QLatin1String(kClipBankName)));
-    QDirIterator it(path, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString file = it.next();
-      const QString key = root.relativeFilePath(file).toLower();
-      if (!m_index.contains(key)) m_index.insert(key, File{file, folder.get()});  // first folder wins
-    }
     m_banks.push_back(std::move(folder));
   }
 }
 
-QString ClipPlayer::resolve(const QString& toyPath) {
-  buildIndex();
-  return m_index.value(IndexKey(toyPath)).path;
+// The clip's file, looked up once: in each folder in turn, the first that
+// has it winning.
+const ClipPlayer::File& ClipPlayer::find(const QString& toyPath) {
+  openFolders();
+  const QString key = IndexKey(toyPath);
+  auto it = m_found.find(key);
+  if (it != m_found.end()) return *it;
+  File file;
+  const QStringList parts = RelativePath(toyPath).split(QLatin1Char('/'));
+  // A name that could leave the folder, or names no file, is no clip.
+  const bool plain = std::none_of(parts.begin(), parts.end(), [](const QString& part) {
+    return part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..");
+  });
+  for (auto folder = m_banks.begin(); plain && file.path.isEmpty() && folder != m_banks.end(); ++folder) {
+    file.path = findIn(**folder, parts);
+    file.folder = folder->get();
+  }
+  if (file.path.isEmpty()) file.folder = nullptr;
+  return *m_found.insert(key, file);
 }
 
-// The samples of the file at `key`, read each time they are asked for (the
+// The readable file under `folder` at `parts`, each part matched without
+// regard to case: the name as given first, then the folder's listing. Empty
+// if there is none.
+QString ClipPlayer::findIn(Folder& folder, const QStringList& parts) {
+  QString dir;  // found so far, relative to the folder
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const QString prefix = dir.isEmpty() ? QString() : dir + QLatin1Char('/');
+    QString name = parts[i];
+    QFileInfo info(QDir(folder.path).filePath(prefix + name));
+    if (!(last ? info.isFile() : info.isDir())) {
+      const QString listed = prefix.toLower();
+      auto listing = folder.listings.find(listed);
+      if (listing == folder.listings.end()) {
+        QHash<QString, QString> names;
+        QDirIterator it(QDir(folder.path).filePath(dir), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (it.hasNext()) {
+          it.next();
+          const QString entry = it.fileName();
+          if (it.fileInfo().isDir() || entry.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
+            names.insert(entry.toLower(), entry);
+          }
+        }
+        listing = folder.listings.insert(listed, names);
+      }
+      name = listing->value(name.toLower());
+      if (name.isEmpty()) return {};
+      info.setFile(QDir(folder.path).filePath(prefix + name));
+      if (!(last ? info.isFile() : info.isDir())) return {};
+    }
+    if (last) return info.isReadable() ? info.filePath() : QString();
+    dir = prefix + name;
+  }
+  return {};
+}
+
+QString ClipPlayer::resolve(const QString& toyPath) { return find(toyPath).path; }
+
+// The samples of the clip's file, read each time they are asked for (the
 // program does not grow with every clip it says): from its folder's bank
 // while the file is the one packed there, else from the file itself. Null if
-// there is no such file or it is not a sound.
-QByteArray ClipPlayer::load(const QString& key) {
-  const auto it = m_index.constFind(key);
-  if (it == m_index.cend()) return {};
-  const QFileInfo info(it->path);
-  const QByteArray pcm = it->folder->bank.samples(
+// there is no such file or it is not a whole sound.
+QByteArray ClipPlayer::load(const QString& key, const File& file) {
+  if (file.path.isEmpty()) return {};
+  const QFileInfo info(file.path);
+  const QByteArray pcm = file.folder->bank.samples(
       key, info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
-  return pcm.isNull() ? ReadWav(it->path) : pcm;
+  return pcm.isNull() ? ReadWav(file.path) : pcm;
 }
 
 QByteArray ClipPlayer::alert() {
@@ -79,17 +130,14 @@ void ClipPlayer::play(const QString& toyPath) {
   start();
   const QString key = IndexKey(toyPath);
   const auto made = m_clips.constFind(key);
-  if (made == m_clips.cend() && !m_index.contains(key)) m_lastFallback = toyPath;
-  const QByteArray pcm = made != m_clips.cend() ? *made : load(key);
+  const QByteArray pcm = made != m_clips.cend() ? *made : load(key, find(toyPath));
+  if (pcm.isEmpty()) m_lastFallback = toyPath;
   m_output->play(pcm.isEmpty() ? alert() : pcm);
 }
 
 bool ClipPlayer::hasClip(const QString& toyPath) {
-  buildIndex();
-  const QString key = IndexKey(toyPath);
-  return m_clips.contains(key) || m_index.contains(key);
+  return m_clips.contains(IndexKey(toyPath)) || !find(toyPath).path.isEmpty();
 }
-
 void ClipPlayer::playAlert() {
   start();
   m_output->play(alert());

@@ -17,11 +17,15 @@ class VoiceOutput;
 // server. A clip is named as the toy names it ("sounds\words\APPLE.wav"); the
 // name is matched against the files under the search folders with '/' for
 // '\' and without regard to letter case, the first folder that has it
-// winning. A folder's packed bank supplies the samples of every file that
-// has not changed since it was packed; any other file is read itself. A clip
-// is read as it starts and let go once the next has cut it off. Starting a clip cuts off the one playing. A clip that cannot
-// be found or read plays the alert tone instead. Nothing here ever waits for
-// a sound, and without a sound server everything is silent.
+// winning. Only the clips asked for are looked up, each once: no folder is
+// walked whole, and a folder's listing is read only when a name is not
+// there in the case the toy spells it. A folder's packed bank supplies the
+// samples of every file that has not changed since it was packed; any other
+// file is read itself. A clip is read as it starts and let go once the next
+// has cut it off. Starting a clip cuts off the one playing. A clip that
+// cannot be found or read, or whose file was cut short, plays the alert tone
+// instead. Nothing here ever waits for a sound, and without a sound server
+// everything is silent.
 class ClipPlayer {
  public:
   static constexpr int kSampleRate = kClipSampleRate;
@@ -33,7 +37,7 @@ class ClipPlayer {
   ClipPlayer(const ClipPlayer&) = delete;
   ClipPlayer& operator=(const ClipPlayer&) = delete;
 
-  // Connects to the sound server (in the background) and finds the clips;
+  // Connects to the sound server (in the background) and opens the folders' banks;
   // the first play() does it if nothing has before.
   void start();
 
@@ -54,26 +58,32 @@ class ClipPlayer {
   // everything here, to be called on the thread that made the player.
   void addClip(const QString& toyPath, QByteArray pcm);
 
-  // The name of the last clip that no file was found for.
+  // The name of the last clip the alert tone stood in for: no file, or one
+  // that is not a whole sound.
   QString lastFallback() const { return m_lastFallback; }
 
  private:
-  void buildIndex();
-  QByteArray load(const QString& key);
-  QByteArray alert();
-
   struct Folder {
     QString path;
     ClipBank bank;
+    // Directory (its path within the folder, lower case) -> its entries that
+    // can lead to a clip (folders and *.wav files): lower-case name -> name.
+    QHash<QString, QHash<QString, QString>> listings;
   };
-  QStringList m_folders;
-  bool m_indexed = false;
-  std::vector<std::unique_ptr<Folder>> m_banks;  // one per existing folder
   struct File {
-    QString path;
-    Folder* folder;
+    QString path;  // empty: no such clip
+    Folder* folder = nullptr;
   };
-  QHash<QString, File> m_index;       // lower-case relative path -> file
+  void openFolders();
+  const File& find(const QString& toyPath);
+  QString findIn(Folder& folder, const QStringList& parts);
+  QByteArray load(const QString& key, const File& file);
+  QByteArray alert();
+
+  QStringList m_folders;
+  bool m_opened = false;
+  std::vector<std::unique_ptr<Folder>> m_banks;  // one per existing folder
+  QHash<QString, File> m_found;       // lower-case relative path -> file, or none
   QHash<QString, QByteArray> m_clips;  // lower-case relative path -> samples made at run time
   QByteArray m_alert;
   QString m_lastFallback;

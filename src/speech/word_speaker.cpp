@@ -24,8 +24,8 @@ const char* const kVoiceKey = TUVO_VOICE_KEY;
 bool ReadClip(const std::filesystem::path& file, Pcm& pcm) {
   wav::Sound sound;
   std::string error;
-  if (!wav::ReadFile(file, sound, error) || sound.format != 1 || sound.bits != 16 || sound.channels != 1 ||
-      sound.sampleRate != kSampleRate) {
+  if (!wav::ReadFile(file, sound, error) || sound.cut || sound.format != 1 || sound.bits != 16 ||
+      sound.channels != 1 || sound.sampleRate != kSampleRate) {
     return false;
   }
   pcm = wav::ToPcm(sound.samples);

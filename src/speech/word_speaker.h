@@ -101,7 +101,8 @@ class WordSpeaker {
 };
 
 // Reads a clip written by `WriteClip`: 16-bit mono PCM WAV at kSampleRate.
-// False (and `pcm` untouched) if the file is missing or not such a clip.
+// False (and `pcm` untouched) if the file is missing, not such a clip, or
+// cut short (its data shorter than its header says): a damaged clip.
 bool ReadClip(const std::filesystem::path& file, Pcm& pcm);
 // Writes `pcm` as a WAV file, replacing `file` only once it is complete.
 bool WriteClip(const std::filesystem::path& file, const Pcm& pcm);

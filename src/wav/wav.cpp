@@ -88,8 +88,10 @@ bool Decode(std::string_view bytes, Sound& sound, std::string& error) {
       if (!haveFormat) return Fail(error, "no format chunk before the data");
       const bool isFloat = out.format == 3;
       const std::size_t frameBytes = static_cast<std::size_t>(out.channels) * static_cast<std::size_t>(out.bits / 8);
-      const std::size_t frames = std::min(length, available) / frameBytes;  // a file cut short keeps what it has
+      const bool toTheEnd = length == 0xFFFFFFFF;
+      const std::size_t frames = (toTheEnd ? available : std::min(length, available)) / frameBytes;
       if (frames == 0) return Fail(error, "no samples");
+      out.cut = !toTheEnd && length > available;  // a file cut short keeps the whole frames it has
       out.samples.resize(frames);
       for (std::size_t f = 0; f < frames; ++f) {
         double sum = 0;

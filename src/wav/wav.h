@@ -27,6 +27,10 @@ struct Sound {
   int sampleRate = 0;
   int bits = 0;
   std::vector<float> samples;
+  // True when the data chunk holds fewer bytes than its header says: the
+  // file was cut short, and `samples` are only the whole frames it kept.
+  // Whether such a sound is used is the caller's choice.
+  bool cut = false;
 };
 
 // Decodes the bytes of a WAV file. False, with what is wrong in `error`, when
@@ -34,7 +38,9 @@ struct Sound {
 // other than the PCM forms above, a chunk that runs past the end before the
 // data. Chunks it does not know (LIST, fact, ...) are skipped, odd-sized ones
 // with their pad byte (or without, where a writer left it out). A data chunk
-// cut short keeps the whole frames it has.
+// cut short keeps the whole frames it has and sets `cut`; a data size of
+// 0xFFFFFFFF (a writer that could not go back to fill it in) means "to the
+// end of the file" and is not a cut.
 bool Decode(std::string_view bytes, Sound& sound, std::string& error);
 
 // Decode() of a file's contents; a file that cannot be opened or read says so.

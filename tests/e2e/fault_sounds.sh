@@ -3,7 +3,8 @@
 # wherever a clip is missing or unreadable, and the sequences keep going.
 #   1. no sounds folder at all (a copy of the program in a bare folder);
 #   2. the word clips of level C missing, so that whichever word GO draws, its
-#      clip is missing; and the letter B's clip not a sound file at all.
+#      clip is missing; the letter B's clip not a sound file at all, and D's
+#      cut short.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 
@@ -72,6 +73,8 @@ for word in $level_c; do
   rm "$E2E_DIR/part/sounds/words/$word.wav"
 done
 head -c 5000 /dev/urandom >"$E2E_DIR/part/sounds/b.wav"
+# d.wav cut to its header and one sample: a clip cut short counts as missing.
+truncate -s 46 "$E2E_DIR/part/sounds/d.wav"
 
 e2e_start_toy "$E2E_DIR/part/tuvo"
 e2e_open_toy
@@ -82,6 +85,12 @@ mark=$(e2e_mark)
 e2e_click B
 line=$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\b.wav')
 expect_sound_after "$(e2e_stamp "$line")" 0.5 "an unreadable b.wav"
+# A clip cut short: the alert tone again, once the last one has ended.
+e2e_wait_recorded "$(awk -v t="$(e2e_stamp "$line")" 'BEGIN { print t + 1 }')"
+mark=$(e2e_mark)
+e2e_click D
+line=$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\d.wav')
+expect_sound_after "$(e2e_stamp "$line")" 0.5 "a d.wav cut short"
 
 # GO at level C: the intro is heard, then the alert tone in the word's place.
 e2e_click C

@@ -68,6 +68,27 @@ sed -i 's/^position=.*/position=@Point(-5000 -5000)/' "$conf"
 e2e_start_toy
 e2e_open_toy
 expect_geometry $(((1280 - 381) / 2)) $(((1024 - 535) / 2)) 381 535
+xdotool key ctrl+q
+e2e_expect_focus "$(e2e_wait_window 'Final Words' 20)"
+xdotool key Escape
+e2e_expect_clean_exit 20
+
+# A named pipe as the settings file is never opened: the toy comes up at its
+# usual size, says why nothing is remembered, and leaves the pipe a pipe.
+rm "$conf"
+mkfifo "$conf"
+e2e_start_toy
+e2e_open_toy
+expect_geometry $(((1280 - 381) / 2)) $(((1024 - 535) / 2)) 381 535
+xdotool key ctrl+plus
+expect_geometry $(((1280 - 381) / 2)) $(((1024 - 535) / 2)) 476 669
+xdotool key ctrl+q
+e2e_expect_focus "$(e2e_wait_window 'Final Words' 20)"
+xdotool key Escape
+e2e_expect_clean_exit 20
+[[ -p $conf ]] || e2e_fail "the named pipe $conf was replaced"
+grep -F -q "tuvo: the settings file $conf is a named pipe, not a regular file" "$E2E_TRACE" ||
+  e2e_fail "nothing said why the settings were not kept"
 
 e2e_no_crash_marks
-e2e_log "ok: zoom steps, clicks at 175 %, zoom and place remembered, a lost place ignored"
+e2e_log "ok: zoom steps, clicks at 175 %, zoom and place remembered, a lost place ignored, a named pipe left alone"

@@ -215,6 +215,23 @@ TEST(ProgressPeriods, ManyDaysWeekByWeekWithTheEarlierOnesSummedUp) {
   }
 }
 
+// However many words were missed, a review round is a level's 36 words: the
+// most missed, then the latest missed.
+TEST(Review, TakesTheThirtySixMostMissed) {
+  const auto word = [](int i) { return std::string("WORD") + static_cast<char>('A' + i / 10) + static_cast<char>('A' + i % 10); };
+  std::string bytes;
+  for (int i = 0; i < 39; ++i) {
+    bytes += "2026-12-13T08:" + std::string(1, static_cast<char>('0' + i / 10)) + static_cast<char>('0' + i % 10) +
+             ":00+01:00\tspell\tA\t" + word(i) + "\tspelled out\tX,Y\tbuilt-in\n";
+  }
+  for (int i = 0; i < 2; ++i) bytes += "2026-12-12T07:00:00+01:00\tspell\tA\tZEBRA\tspelled out\tX,Y\tbuilt-in\n";
+  Lines expected = {"ZEBRA"};
+  for (int i = 38; i >= 4; --i) expected.push_back(word(i));  // WORDDI (08:38) down to WORDAE (08:04)
+  const std::vector<std::string> words = ReviewWords(ReadRecord(bytes, "r.tsv").entries, kToday);
+  EXPECT_EQ(words.size(), 36u);
+  EXPECT_EQ(words, expected);
+}
+
 TEST(Report, TodayCanBeSetForTests) {
   setenv("TUVO_TODAY", "2026-02-01", 1);
   EXPECT_EQ(FormatDay(ReportToday()), "2026-02-01");

@@ -255,15 +255,40 @@ TEST(WordSpeaker, AWordAskedForIsMadeNextAndANewListDropsTheOldQueue) {
   EXPECT_FALSE(speaker.IsDone("GRAPE"));
 }
 
+// A cached clip that is not one, or was cut short (its data shorter than
+// its header says), is damaged: the word is spoken again and the file
+// remade whole, whether it was spoiled before the list came or after the
+// word was made.
 TEST(WordSpeaker, ASpoiledCacheFileIsSpokenAgain) {
-  const fs::path cache = ScratchDir("spoiled");
-  const fs::path file = cache / "words" / kVoiceKey / "ZEBRA.wav";
-  fs::create_directories(file.parent_path());
-  std::ofstream(file) << "not a clip";
-  WordSpeaker speaker(InCache(cache), nullptr);
-  ExpectFinishedSpeech(speaker.WaitFor("ZEBRA"), "ZEBRA");
-  Pcm onDisk;
-  EXPECT_TRUE(ReadClip(file, onDisk));
+  const auto notAClip = [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << "not a clip"; };
+  const auto cutShort = [](const fs::path& file) {
+    if (!fs::exists(file)) {
+      ASSERT_TRUE(WriteClip(file, wav::ToPcm(Tone(0.8))));
+    }
+    ASSERT_GT(fs::file_size(file), 8000u);
+    fs::resize_file(file, 8000);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;
+  } cases[] = {{"not a clip", notAClip}, {"cut short", cutShort}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path cache = ScratchDir("spoiled");
+    const fs::path file = cache / "words" / kVoiceKey / "ZEBRA.wav";
+    fs::create_directories(file.parent_path());
+    c.spoil(file);
+    WordSpeaker speaker(InCache(cache), nullptr);
+    ExpectFinishedSpeech(speaker.WaitFor("ZEBRA"), "ZEBRA, spoiled before");
+    Pcm onDisk;
+    EXPECT_TRUE(ReadClip(file, onDisk));
+    const auto whole = fs::file_size(file);
+
+    c.spoil(file);
+    EXPECT_FALSE(ReadClip(file, onDisk));
+    ExpectFinishedSpeech(speaker.WaitFor("ZEBRA"), "ZEBRA, spoiled after");
+    EXPECT_EQ(fs::file_size(file), whole);
+  }
 }
 
 TEST(WordSpeaker, WithoutAWritableCacheTheWordsStayInMemory) {

@@ -64,8 +64,6 @@ void ClipBankTest::decodesEveryPcmForm_data() {
   QTest::newRow("44.1 kHz halved") << Wav(1, 1, 44100, 16, S16({0, 100, 200, 300, 400, 500})) << S16({0, 200, 400});
   QTest::newRow("11.025 kHz doubled, ends on the last sample")
       << Wav(1, 1, 11025, 16, S16({0, 1000, 2000})) << S16({0, 500, 1000, 1500, 2000, 2000});
-  QTest::newRow("data cut short keeps what is there")
-      << Wav(1, 1, 22050, 16, S16({7, 8, 9}), 4000) << S16({7, 8, 9});
 }
 
 void ClipBankTest::decodesEveryPcmForm() {
@@ -86,6 +84,7 @@ void ClipBankTest::refusesWhatIsNotPcm_data() {
   QTest::newRow("no channels") << Wav(1, 0, 22050, 16, S16({1, 2})) << "0 channels at 22050 Hz";
   QTest::newRow("no samples") << Wav(1, 1, 22050, 16, QByteArray()) << "no samples";
   QTest::newRow("header only") << QByteArray("RIFF\x04\0\0\0WAVE", 12) << "no format chunk";
+  QTest::newRow("data cut short") << Wav(1, 1, 22050, 16, S16({7, 8, 9}), 4000) << "cut short";
 }
 
 void ClipBankTest::refusesWhatIsNotPcm() {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QScopeGuard>
 
 #include "app/toy.h"
 #include "toy_probe.h"
@@ -105,6 +106,7 @@ class MenuTest : public QObject {
   void f1OpensTheKeyboardKeysAndNeverOff();
   void zoomKeepsTheWholeToyOnTheScreen();
   void refusedListBeepsAndShowsItsReasons();
+  void aListsNameIsShownInTheMenuAsItIs();
 };
 
 void MenuTest::menuHasItsEntriesWithMnemonicsAndShortcuts() {
@@ -263,6 +265,14 @@ void MenuTest::keyboardKeysListsEveryKeyboardKey() {
 
 void MenuTest::aboutSaysVersionLicenceAndPlaces() {
   QTemporaryDir home;
+  // The places of the tests' run come back afterwards: later tests save settings.
+  const QByteArray data = qgetenv("XDG_DATA_HOME"), config = qgetenv("XDG_CONFIG_HOME");
+  const auto restore = qScopeGuard([&] {
+    for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", data}, std::pair{"XDG_CONFIG_HOME", config}}) {
+      if (value.isEmpty()) qunsetenv(name);
+      else qputenv(name, value);
+    }
+  });
   qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
   qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
   AboutWindow about;
@@ -275,8 +285,6 @@ void MenuTest::aboutSaysVersionLicenceAndPlaces() {
     QVERIFY2(text.contains(part), qPrintable(part + " is not in: " + text));
   }
   QCOMPARE(about.windowTitle(), QStringLiteral("About TUVO"));
-  qunsetenv("XDG_DATA_HOME");
-  qunsetenv("XDG_CONFIG_HOME");
 }
 
 void MenuTest::listProblemsShowsTheLinesOfARefusedList() {
@@ -473,6 +481,20 @@ void MenuTest::refusedListBeepsAndShowsItsReasons() {
   ListFile good("[A]\nostrich\n[B]\npelican\n[C]\nleopard\n[D]\nbeaver\n");
   rig.toy->takeWordListFile(good.path);
   QTRY_VERIFY(!rig.program.listProblems()->isVisible());
+}
+
+// A list's file name in the menu: an '&' is shown, not taken for the entry's key.
+void MenuTest::aListsNameIsShownInTheMenuAsItIs() {
+  ProgramRig rig;
+  QVERIFY(rig.ready());
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Tom & Jerry <b>.txt"));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("[A]\nostrich\n[B]\npelican\n[C]\nleopard\n[D]\nbeaver\n");
+  file.close();
+  rig.toy->takeWordListFile(path);
+  QTRY_COMPARE(rig.menu().action(Entry::BuiltInWords)->text(), QStringLiteral("Use built-in &words (now: Tom && Jerry <b>.txt)"));
 }
 
 QTEST_MAIN(MenuTest)

@@ -3,6 +3,7 @@
 // list that has gone.
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -86,8 +87,9 @@ class PlayersTest : public QObject {
     QCOMPARE(records::RememberedList(folderOf("Anna")), std::string());
   }
 
+  // The message quotes the path as it is: markup in a file name is text.
   void aRememberedListThatHasGoneIsToldAndTheBuiltInWordsPlay() {
-    const QString gone = m_dir.filePath(QStringLiteral("gone.txt"));
+    const QString gone = m_dir.filePath(QStringLiteral("<h1><font color=red>x</font></h1>.txt"));
     QVERIFY(records::RememberList(folderOf("Cara"), gone.toStdString()));
     Program program(QStringList{});
     program.setPlayer(records::CheckPlayerName("Cara").name, true);
@@ -98,6 +100,10 @@ class PlayersTest : public QObject {
     QCOMPARE(program.list()->name(), QStringLiteral("built-in"));
     QCOMPARE(wordCount(program), kWordListSize);
     QCOMPARE(records::RememberedList(folderOf("Cara")), std::string());
+    QMessageBox* told = nullptr;
+    QTRY_VERIFY((told = program.toyWindow()->findChild<QMessageBox*>()) != nullptr);
+    QCOMPARE(told->textFormat(), Qt::PlainText);
+    QVERIFY2(told->text().contains(gone), qPrintable(told->text()));
   }
 
   void aReviewRoundNeedsFourMissedWordsAndGivesEveryLevelAllOfThem() {

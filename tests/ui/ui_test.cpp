@@ -14,12 +14,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QScopeGuard>
+#include <sys/stat.h>
 #include <set>
 
 #include "app/toy.h"
 #include "toy_probe.h"
 #include "art/artwork.h"
 #include "sound/clip_player.h"
+#include "wav/wav.h"
 #include "desktop/dialogs.h"
 #include "desktop/display_widget.h"
 #include "art/face_layout.h"
@@ -31,6 +34,7 @@
 #include "desktop/program.h"
 #include "desktop/player_records.h"
 #include "desktop/qt_host.h"
+#include "desktop/settings_file.h"
 #include "desktop/toy_view.h"
 #include "desktop/toy_window.h"
 #include "desktop/trace.h"
@@ -192,6 +196,8 @@ class UiTest : public QObject {
   void savedPlaceCountsOnlyOnAScreen_data();
   void savedPlaceCountsOnlyOnAScreen();
   void zoomAndPlaceAreRememberedBetweenRuns();
+  void settingsFileIsUsedOnlyIfRegular_data();
+  void settingsFileIsUsedOnlyIfRegular();
   void keyboardKeysPressFaceKeys_data();
   void keyboardKeysPressFaceKeys();
   void typedKeysClickTheirZones();
@@ -787,8 +793,24 @@ void UiTest::clipNamesFindFilesWhateverTheirCase() {
   QCOMPARE(player.resolve(QStringLiteral("sounds\\on2.wav")), second.filePath("on2.wav"));
   QCOMPARE(player.resolve(QStringLiteral("sounds\\'.wav")), second.filePath("'.wav"));
   QCOMPARE(player.resolve(QStringLiteral("sounds\\words\\PEAR.wav")), QString());
+  QCOMPARE(player.resolve(QStringLiteral("sounds\\..\\words\\apple.wav")), QString());  // never outside a folder
   player.play(QStringLiteral("sounds\\words\\PEAR.wav"));  // the alert tone, or silence
   QCOMPARE(player.lastFallback(), QStringLiteral("sounds\\words\\PEAR.wav"));
+
+  // A clip whose data is shorter than its header says counts as missing: the
+  // alert tone stands in for it, never the part that is left.
+  const std::string whole = tuvo::wav::Encode(tuvo::wav::Pcm(17640, 1000));  // 0.8 s
+  const auto write = [](const QString& path, const std::string& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  };
+  write(first.filePath("words/WHOLE.wav"), whole);
+  write(first.filePath("words/CUT.wav"), whole.substr(0, 8000));
+  player.play(QStringLiteral("sounds\\words\\WHOLE.wav"));
+  QCOMPARE(player.lastFallback(), QStringLiteral("sounds\\words\\PEAR.wav"));
+  player.play(QStringLiteral("sounds\\words\\CUT.wav"));
+  QCOMPARE(player.lastFallback(), QStringLiteral("sounds\\words\\CUT.wav"));
 }
 
 void UiTest::randomNumbersAreInRangeAndDifferPerStart() {
@@ -1050,6 +1072,64 @@ void UiTest::zoomAndPlaceAreRememberedBetweenRuns() {
   settings.sync();
   QCOMPARE(LoadToyView().zoomPercent, 100);
   QVERIFY(!LoadToyView().position);
+}
+
+void UiTest::settingsFileIsUsedOnlyIfRegular_data() {
+  QTest::addColumn<QString>("kind");    // what the settings file's name is
+  QTest::addColumn<QString>("problem");  // what is said of it; empty: it is used
+  QTest::newRow("a named pipe") << "fifo" << "is a named pipe, not a regular file";
+  QTest::newRow("a link to a named pipe") << "link to fifo" << "(a link to ";
+  QTest::newRow("a folder") << "folder" << "is a folder, not a regular file";
+  QTest::newRow("a link in a loop") << "loop" << "cannot be looked at";
+  QTest::newRow("a link to a regular file, followed") << "link to file" << "";
+  QTest::newRow("a link to nothing yet, followed") << "link to nothing" << "";
+}
+
+// A settings file that is not a regular file is never opened: reading a named
+// pipe would block for ever, and saving would turn whatever a link points at
+// into a regular file. A link to a regular file (settings kept among one's
+// dotfiles) is followed both ways.
+void UiTest::settingsFileIsUsedOnlyIfRegular() {
+  QFETCH(QString, kind);
+  QFETCH(QString, problem);
+  const QString conf = SettingsFilePath();
+  QCOMPARE(conf, QSettings(QStringLiteral("tuvo"), QStringLiteral("tuvo")).fileName());
+  QTemporaryDir elsewhere;
+  const QString target = elsewhere.filePath(kind.endsWith("fifo") ? "pipe" : "dotfiles-tuvo.conf");
+  QVERIFY(QFile::remove(conf) || !QFileInfo::exists(conf));
+  if (kind.endsWith("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+  if (kind == "link to file") {
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[toy]\nzoom=175\n");
+  }
+  if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(conf).constData(), 0600), 0);
+  if (kind == "folder") QVERIFY(QDir().mkpath(conf));
+  if (kind.startsWith("link")) QVERIFY(QFile::link(target, conf));
+  if (kind == "loop") QVERIFY(QFile::link(conf, conf));
+  const auto cleanUp = qScopeGuard([&] {
+    if (QFileInfo(conf).isDir() && !QFileInfo(conf).isSymLink()) QDir().rmdir(conf);
+    QFile::remove(conf);
+  });
+
+  const QString said = SettingsFileProblem();
+  if (problem.isEmpty()) {
+    QCOMPARE(said, QString());
+  } else {
+    QVERIFY2(said.startsWith("the settings file " + conf) && said.contains(problem), qPrintable(said));
+  }
+  const ToyView loaded = LoadToyView();  // returns: nothing waits on a pipe
+  QCOMPARE(loaded.zoomPercent, kind == "link to file" ? 175 : 100);
+  SaveToyView({200, QPoint(10, 20)});
+  if (kind.endsWith("fifo")) {
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QVERIFY2(S_ISFIFO(info.st_mode), "the named pipe was replaced");
+  }
+  if (kind == "link to nothing") QVERIFY(QFileInfo(target).isFile());  // made where the link points
+  QCOMPARE(QFileInfo(conf).isSymLink(), kind.startsWith("link") || kind == "loop");
+  QCOMPARE(QFileInfo(conf).isDir(), kind == "folder");
+  if (problem.isEmpty()) QCOMPARE(LoadToyView().zoomPercent, 200);  // saved where the link points
 }
 
 void UiTest::keyboardKeysPressFaceKeys_data() {

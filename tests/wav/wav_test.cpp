@@ -23,6 +23,7 @@ TEST(WavDecode, ReadsEveryFormTheProgramMeets) {
     std::string file;
     int format, channels, rate, bits;
     Pcm clip;  // the file as a clip: one channel at kSampleRate
+    bool cut = false;
   };
   const std::string clip = S16({0, 1000, -1000, 32767, -32768});
   const Case cases[] = {
@@ -54,8 +55,14 @@ TEST(WavDecode, ReadsEveryFormTheProgramMeets) {
        1, 1, 22050, 16, {9}},
       {"an odd-sized chunk whose writer left out the pad byte",
        Riff(Chunk("junk", "abc", false) + Fmt(1, 1, 22050, 16) + Chunk("data", S16({9}))), 1, 1, 22050, 16, {9}},
-      {"the data cut short keeps its whole frames",
-       Riff(Fmt(1, 1, 22050, 16) + "data" + Le(4000, 4) + S16({7, 8, 9}) + "\x01"), 1, 1, 22050, 16, {7, 8, 9}},
+      {"the data cut short keeps its whole frames, and says it was cut",
+       Riff(Fmt(1, 1, 22050, 16) + "data" + Le(4000, 4) + S16({7, 8, 9}) + "\x01"), 1, 1, 22050, 16, {7, 8, 9}, true},
+      {"cut in the middle of a stereo frame", Riff(Fmt(1, 2, 22050, 16) + "data" + Le(8, 4) + S16({100, 300, 5})), 1,
+       2, 22050, 16, {200}, true},
+      {"a data size left unknown by a streaming writer runs to the end",
+       Riff(Fmt(1, 1, 22050, 16) + "data" + Le(0xFFFFFFFF, 4) + S16({4, 5})), 1, 1, 22050, 16, {4, 5}},
+      {"chunks after the data", Riff(Fmt(1, 1, 22050, 16) + Chunk("data", S16({3})) + Chunk("LIST", "INFO")), 1, 1,
+       22050, 16, {3}},
       {"a RIFF size that does not match the file",
        "RIFF" + Le(99999, 4) + "WAVE" + Fmt(1, 1, 22050, 16) + Chunk("data", S16({1, 2})), 1, 1, 22050, 16, {1, 2}},
   };
@@ -69,6 +76,7 @@ TEST(WavDecode, ReadsEveryFormTheProgramMeets) {
     EXPECT_EQ(sound.sampleRate, c.rate);
     EXPECT_EQ(sound.bits, c.bits);
     EXPECT_EQ(ToClip(sound), c.clip);
+    EXPECT_EQ(sound.cut, c.cut);
   }
 }
 

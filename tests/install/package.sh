@@ -77,7 +77,7 @@ declare -A said=(
   [the AppStream release]=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
   [the manual page]=$(zcat "$tree/usr/share/man/man6/tuvo.6.gz" | sed -n 's/^\.TH .* "tuvo \([^"]*\)".*/\1/p')
   [tuvo --version]=$("$tree/usr/bin/tuvo" --version 2>&1 | sed -n 's/^tuvo //p')
-  [the players' README.txt]=$(sed -n '1s/^TUVO Speller //p' "$tree/usr/share/tuvo/README.txt")
+  ["the players' README.txt"]=$(sed -n '1s/^TUVO Speller //p' "$tree/usr/share/tuvo/README.txt")
 )
 for where in "${!said[@]}"; do
   [[ ${said[$where]} == "$version" ]] || fail "$where says version \"${said[$where]}\", the project $version"

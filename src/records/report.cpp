@@ -1,6 +1,7 @@
 #include "records/report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -186,6 +187,24 @@ std::string Report(const std::vector<Entry>& entries, std::string_view player, D
   if (!days.empty()) SpellTable(out, days);
   MysteryTable(out, entries);
   MissedList(out, entries, today);
+  return out;
+}
+
+std::string ReportOf(const Reading& reading, std::string_view player, Day today) {
+  if (!reading.problem.empty()) {
+    std::string problem = reading.problem;
+    problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
+    return problem + ".\n";
+  }
+  const std::string who = player.empty() ? "the player without a name" : std::string(player);
+  const std::string lines = reading.skipped == 1 ? "1 line" : std::to_string(reading.skipped) + " lines";
+  if (reading.entries.empty() && reading.skipped > 0) {
+    return "The record of " + who + " holds no line that can be read: " + lines + " skipped.\n";
+  }
+  std::string out = Report(reading.entries, player, today);
+  if (reading.skipped > 0) {
+    out += "\n" + lines + " of the record could not be read and " + (reading.skipped == 1 ? "was" : "were") + " skipped.\n";
+  }
   return out;
 }
 

@@ -253,13 +253,33 @@ void SideWindows::showOwn(QWidget& window) {
   ShowBeside(window, &m_toy);
 }
 
-void SideWindows::tell(const QString& message) {
-  if (message.isEmpty()) return;
-  auto* box = new QMessageBox(QMessageBox::Information, tr("TUVO"), message, QMessageBox::Ok, &m_toy);
+namespace {
+
+QMessageBox* MessageBox(const QString& message, QWidget& toy) {
+  auto* box = new QMessageBox(QMessageBox::Information, QObject::tr("TUVO"), message, QMessageBox::Ok, &toy);
   box->setTextFormat(Qt::PlainText);  // it quotes file names and players' names as they are
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
+  return box;
+}
+
+}  // namespace
+
+void SideWindows::tell(const QString& message) {
+  if (message.isEmpty()) return;
+  MessageBox(message, m_toy)->show();
+}
+
+void SideWindows::tellInPassing(const QString& message) {
+  if (message.isEmpty()) return;
+  QMessageBox* box = MessageBox(message, m_toy);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
   box->show();
+}
+
+void SideWindows::tellListWarnings(const QString& path, const QStringList& warnings) {
+  if (warnings.isEmpty()) return;
+  tell(tr("TUVO plays the words of %1. Worth knowing about this list:\n%2").arg(path, warnings.join(QLatin1Char('\n'))));
 }
 
 }  // namespace tuvo::ui

@@ -118,6 +118,14 @@ class SideWindows : public QObject {
   // Says `message` in a small window that does not stop the toy; nothing
   // for an empty message.
   void tell(const QString& message);
+  // Says `message` as tell() does, but leaves the focus with the toy: for
+  // news that comes while the child plays (such as the record's), whose
+  // typing must go on reaching the toy, and whose Enter must not close it.
+  void tellInPassing(const QString& message);
+  // Says that the word list at `path` is in use, with what its reading found
+  // worth knowing (`warnings`, as written to standard error); nothing when
+  // there are no warnings.
+  void tellListWarnings(const QString& path, const QStringList& warnings);
 
   // The windows, once shown.
   KeyboardKeysWindow* keyboardKeys() const { return m_keyboardKeys; }

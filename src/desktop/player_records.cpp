@@ -58,7 +58,18 @@ bool PlayerRecords::switchPlayer(const QString& name, QString* problem) {
   // A player added by name shows in the list from now on, before any word.
   if (player && m_keep) QDir().mkpath(m_folder);
   m_writer.reset();  // the earlier player's lines are all written first
-  if (m_keep) m_writer = std::make_unique<records::RecordWriter>(RecordFileOf(m_folder));
+  if (m_keep) {
+    records::RecordWriter::Options options;
+    // Told on the writer's thread; said from this object's. A notice still
+    // on its way when this object goes is dropped with it.
+    options.notify = [this](const records::RecordNotice& notice) {
+      QString text = QString::fromStdString(notice.text);
+      if (!text.isEmpty()) text[0] = text[0].toUpper();
+      text += QLatin1Char('.');
+      QMetaObject::invokeMethod(this, [this, text] { emit recordNotice(text); }, Qt::QueuedConnection);
+    };
+    m_writer = std::make_unique<records::RecordWriter>(RecordFileOf(m_folder), std::move(options));
+  }
   emit playerChanged(playerName());
   return true;
 }
@@ -74,7 +85,7 @@ records::Reading ReadAndWarn(const std::string& path) {
 }  // namespace
 
 std::string PlayerRecords::report() const {
-  return records::Report(ReadAndWarn(RecordFileOf(m_folder)).entries, playerName().toStdString(), records::ReportToday());
+  return records::ReportOf(ReadAndWarn(RecordFileOf(m_folder)), playerName().toStdString(), records::ReportToday());
 }
 
 std::optional<Vocabulary> PlayerRecords::reviewList(QString* why) const {

@@ -279,7 +279,8 @@ void SideWindows::tellInPassing(const QString& message) {
 
 void SideWindows::tellListWarnings(const QString& path, const QStringList& warnings) {
   if (warnings.isEmpty()) return;
-  tell(tr("TUVO plays the words of %1. Worth knowing about this list:\n%2").arg(path, warnings.join(QLatin1Char('\n'))));
+  tellInPassing(
+      tr("TUVO plays the words of %1. Worth knowing about this list:\n%2").arg(path, warnings.join(QLatin1Char('\n'))));
 }
 
 }  // namespace tuvo::ui

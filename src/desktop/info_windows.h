@@ -122,9 +122,9 @@ class SideWindows : public QObject {
   // news that comes while the child plays (such as the record's), whose
   // typing must go on reaching the toy, and whose Enter must not close it.
   void tellInPassing(const QString& message);
-  // Says that the word list at `path` is in use, with what its reading found
-  // worth knowing (`warnings`, as written to standard error); nothing when
-  // there are no warnings.
+  // Says in passing that the word list at `path` is in use, with what its
+  // reading found worth knowing (`warnings`, as written to standard error);
+  // nothing when there are no warnings.
   void tellListWarnings(const QString& path, const QStringList& warnings);
 
   // The windows, once shown.

@@ -202,10 +202,13 @@ std::string ReportOf(const Reading& reading, std::string_view player, Day today)
     return "The record of " + who + " holds no line that can be read: " + lines + " skipped.\n";
   }
   std::string out = Report(reading.entries, player, today);
-  if (reading.skipped > 0) {
-    out += "\n" + lines + " of the record could not be read and " + (reading.skipped == 1 ? "was" : "were") + " skipped.\n";
-  }
+  if (reading.skipped > 0) out += "\n" + SkippedNote(reading.skipped) + "\n";
   return out;
+}
+
+std::string SkippedNote(std::size_t skipped) {
+  return (skipped == 1 ? std::string("1 line") : std::to_string(skipped) + " lines") + " of the record could not be read and " +
+         (skipped == 1 ? "was" : "were") + " skipped.";
 }
 
 Day ReportToday() {

@@ -88,6 +88,8 @@ std::string Report(const std::vector<Entry>& entries, std::string_view player, D
 // line that says why the file could not be read at all, or ending with one
 // that says how many of its lines were skipped.
 std::string ReportOf(const Reading& reading, std::string_view player, Day today);
+// "3 lines of the record could not be read and were skipped." (no line end).
+std::string SkippedNote(std::size_t skipped);
 
 // Today's local date, or the day TUVO_TODAY names (YYYY-MM-DD), so that a
 // fixed record gives a fixed report. A TUVO_TODAY that names no day is

@@ -2,7 +2,7 @@
 # The record under a disk's faults, end to end. --report never waits on a
 # named pipe nor reads a device for ever, and reads a record a spreadsheet
 # saved with CR LF, a byte order mark and damage, saying how many lines it
-# skipped. A word list taken with a warning says so beside the toy. Then a
+# skipped; --progress opens its window on a named pipe. A word list taken with a warning says so beside the toy. Then a
 # full disk: the word played is kept, the toy says once beside it that the
 # record is behind, and once that it caught up when there is room again; no
 # word is lost. The full disk is a 64 KiB tmpfs when the test runs as root,
@@ -99,6 +99,16 @@ next_word() {
   e2e_wait_trace "$1" 'tuvo.voice: play sounds\words\' 10 >/dev/null
   e2e_last_word
 }
+
+# --progress of the named pipe: its window opens, saying why it is empty.
+E2E_TOY_ARGS=(--progress --player Pipe)
+e2e_start_toy
+e2e_wait_window "TUVO: progress of Pipe" 30 >/dev/null
+grep -q "record.tsv: warning: the record cannot be read: it is a named pipe" "$E2E_TRACE" ||
+  e2e_fail "--progress did not say why the record cannot be read: $(cat "$E2E_TRACE")"
+kill -TERM "$E2E_TOY_PID"
+e2e_wait_exit 20 || e2e_fail "the progress window did not end"
+E2E_TOY_PID=
 
 # A list of short words only: taken, with its warning shown beside the toy.
 printf 'ant\nbee\ncat\ndog\n' >"$E2E_DIR/short.txt"

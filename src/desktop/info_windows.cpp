@@ -14,8 +14,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/about.h"
 #include "app/toy_keys.h"
@@ -226,7 +228,17 @@ QStringList ListProblemsWindow::problems() const {
   return m_view->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-SideWindows::SideWindows(QWidget& toy) : QObject(&toy), m_toy(toy) {}
+SideWindows::SideWindows(QWidget& toy) : QObject(&toy), m_toy(toy) { m_toy.installEventFilter(this); }
+
+bool SideWindows::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &m_toy && event->type() == QEvent::Show && !m_inPassing.isEmpty()) {
+    // Once the toy is in its place, for the messages to go beside it.
+    QTimer::singleShot(0, this, [this] {
+      for (const QString& message : std::exchange(m_inPassing, {})) tellInPassing(message);
+    });
+  }
+  return false;
+}
 
 void SideWindows::showKeyboardKeys() {
   if (!m_keyboardKeys) m_keyboardKeys = new KeyboardKeysWindow(KeyboardRows(), &m_toy);
@@ -272,6 +284,10 @@ void SideWindows::tell(const QString& message) {
 
 void SideWindows::tellInPassing(const QString& message) {
   if (message.isEmpty()) return;
+  if (!m_toy.isVisible()) {
+    m_inPassing << message;
+    return;
+  }
   QMessageBox* box = MessageBox(message, m_toy);
   box->setAttribute(Qt::WA_ShowWithoutActivating);
   box->show();

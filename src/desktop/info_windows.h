@@ -121,6 +121,8 @@ class SideWindows : public QObject {
   // Says `message` as tell() does, but leaves the focus with the toy: for
   // news that comes while the child plays (such as the record's), whose
   // typing must go on reaching the toy, and whose Enter must not close it.
+  // Said while the toy window is hidden (behind the splash), it waits to be
+  // shown beside it.
   void tellInPassing(const QString& message);
   // Says in passing that the word list at `path` is in use, with what its
   // reading found worth knowing (`warnings`, as written to standard error);
@@ -132,8 +134,12 @@ class SideWindows : public QObject {
   AboutWindow* about() const { return m_about; }
   ListProblemsWindow* listProblems() const { return m_listProblems; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget& m_toy;
+  QStringList m_inPassing;  // told while the toy was hidden
   QPointer<KeyboardKeysWindow> m_keyboardKeys;
   QPointer<AboutWindow> m_about;
   QPointer<ListProblemsWindow> m_listProblems;

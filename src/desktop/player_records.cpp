@@ -57,6 +57,7 @@ bool PlayerRecords::switchPlayer(const QString& name, QString* problem) {
   m_folder = QString::fromStdString(player ? records::PlayerFolder(players, *player) : records::DefaultPlayerFolder(players));
   // A player added by name shows in the list from now on, before any word.
   if (player && m_keep) QDir().mkpath(m_folder);
+  m_rememberTold = false;
   m_writer.reset();  // the earlier player's lines are all written first
   if (m_keep) {
     records::RecordWriter::Options options;
@@ -118,8 +119,13 @@ QString PlayerRecords::rememberedList() const { return QString::fromStdString(re
 
 void PlayerRecords::rememberList(const QString& path) {
   if (!m_keep) return;
-  if (!records::RememberList(m_folder.toStdString(), path.toStdString())) {
-    std::fprintf(stderr, "tuvo: the list in use cannot be remembered in %s\n", m_folder.toLocal8Bit().constData());
+  if (!records::RememberList(m_folder.toStdString(), path.toStdString()) && !m_rememberTold) {
+    m_rememberTold = true;
+    const QString message =
+        QStringLiteral("the word list in use cannot be remembered in %1; the next start takes the list remembered before")
+            .arg(m_folder);
+    std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(message));
+    emit recordNotice(message.left(1).toUpper() + message.mid(1) + QLatin1Char('.'));
   }
 }
 

@@ -80,8 +80,9 @@ class PlayerRecords : public QObject {
   void playerChanged(const QString& name);
   // What the keeping of the record has to tell the player's grown-up, a
   // sentence each (records::RecordNotice): it cannot be written and where,
-  // it is behind for want of room and has caught up, or it is left alone.
-  // Each is told once when it becomes so, and on standard error too.
+  // it is behind for want of room and has caught up, or it is left alone;
+  // and the list in use cannot be remembered. Each is told once when it
+  // becomes so, and on standard error too.
   void recordNotice(const QString& message);
 
  private:
@@ -91,6 +92,7 @@ class PlayerRecords : public QObject {
   QString m_folder;
   QString m_listName = QString::fromLatin1(kBuiltInList);
   std::unique_ptr<records::RecordWriter> m_writer;
+  bool m_rememberTold = false;  // a list that could not be remembered was told, for this player
 };
 
 }  // namespace tuvo::ui

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
-#include <utility>
 
 #include "app/toy.h"
 #include "art/artwork.h"
@@ -138,6 +137,7 @@ void Program::makeToy() {
   // trouble. A list the program was started with is the player's from now on.
   if (m_startList) {
     m_list->use(*m_startList, ListInUse::Remember::Yes);
+    m_sideWindows->tellListWarnings(m_startList->path, m_startListWarnings);
   } else {
     m_choices->useRememberedList();
   }
@@ -155,11 +155,7 @@ void Program::quit(const QString& reason) {
 
 void Program::showToy() {
   makeToy();
-  if (m_toyWindow && !m_switchedOff) {
-    m_toyWindow->showToy();
-    // Beside the toy, once it is there to be beside.
-    if (m_startList) m_sideWindows->tellListWarnings(m_startList->path, std::exchange(m_startListWarnings, {}));
-  }
+  if (m_toyWindow && !m_switchedOff) m_toyWindow->showToy();
   if (m_splash) {
     m_splash->hide();
     m_splash->deleteLater();

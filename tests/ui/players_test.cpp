@@ -155,6 +155,30 @@ class PlayersTest : public QObject {
     QCOMPARE(records::ReadRecordFile(program.records().recordPath().toStdString()).entries.size(), 4u);
   }
 
+  // A list in use that cannot be remembered for the next start is said
+  // once, beside the toy once it is up.
+  void aListThatCannotBeRememberedIsToldOnce() {
+    const records::WriteFunction previous = records::SetWriteFunctionForTest(&FullWhenTold);
+    const auto restore = qScopeGuard([previous] {
+      records::SetWriteFunctionForTest(previous);
+      s_diskFull = false;
+    });
+    const QString list = m_dir.filePath(QStringLiteral("week 13.txt"));
+    const Vocabulary words = *ReadWordList("ant\nbee\ncat\ndog\neagle\n", "w").words;
+    s_diskFull = true;
+    Program program(QStringList{});
+    program.setPlayer(records::CheckPlayerName("Fay").name, true);
+    program.setWordList(words, list);
+    open(program);
+    QTRY_COMPARE(messages(program).size(), 1);
+    const QString told = messages(program).front()->text();
+    QVERIFY2(told.startsWith("The word list in use cannot be remembered in " + program.records().folder()), qPrintable(told));
+    program.list()->use(WordListChoice::File(words, list), ListInUse::Remember::Yes);
+    QTest::qWait(50);
+    QCOMPARE(messages(program).size(), 1);
+    QVERIFY(!QFile::exists(QDir(program.records().folder()).filePath(QStringLiteral("list-in-use.new"))));
+  }
+
   // A list taken with a warning says so beside the toy, from the command
   // line as from a drop, and not on standard error alone.
   void aListTakenWithAWarningIsToldBesideTheToy() {

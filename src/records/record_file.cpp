@@ -227,7 +227,10 @@ Reading ReadRecord(std::string_view bytes, std::string_view name) {
     if (const int format = HeaderFormat(line); format != 0) {
       if (reading.format == 0) reading.format = format;
       if (format > kRecordFormat) {
-        skip("the header of a newer record format (" + std::to_string(format) + "); its lines may not all be read");
+        // Not a line skipped: the lines after it say what can be read.
+        reading.warnings.push_back(std::string(name) + ":" + std::to_string(lineNumber) +
+                                   ": warning: the header of a newer record format (" + std::to_string(format) +
+                                   "): lines this version cannot read are skipped");
       } else if (line != ownHeader) {
         skip("the header of another record format");
       }

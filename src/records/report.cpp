@@ -202,6 +202,10 @@ std::string ReportOf(const Reading& reading, std::string_view player, Day today)
     return "The record of " + who + " holds no line that can be read: " + lines + " skipped.\n";
   }
   std::string out = Report(reading.entries, player, today);
+  if (reading.format > kRecordFormat) {
+    out += "\nThe record was written by a newer version of TUVO (record format " + std::to_string(reading.format) +
+           "): only what this version can read is shown.\n";
+  }
   if (reading.skipped > 0) out += "\n" + SkippedNote(reading.skipped) + "\n";
   return out;
 }

@@ -118,8 +118,6 @@ TEST(RecordFile, DamagedAndForeignLinesAreSkippedWithAWarningAndTheRestKept) {
        "a try is not capitals A to Z and apostrophes"},
       {"a guess of two letters", "2026-12-01T17:00:00+01:00\tmystery\t\tLITTLE\twon\tL,IT\tbuilt-in",
        "a guess is not one letter A to Z"},
-      {"the header of a later format", "time (tuvo record 2)\tgame\tlevel\tword\toutcome\ttries\tlist\tmore",
-       "the header of a newer record format (2); its lines may not all be read"},
       {"the header of this format with other columns", "time (tuvo record 1)\tgame\tword",
        "the header of another record format"},
       {"a line of another program", "Name,Score\r", "it has 1 column, not 7"},
@@ -242,8 +240,15 @@ TEST(RecordFile, ANewerFormatIsNamedAndWhatCanBeReadIsRead) {
   const Reading r = ReadRecord("time (tuvo record 2)\tgame\tlevel\tword\toutcome\ttries\tlist\tmood\n" + kApple + "\n", "r.tsv");
   EXPECT_EQ(r.format, 2);
   EXPECT_EQ(r.entries.size(), 1u);
-  EXPECT_EQ(r.warnings, Lines{"r.tsv:1: warning: line skipped: the header of a newer record format (2); its lines may "
-                              "not all be read"});
+  EXPECT_EQ(r.skipped, 0u);
+  EXPECT_EQ(r.warnings, Lines{"r.tsv:1: warning: the header of a newer record format (2): lines this version cannot read "
+                              "are skipped"});
+  // Further down the file, as two programs of different versions would leave it.
+  const Reading later = ReadRecord(HeaderLine() + kApple + "\ntime (tuvo record 2)\tgame\tmore\n" + kFive + "\n", "r.tsv");
+  EXPECT_EQ(later.format, 1);
+  EXPECT_EQ(later.entries.size(), 2u);
+  EXPECT_EQ(later.warnings, Lines{"r.tsv:3: warning: the header of a newer record format (2): lines this version cannot "
+                                  "read are skipped"});
 }
 
 using RecordFileOnDisk = ScratchFolderTest;

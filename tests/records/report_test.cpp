@@ -98,6 +98,12 @@ TEST(Report, SaysWhatItCouldNotRead) {
   unreadable.problem = "the record /r.tsv cannot be read: it is a named pipe, not a regular file";
   EXPECT_EQ(ReportOf(unreadable, "", kToday), "The record /r.tsv cannot be read: it is a named pipe, not a regular file.\n");
   EXPECT_EQ(ReportOf(ReadRecord(good, "r.tsv"), "Anna", kToday), Report(ReadRecord(good, "r.tsv").entries, "Anna", kToday));
+  const Lines newer = SplitLines(ReportOf(ReadRecord("time (tuvo record 2)\tgame\tmore\n" + good + "a line of format 2\n", "r.tsv"),
+                                          "Anna", kToday));
+  EXPECT_EQ(Lines(newer.end() - 3, newer.end()),
+            (Lines{"The record was written by a newer version of TUVO (record format 2): only what this version can read "
+                   "is shown.",
+                   "", "1 line of the record could not be read and was skipped."}));
 }
 
 TEST(Report, AMonthWithoutMissesSaysSo) {

@@ -127,9 +127,7 @@ void Program::makeToy() {
   connect(m_toyWindow, &ToyWindow::wordListDropped, m_choices, &PlayerChoices::useDroppedList);
   // Nothing a parent must know goes to the terminal alone: a list taken with
   // warnings, and the record's troubles, are said beside the toy too.
-  connect(m_toyWindow, &ToyWindow::wordListDropped, m_sideWindows, [this](const LoadedWordList& list, const QString& path) {
-    if (list.words && m_toy && !m_toy->Closed()) m_sideWindows->tellListWarnings(path, list.warnings);
-  });
+  connect(m_toyWindow, &ToyWindow::wordListDropped, m_sideWindows, &SideWindows::tellDroppedListWarnings);
   connect(m_records.get(), &PlayerRecords::recordNotice, m_sideWindows, &SideWindows::tellInPassing);
   auto* menu = new ProgramMenu(*m_toyWindow, *m_choices, *m_list, *m_records, *m_sideWindows);
   connect(menu, &ProgramMenu::quitChosen, this, [this] { quit(QStringLiteral("Quit chosen in the menu")); });

@@ -24,7 +24,7 @@
 #include "desktop/program_keys.h"
 #include "desktop/settings_file.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // The gap between the toy and a window put beside it.
@@ -303,4 +303,4 @@ void SideWindows::tellDroppedListWarnings(const LoadedWordList& list, const QStr
   if (list.words) tellListWarnings(path, list.warnings);
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

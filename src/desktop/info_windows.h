@@ -13,7 +13,7 @@ class QPlainTextEdit;
 class QTableWidget;
 class QVBoxLayout;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Shows a window of the program beside `toy` where the screen has room (over
 // it where not; in the screen's middle without a toy), made no larger than
@@ -132,7 +132,7 @@ class SideWindows : public QObject {
   void tellListWarnings(const QString& path, const QStringList& warnings);
   // The same for a list dropped on the toy or opened from its menu, when it
   // is taken (ToyWindow::wordListDropped).
-  void tellDroppedListWarnings(const tuvo::ui::LoadedWordList& list, const QString& path);
+  void tellDroppedListWarnings(const tuvo::desktop::LoadedWordList& list, const QString& path);
 
   // The windows, once shown.
   KeyboardKeysWindow* keyboardKeys() const { return m_keyboardKeys; }
@@ -150,4 +150,4 @@ class SideWindows : public QObject {
   QPointer<ListProblemsWindow> m_listProblems;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

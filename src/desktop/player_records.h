@@ -17,7 +17,7 @@ namespace tuvo::records {
 class RecordWriter;
 }
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // The player whose record is kept, and the keeping: one line for each word
 // the toy judges, with the list the word came from, handed to a writer that
@@ -95,4 +95,4 @@ class PlayerRecords : public QObject {
   bool m_rememberTold = false;  // a list that could not be remembered was told, for this player
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -79,10 +79,10 @@ int main(int argc, char* argv[]) {
   }
 
   // A family's own word list, checked before any window opens.
-  std::optional<tuvo::Vocabulary> words;
+  std::optional<tuvo::desktop::LoadedWordList> words;
   if (!line.wordsFile.isEmpty()) {
-    words = tuvo::desktop::OpenWordList(line.wordsFile).words;
-    if (!words) return tuvo::desktop::kUsageExitCode;
+    words = tuvo::desktop::OpenWordList(line.wordsFile);
+    if (!words->words) return tuvo::desktop::kUsageExitCode;
   }
 
   // Without a display Qt would abort with a long message; say it in one line.
@@ -119,7 +119,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&program, &tuvo::desktop::Program::finished, &app, [](int code) { QApplication::exit(code); });
   tuvo::desktop::InstallQuitSignals(&program,
                                [&program](const QString& signal) { program.quit(QStringLiteral("signal ") + signal); });
-  if (words) program.setWordList(std::move(*words), line.wordsFile);
+  if (words) program.setWordList(std::move(*words->words), line.wordsFile, words->warnings);
   if (line.review) {
     QString why;
     if (!program.setReviewRound(&why)) std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(why));

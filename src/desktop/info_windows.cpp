@@ -14,8 +14,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/about.h"
 #include "app/toy_keys.h"
@@ -226,7 +228,17 @@ QStringList ListProblemsWindow::problems() const {
   return m_view->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-SideWindows::SideWindows(QWidget& toy) : QObject(&toy), m_toy(toy) {}
+SideWindows::SideWindows(QWidget& toy) : QObject(&toy), m_toy(toy) { m_toy.installEventFilter(this); }
+
+bool SideWindows::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &m_toy && event->type() == QEvent::Show && !m_inPassing.isEmpty()) {
+    // Once the toy is in its place, for the messages to go beside it.
+    QTimer::singleShot(0, this, [this] {
+      for (const QString& message : std::exchange(m_inPassing, {})) tellInPassing(message);
+    });
+  }
+  return false;
+}
 
 void SideWindows::showKeyboardKeys() {
   if (!m_keyboardKeys) m_keyboardKeys = new KeyboardKeysWindow(KeyboardRows(), &m_toy);
@@ -253,13 +265,42 @@ void SideWindows::showOwn(QWidget& window) {
   ShowBeside(window, &m_toy);
 }
 
-void SideWindows::tell(const QString& message) {
-  if (message.isEmpty()) return;
-  auto* box = new QMessageBox(QMessageBox::Information, tr("TUVO"), message, QMessageBox::Ok, &m_toy);
+namespace {
+
+QMessageBox* MessageBox(const QString& message, QWidget& toy) {
+  auto* box = new QMessageBox(QMessageBox::Information, QObject::tr("TUVO"), message, QMessageBox::Ok, &toy);
   box->setTextFormat(Qt::PlainText);  // it quotes file names and players' names as they are
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
+  return box;
+}
+
+}  // namespace
+
+void SideWindows::tell(const QString& message) {
+  if (message.isEmpty()) return;
+  MessageBox(message, m_toy)->show();
+}
+
+void SideWindows::tellInPassing(const QString& message) {
+  if (message.isEmpty()) return;
+  if (!m_toy.isVisible()) {
+    m_inPassing << message;
+    return;
+  }
+  QMessageBox* box = MessageBox(message, m_toy);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
   box->show();
+}
+
+void SideWindows::tellListWarnings(const QString& path, const QStringList& warnings) {
+  if (warnings.isEmpty()) return;
+  tellInPassing(
+      tr("TUVO plays the words of %1. Worth knowing about this list:\n%2").arg(path, warnings.join(QLatin1Char('\n'))));
+}
+
+void SideWindows::tellDroppedListWarnings(const LoadedWordList& list, const QString& path) {
+  if (list.words) tellListWarnings(path, list.warnings);
 }
 
 }  // namespace tuvo::desktop

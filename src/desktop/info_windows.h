@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "desktop/word_list_intake.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QTableWidget;
@@ -118,14 +120,31 @@ class SideWindows : public QObject {
   // Says `message` in a small window that does not stop the toy; nothing
   // for an empty message.
   void tell(const QString& message);
+  // Says `message` as tell() does, but leaves the focus with the toy: for
+  // news that comes while the child plays (such as the record's), whose
+  // typing must go on reaching the toy, and whose Enter must not close it.
+  // Said while the toy window is hidden (behind the splash), it waits to be
+  // shown beside it.
+  void tellInPassing(const QString& message);
+  // Says in passing that the word list at `path` is in use, with what its
+  // reading found worth knowing (`warnings`, as written to standard error);
+  // nothing when there are no warnings.
+  void tellListWarnings(const QString& path, const QStringList& warnings);
+  // The same for a list dropped on the toy or opened from its menu, when it
+  // is taken (ToyWindow::wordListDropped).
+  void tellDroppedListWarnings(const LoadedWordList& list, const QString& path);
 
   // The windows, once shown.
   KeyboardKeysWindow* keyboardKeys() const { return m_keyboardKeys; }
   AboutWindow* about() const { return m_about; }
   ListProblemsWindow* listProblems() const { return m_listProblems; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget& m_toy;
+  QStringList m_inPassing;  // told while the toy was hidden
   QPointer<KeyboardKeysWindow> m_keyboardKeys;
   QPointer<AboutWindow> m_about;
   QPointer<ListProblemsWindow> m_listProblems;

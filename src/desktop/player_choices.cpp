@@ -55,14 +55,15 @@ void PlayerChoices::useRememberedList() {
   if (path.isEmpty()) return;
   if (const LoadedWordList list = OpenWordList(path); list.words) {
     m_list.use(WordListChoice::File(*list.words, path), ListInUse::Remember::No);
+    m_windows.tellListWarnings(path, list.warnings);
     return;
   }
   // Its problems are on standard error already; the player starts afresh.
   const QString who = m_records.playerName().isEmpty() ? QStringLiteral("the last time") : QStringLiteral("by ") + m_records.playerName();
-  const QString message = QStringLiteral("the word list used %1 (%2) cannot be used any more; the toy plays its own words").arg(who, path);
+  const QString message = QStringLiteral("the word list used %1 (%2) cannot be used any more; the toy plays its built-in words").arg(who, path);
   std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(message));
   emit wordListProblem(message);
-  m_windows.tell(message);
+  m_windows.tellInPassing(message);
   m_list.remember();
 }
 

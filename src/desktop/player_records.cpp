@@ -57,8 +57,20 @@ bool PlayerRecords::switchPlayer(const QString& name, QString* problem) {
   m_folder = QString::fromStdString(player ? records::PlayerFolder(players, *player) : records::DefaultPlayerFolder(players));
   // A player added by name shows in the list from now on, before any word.
   if (player && m_keep) QDir().mkpath(m_folder);
+  m_rememberTold = false;
   m_writer.reset();  // the earlier player's lines are all written first
-  if (m_keep) m_writer = std::make_unique<records::RecordWriter>(RecordFileOf(m_folder));
+  if (m_keep) {
+    records::RecordWriter::Options options;
+    // Told on the writer's thread; said from this object's. A notice still
+    // on its way when this object goes is dropped with it.
+    options.notify = [this](const records::RecordNotice& notice) {
+      QString text = QString::fromStdString(notice.text);
+      if (!text.isEmpty()) text[0] = text[0].toUpper();
+      text += QLatin1Char('.');
+      QMetaObject::invokeMethod(this, [this, text] { emit recordNotice(text); }, Qt::QueuedConnection);
+    };
+    m_writer = std::make_unique<records::RecordWriter>(RecordFileOf(m_folder), std::move(options));
+  }
   emit playerChanged(playerName());
   return true;
 }
@@ -74,7 +86,7 @@ records::Reading ReadAndWarn(const std::string& path) {
 }  // namespace
 
 std::string PlayerRecords::report() const {
-  return records::Report(ReadAndWarn(RecordFileOf(m_folder)).entries, playerName().toStdString(), records::ReportToday());
+  return records::ReportOf(ReadAndWarn(RecordFileOf(m_folder)), playerName().toStdString(), records::ReportToday());
 }
 
 std::optional<Vocabulary> PlayerRecords::reviewList(QString* why) const {
@@ -107,8 +119,13 @@ QString PlayerRecords::rememberedList() const { return QString::fromStdString(re
 
 void PlayerRecords::rememberList(const QString& path) {
   if (!m_keep) return;
-  if (!records::RememberList(m_folder.toStdString(), path.toStdString())) {
-    std::fprintf(stderr, "tuvo: the list in use cannot be remembered in %s\n", m_folder.toLocal8Bit().constData());
+  if (!records::RememberList(m_folder.toStdString(), path.toStdString()) && !m_rememberTold) {
+    m_rememberTold = true;
+    const QString message =
+        QStringLiteral("the word list in use cannot be remembered in %1; the next start takes the list remembered before")
+            .arg(m_folder);
+    std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(message));
+    emit recordNotice(message.left(1).toUpper() + message.mid(1) + QLatin1Char('.'));
   }
 }
 

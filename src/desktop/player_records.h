@@ -57,7 +57,7 @@ class PlayerRecords : public QObject {
   // `problem`, for a name no player may have; nothing changes then.
   bool switchPlayer(const QString& name, QString* problem);
 
-  // The progress report of the player (see records::Report), today being
+  // The progress report of the player (see records::ReportOf), today being
   // records::ReportToday(). Warnings about damaged lines go to standard error.
   std::string report() const;
 
@@ -78,6 +78,12 @@ class PlayerRecords : public QObject {
 
  signals:
   void playerChanged(const QString& name);
+  // What the keeping of the record has to tell the player's grown-up, a
+  // sentence each (records::RecordNotice): it cannot be written and where,
+  // it is behind for want of room and has caught up, or it is left alone;
+  // and the list in use cannot be remembered. Each is told once when it
+  // becomes so, and on standard error too.
+  void recordNotice(const QString& message);
 
  private:
   const QString m_playersFolder;
@@ -86,6 +92,7 @@ class PlayerRecords : public QObject {
   QString m_folder;
   QString m_listName = QString::fromLatin1(kBuiltInList);
   std::unique_ptr<records::RecordWriter> m_writer;
+  bool m_rememberTold = false;  // a list that could not be remembered was told, for this player
 };
 
 }  // namespace tuvo::desktop

@@ -58,7 +58,10 @@ void Program::setPlayer(std::optional<records::PlayerName> player, bool keep) {
   m_records = std::make_unique<PlayerRecords>(QString::fromStdString(records::PlayersFolder()), std::move(player), keep);
 }
 
-void Program::setWordList(Vocabulary words, const QString& path) { m_startList = WordListChoice::File(std::move(words), path); }
+void Program::setWordList(Vocabulary words, const QString& path, const QStringList& warnings) {
+  m_startList = WordListChoice::File(std::move(words), path);
+  m_startListWarnings = warnings;
+}
 
 bool Program::setReviewRound(QString* why) {
   std::optional<Vocabulary> words = m_records->reviewList(why);
@@ -122,12 +125,17 @@ void Program::makeToy() {
   m_choices = new PlayerChoices(*m_toy, *m_list, *m_records, *m_sideWindows, m_toyWindow);
   connect(m_choices, &PlayerChoices::wordListProblem, this, &Program::wordListProblem);
   connect(m_toyWindow, &ToyWindow::wordListDropped, m_choices, &PlayerChoices::useDroppedList);
+  // Nothing a parent must know goes to the terminal alone: a list taken with
+  // warnings, and the record's troubles, are said beside the toy too.
+  connect(m_toyWindow, &ToyWindow::wordListDropped, m_sideWindows, &SideWindows::tellDroppedListWarnings);
+  connect(m_records.get(), &PlayerRecords::recordNotice, m_sideWindows, &SideWindows::tellInPassing);
   auto* menu = new ProgramMenu(*m_toyWindow, *m_choices, *m_list, *m_records, *m_sideWindows);
   connect(menu, &ProgramMenu::quitChosen, this, [this] { quit(QStringLiteral("Quit chosen in the menu")); });
   // After the menu, which shows the list in use and tells a remembered list's
   // trouble. A list the program was started with is the player's from now on.
   if (m_startList) {
     m_list->use(*m_startList, ListInUse::Remember::Yes);
+    m_sideWindows->tellListWarnings(m_startList->path, m_startListWarnings);
   } else {
     m_choices->useRememberedList();
   }

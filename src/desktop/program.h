@@ -49,8 +49,9 @@ class Program : public QObject {
 
   // The list the toy starts with, read from the file at `path`, instead of
   // the one the player used last; remembered for the player's next start.
-  // Call before start().
-  void setWordList(Vocabulary words, const QString& path);
+  // Call before start(). `warnings` (what its reading found worth knowing)
+  // are shown beside the toy once it is up.
+  void setWordList(Vocabulary words, const QString& path, const QStringList& warnings = {});
   // Starts with a review round of the player's missed words instead (see
   // PlayerChoices::startReview); false, with the reason in `why`, if there
   // are too few.
@@ -106,6 +107,7 @@ class Program : public QObject {
   std::unique_ptr<OwnWords> m_ownWords;
   std::unique_ptr<PlayerRecords> m_records;
   std::optional<WordListChoice> m_startList;  // the list to start with, if not the player's own
+  QStringList m_startListWarnings;
   std::unique_ptr<InputGate> m_gate;
   std::unique_ptr<QtHost> m_host;
   std::unique_ptr<Toy> m_toy;

@@ -232,7 +232,8 @@ QWidget* Open(const char* recordPath, const char* player, long today) {
 
   const std::vector<records::Period> periods = records::ProgressPeriods(reading.entries);
   if (periods.empty()) {
-    auto* nothing = new QLabel(QString::fromStdString(records::Report({}, player, day)).trimmed(), window);
+    // No record yet, or none that can be read, and why.
+    auto* nothing = new QLabel(QString::fromStdString(records::ReportOf(reading, player, day)).trimmed(), window);
     nothing->setObjectName("NoRecord");
     nothing->setTextFormat(Qt::PlainText);  // it names the player
     nothing->setWordWrap(true);
@@ -260,6 +261,13 @@ QWidget* Open(const char* recordPath, const char* player, long today) {
   auto* meaning = new QLabel(QObject::tr("A word is missed when the toy spelled it out, or it was right only at the second try."), window);
   meaning->setWordWrap(true);
   layout->addWidget(meaning);
+  if (reading.skipped > 0) {
+    // As the report says it: what was not counted.
+    auto* skipped = new QLabel(QString::fromStdString(records::SkippedNote(reading.skipped)), window);
+    skipped->setObjectName("SkippedLines");
+    skipped->setWordWrap(true);
+    layout->addWidget(skipped);
+  }
   layout->addWidget(buttons);
   window->resize(760, 640);
   return window;

@@ -1,5 +1,6 @@
 #include "records/players.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -10,8 +11,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "records/disk_file.h"
 
 namespace tuvo::records {
 namespace {
@@ -20,6 +22,8 @@ constexpr std::string_view kAllowed = "a player's name has letters, digits, spac
 constexpr std::string_view kNeedsOne = "a player's name needs at least one letter or digit";
 constexpr std::string_view kDefaultFolder = "_default";  // "_" is in no name
 constexpr std::string_view kListFile = "list-in-use";
+// A remembered list is one path: no more than this is read of it.
+constexpr std::size_t kMaxRememberedBytes = 64 * 1024;
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
@@ -155,10 +159,14 @@ std::vector<std::string> ListPlayers(const std::string& players) {
 }
 
 std::string RememberedList(const std::string& playerFolder) {
-  std::ifstream in(std::filesystem::path(playerFolder) / kListFile, std::ios::binary);
-  std::string path;
-  std::getline(in, path);
-  return path;
+  // Whatever stands there, a named pipe never keeps the start waiting.
+  const OpenedFile file = OpenRegularFile((std::filesystem::path(playerFolder) / kListFile).string(), O_RDONLY);
+  if (file.fd < 0) return "";
+  std::string bytes;
+  int error = 0;
+  ReadUpTo(file.fd, kMaxRememberedBytes, bytes, error);
+  ::close(file.fd);
+  return bytes.substr(0, bytes.find_first_of("\r\n"));
 }
 
 bool RememberList(const std::string& playerFolder, const std::string& listPath) {
@@ -170,14 +178,23 @@ bool RememberList(const std::string& playerFolder, const std::string& listPath) 
     return !error;
   }
   std::filesystem::create_directories(folder, error);
+  // Written beside it, then put in its place: the list remembered before
+  // stays whole until the new one is.
   const std::filesystem::path fresh = folder / (std::string(kListFile) + ".new");
-  {
-    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-    out << listPath << '\n';
-    if (!out.flush()) return false;
+  std::filesystem::remove(fresh, error);  // whatever an earlier start left there
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const std::string bytes = listPath + "\n";
+  int writeError = 0;
+  const bool written = WriteAll(fd, bytes, writeError) == bytes.size();
+  const bool closed = ::close(fd) == 0;
+  if (written && closed) std::filesystem::rename(fresh, file, error);
+  if (!written || !closed || error) {
+    // A full disk leaves no empty file behind.
+    std::filesystem::remove(fresh, error);
+    return false;
   }
-  std::filesystem::rename(fresh, file, error);
-  return !error;
+  return true;
 }
 
 }  // namespace tuvo::records

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "app/display_line.h"
+#include "records/disk_file.h"
 
 namespace tuvo::records {
 namespace {
@@ -21,6 +22,7 @@ using Outcome = PlayRecord::Outcome;
 constexpr std::size_t kMaxWarnings = 10;
 
 constexpr std::string_view kHeaderStart = "time (tuvo record ";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kColumns = "\tgame\tlevel\tword\toutcome\ttries\tlist";
 constexpr int kFieldCount = 7;
 
@@ -190,24 +192,46 @@ std::string FormatLine(const PlayRecord& play, std::string_view list, system_clo
   return line;
 }
 
+int HeaderFormat(std::string_view line) {
+  if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  if (!line.starts_with(kHeaderStart)) return 0;
+  line.remove_prefix(kHeaderStart.size());
+  int format = 0;
+  std::size_t digits = 0;
+  while (digits < line.size() && digits < 6 && line[digits] >= '0' && line[digits] <= '9') {
+    format = format * 10 + (line[digits++] - '0');
+  }
+  return digits > 0 && digits < line.size() && line[digits] == ')' ? format : 0;
+}
+
 Reading ReadRecord(std::string_view bytes, std::string_view name) {
   Reading reading;
-  std::size_t skipped = 0;
   int lineNumber = 0;
   const auto skip = [&](const std::string& why) {
-    if (++skipped <= kMaxWarnings) {
+    if (++reading.skipped <= kMaxWarnings) {
       reading.warnings.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": warning: line skipped: " + why);
     }
   };
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());  // a spreadsheet's
+  const std::string header = HeaderLine();
+  const std::string_view ownHeader = std::string_view(header).substr(0, header.size() - 1);
   while (!bytes.empty()) {
     ++lineNumber;
-    const std::size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);  // saved again by a spreadsheet
+    // LF, CR LF (saved again by a spreadsheet) and CR alone each end a line.
+    const std::size_t end = bytes.find_first_of("\r\n");
+    const std::string_view line = bytes.substr(0, end);
+    std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+    if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
+    bytes.remove_prefix(next);
     if (line.empty()) continue;
-    if (line.starts_with(kHeaderStart)) {
-      if (line != std::string_view(HeaderLine()).substr(0, HeaderLine().size() - 1)) {
+    if (const int format = HeaderFormat(line); format != 0) {
+      if (reading.format == 0) reading.format = format;
+      if (format > kRecordFormat) {
+        // Not a line skipped: the lines after it say what can be read.
+        reading.warnings.push_back(std::string(name) + ":" + std::to_string(lineNumber) +
+                                   ": warning: the header of a newer record format (" + std::to_string(format) +
+                                   "): lines this version cannot read are skipped");
+      } else if (line != ownHeader) {
         skip("the header of another record format");
       }
       continue;
@@ -217,34 +241,40 @@ Reading ReadRecord(std::string_view bytes, std::string_view name) {
     if (why.empty()) reading.entries.push_back(std::move(e));
     else skip(why);
   }
-  if (skipped > kMaxWarnings) {
-    reading.warnings.push_back(std::string(name) + ": warning: and " + std::to_string(skipped - kMaxWarnings) +
+  if (reading.skipped > kMaxWarnings) {
+    reading.warnings.push_back(std::string(name) + ": warning: and " + std::to_string(reading.skipped - kMaxWarnings) +
                                " more lines skipped");
   }
   return reading;
 }
 
-Reading ReadRecordFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    return {{}, {path + ": warning: the record cannot be read: " + std::strerror(errno)}};
+Reading ReadRecordFile(const std::string& path, std::size_t limit) {
+  const auto cannot = [&](const std::string& why) {
+    Reading reading;
+    reading.problem = "the record " + path + " cannot be read: " + why;
+    reading.warnings.push_back(path + ": warning: the record cannot be read: " + why);
+    return reading;
+  };
+  const OpenedFile file = OpenRegularFile(path, O_RDONLY);
+  if (file.fd < 0) {
+    if (file.kind.empty() && file.error == ENOENT) return {};
+    return cannot(file.kind.empty() ? file.Why() : "it " + file.Why());
   }
   std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const std::string why = std::strerror(errno);
-      ::close(fd);
-      return {{}, {path + ": warning: the record cannot be read: " + why}};
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return ReadRecord(bytes, path);
+  int error = 0;
+  const ReadEnd end = ReadUpTo(file.fd, limit, bytes, error);
+  ::close(file.fd);
+  if (end == ReadEnd::Error) return cannot(std::strerror(error));
+  if (end == ReadEnd::End) return ReadRecord(bytes, path);
+  // Too long: the lines that end within the limit are read, the rest is not.
+  const std::size_t lastEnd = bytes.find_last_of("\r\n");
+  bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  Reading reading = ReadRecord(bytes, path);
+  const std::string size = limit % (std::size_t{1} << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                                                                : std::to_string(limit) + " bytes";
+  reading.warnings.push_back(path + ": warning: the record is larger than " + size + "; the lines past the first " +
+                             size + " are not read");
+  return reading;
 }
 
 }  // namespace tuvo::records

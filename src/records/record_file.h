@@ -48,20 +48,36 @@ struct Entry {
 // its line end. A tab or line end inside `list` becomes a space.
 std::string FormatLine(const PlayRecord& play, std::string_view list, std::chrono::system_clock::time_point when);
 
+// A record is read up to this many bytes (decades of play); the lines past
+// it are left unread, and a warning says so.
+inline constexpr std::size_t kMaxRecordBytes = std::size_t{256} << 20;
+
 // What a record gave: its good lines in file order, and a warning for each
 // line skipped ("NAME:LINE: warning: ..."), the first few of them.
 struct Reading {
   std::vector<Entry> entries;
   std::vector<std::string> warnings;
+  std::size_t skipped = 0;  // lines that could not be read, all of them
+  int format = 0;           // the record format its header names; 0: no header
+  // Why the file could not be read at all ("PATH is a named pipe, not a
+  // regular file"); empty when it was read, or is not there.
+  std::string problem;
 };
 
-// Reads a record from its bytes; `name` is how warnings name the file. A
-// damaged or foreign line is skipped; every other line is kept.
+// Reads a record from its bytes; `name` is how warnings name the file. Lines
+// end at LF, CR LF or CR alone; a byte order mark before the header says
+// nothing. A damaged or foreign line is skipped; every other line is kept.
 Reading ReadRecord(std::string_view bytes, std::string_view name);
 
-// Reads the record file at `path`; a file that does not exist is an empty
-// record, one that cannot be read is an empty record with a warning.
-Reading ReadRecordFile(const std::string& path);
+// Reads the record file at `path`: only a regular file (a link to one is
+// followed), never waiting to open it, and no more than `limit` bytes of it.
+// A file that does not exist is an empty record; one that cannot be read is
+// an empty record with its `problem`, told in a warning too.
+Reading ReadRecordFile(const std::string& path, std::size_t limit = kMaxRecordBytes);
+
+// The record format a header line names ("time (tuvo record 2)..."): its
+// number, or 0 when `line` is no header. A byte order mark is skipped.
+int HeaderFormat(std::string_view line);
 
 // "2026-12-13" for a day; a day from "2026-12-13" (nothing else).
 std::string FormatDay(Day day);

@@ -1,6 +1,7 @@
 #include "records/report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -187,6 +188,31 @@ std::string Report(const std::vector<Entry>& entries, std::string_view player, D
   MysteryTable(out, entries);
   MissedList(out, entries, today);
   return out;
+}
+
+std::string ReportOf(const Reading& reading, std::string_view player, Day today) {
+  if (!reading.problem.empty()) {
+    std::string problem = reading.problem;
+    problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
+    return problem + ".\n";
+  }
+  const std::string who = player.empty() ? "the player without a name" : std::string(player);
+  const std::string lines = reading.skipped == 1 ? "1 line" : std::to_string(reading.skipped) + " lines";
+  if (reading.entries.empty() && reading.skipped > 0) {
+    return "The record of " + who + " holds no line that can be read: " + lines + " skipped.\n";
+  }
+  std::string out = Report(reading.entries, player, today);
+  if (reading.format > kRecordFormat) {
+    out += "\nThe record was written by a newer version of TUVO (record format " + std::to_string(reading.format) +
+           "): only what this version can read is shown.\n";
+  }
+  if (reading.skipped > 0) out += "\n" + SkippedNote(reading.skipped) + "\n";
+  return out;
+}
+
+std::string SkippedNote(std::size_t skipped) {
+  return (skipped == 1 ? std::string("1 line") : std::to_string(skipped) + " lines") + " of the record could not be read and " +
+         (skipped == 1 ? "was" : "were") + " skipped.";
 }
 
 Day ReportToday() {

@@ -84,6 +84,13 @@ int Percent(int part, int whole);
 // the default player. With no entries it is one line that says so.
 std::string Report(const std::vector<Entry>& entries, std::string_view player, Day today);
 
+// The report of a record as it was read: Report() of its entries, after a
+// line that says why the file could not be read at all, or ending with one
+// that says how many of its lines were skipped.
+std::string ReportOf(const Reading& reading, std::string_view player, Day today);
+// "3 lines of the record could not be read and were skipped." (no line end).
+std::string SkippedNote(std::size_t skipped);
+
 // Today's local date, or the day TUVO_TODAY names (YYYY-MM-DD), so that a
 // fixed record gives a fixed report. A TUVO_TODAY that names no day is
 // reported on standard error and not used.

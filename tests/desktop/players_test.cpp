@@ -8,6 +8,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 #include "desktop/dialogs.h"
@@ -17,6 +22,8 @@
 #include "desktop/program.h"
 #include "desktop/toy_window.h"
 #include "app/word_list_file.h"
+#include "desktop/word_list_intake.h"
+#include "records/disk_file.h"
 #include "records/players.h"
 #include "records/record_file.h"
 #include "records/report.h"
@@ -41,6 +48,18 @@ class PlayersTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(program.toyWindow()));
   }
   static int wordCount(Program& program) { return ToyProbe(*program.toy()).WordList().Size(); }
+  // The messages shown beside the toy, oldest first.
+  static QList<QMessageBox*> messages(Program& program) { return program.toyWindow()->findChildren<QMessageBox*>(); }
+
+  // The records' writes, made to fail as on a full disk while s_diskFull.
+  static inline std::atomic<bool> s_diskFull{false};
+  static ssize_t FullWhenTold(int fd, const void* data, std::size_t size) {
+    if (s_diskFull) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, size);
+  }
 
  private slots:
   void init() {
@@ -104,6 +123,84 @@ class PlayersTest : public QObject {
     QTRY_VERIFY((told = program.toyWindow()->findChild<QMessageBox*>()) != nullptr);
     QCOMPARE(told->textFormat(), Qt::PlainText);
     QVERIFY2(told->text().contains(gone), qPrintable(told->text()));
+  }
+
+  // The record's troubles are said beside the toy, each once, and leave the
+  // focus with the toy: here a full disk, then room again.
+  void aFullDiskIsToldBesideTheToyOnceAndItsCatchingUpToo() {
+    const records::WriteFunction previous = records::SetWriteFunctionForTest(&FullWhenTold);
+    const auto restore = qScopeGuard([previous] {
+      records::SetWriteFunctionForTest(previous);
+      s_diskFull = false;
+    });
+    Program program(QStringList{});
+    program.setPlayer(records::CheckPlayerName("Eve").name, true);
+    open(program);
+    const PlayRecord play{PlayRecord::Game::Spell, "APPLE", "A", {"APPLE"}, PlayRecord::Outcome::RightFirstTry};
+    s_diskFull = true;
+    for (int i = 0; i < 3; ++i) program.records().record(play);
+    QTRY_COMPARE(messages(program).size(), 1);
+    QMessageBox* behind = messages(program).front();
+    QCOMPARE(behind->textFormat(), Qt::PlainText);
+    QVERIFY2(behind->text().startsWith("The disk is full: the record " + program.records().recordPath() + " is behind"),
+             qPrintable(behind->text()));
+    QVERIFY(behind->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    s_diskFull = false;
+    program.records().record(play);
+    QTRY_COMPARE(messages(program).size(), 2);
+    QVERIFY2(messages(program).back()->text().contains("has caught up"), qPrintable(messages(program).back()->text()));
+    QTest::qWait(50);
+    QCOMPARE(messages(program).size(), 2);  // each said once
+    QCOMPARE(records::ReadRecordFile(program.records().recordPath().toStdString()).entries.size(), 4u);
+  }
+
+  // A list in use that cannot be remembered for the next start is said
+  // once, beside the toy once it is up.
+  void aListThatCannotBeRememberedIsToldOnce() {
+    const records::WriteFunction previous = records::SetWriteFunctionForTest(&FullWhenTold);
+    const auto restore = qScopeGuard([previous] {
+      records::SetWriteFunctionForTest(previous);
+      s_diskFull = false;
+    });
+    const QString list = m_dir.filePath(QStringLiteral("week 13.txt"));
+    const Vocabulary words = *ReadWordList("ant\nbee\ncat\ndog\neagle\n", "w").words;
+    s_diskFull = true;
+    Program program(QStringList{});
+    program.setPlayer(records::CheckPlayerName("Fay").name, true);
+    program.setWordList(words, list);
+    open(program);
+    QTRY_COMPARE(messages(program).size(), 1);
+    const QString told = messages(program).front()->text();
+    QVERIFY2(told.startsWith("The word list in use cannot be remembered in " + program.records().folder()), qPrintable(told));
+    program.list()->use(WordListChoice::File(words, list), ListInUse::Remember::Yes);
+    QTest::qWait(50);
+    QCOMPARE(messages(program).size(), 1);
+    QVERIFY(!QFile::exists(QDir(program.records().folder()).filePath(QStringLiteral("list-in-use.new"))));
+  }
+
+  // A list taken with a warning says so beside the toy, from the command
+  // line as from a drop, and not on standard error alone.
+  void aListTakenWithAWarningIsToldBesideTheToy() {
+    const QString list = m_dir.filePath(QStringLiteral("short words.txt"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("ant\nbee\ncat\ndog\n");
+    file.close();
+    const LoadedWordList loaded = LoadWordListFile(list);
+    QVERIFY(loaded.words);
+    QCOMPARE(loaded.warnings.size(), 1);
+    Program program(QStringList{});
+    program.setPlayer(std::nullopt, false);
+    program.setWordList(*loaded.words, list, loaded.warnings);
+    open(program);
+    QTRY_COMPARE(messages(program).size(), 1);
+    const QString told = messages(program).front()->text();
+    QVERIFY2(told.contains(list) && told.contains(loaded.warnings.front()), qPrintable(told));
+
+    emit program.toyWindow()->wordListDropped(loaded, list);
+    QTRY_COMPARE(messages(program).size(), 2);
+    QCOMPARE(program.list()->name(), QStringLiteral("short words.txt"));
   }
 
   void aReviewRoundNeedsFourMissedWordsAndGivesEveryLevelAllOfThem() {

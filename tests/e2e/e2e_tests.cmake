@@ -64,3 +64,16 @@ set_tests_properties(e2e.own_words PROPERTIES
   LABELS e2e
   TIMEOUT 180
   ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>;TUVO_DROP=$<TARGET_FILE:tuvo-e2e-drop>")
+
+# The record under a disk's faults: a full disk (a small tmpfs as root, else
+# the write seam below), unreadable and damaged records, a list with warnings.
+if(NOT TARGET tuvo-e2e-full-disk)
+  add_library(tuvo-e2e-full-disk MODULE ${CMAKE_CURRENT_LIST_DIR}/full_disk.cpp)
+  target_link_libraries(tuvo-e2e-full-disk PRIVATE ${CMAKE_DL_LIBS})
+endif()
+add_test(NAME e2e.record_faults COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/record_faults.sh)
+add_test(NAME e2e.record_faults.seam COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/record_faults.sh seam)
+set_tests_properties(e2e.record_faults e2e.record_faults.seam PROPERTIES
+  LABELS e2e
+  TIMEOUT 180
+  ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>;TUVO_FULL_DISK=$<TARGET_FILE:tuvo-e2e-full-disk>")

@@ -11,6 +11,8 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "progress/progress_loader.h"
@@ -184,6 +186,28 @@ class ProgressTest : public QObject {
     QVERIFY(line != nullptr);
     QCOMPARE(line->text(), QStringLiteral("No record yet for Ben: no word has been played under this name."));
     QVERIFY(window->findChild<QChartView*>() == nullptr);
+  }
+
+  // What cannot be read is said in the window, as the report says it.
+  void aRecordThatCannotBeReadIsToldSo() {
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.tsv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto unreadable = open(pipe.toStdString(), "Ben");  // returns: nothing waits on the pipe
+    auto* line = unreadable->findChild<QLabel*>(QStringLiteral("NoRecord"));
+    QVERIFY(line != nullptr);
+    QCOMPARE(line->text(), "The record " + pipe + " cannot be read: it is a named pipe, not a regular file.");
+
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged.tsv"));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("time (tuvo record 1)\tgame\tlevel\tword\toutcome\ttries\tlist\r\n"
+               "2026-12-13T10:00:00+00:00\tspell\tA\tAPPLE\tright first try\tAPPLE\tbuilt-in\r\n"
+               "garbage\r\n2026-12-13T10:01:00+00:00\tspell\tA\tHO");
+    file.close();
+    const auto window = open(damaged.toStdString(), "Ben");
+    auto* skipped = window->findChild<QLabel*>(QStringLiteral("SkippedLines"));
+    QVERIFY(skipped != nullptr);
+    QCOMPARE(skipped->text(), QStringLiteral("2 lines of the record could not be read and were skipped."));
   }
 
   void aModuleThatCannotBeLoadedSaysWhy() {

@@ -1,6 +1,7 @@
 #include "records/players.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "disk_faults.h"
 #include "scratch_folder.h"
 
 namespace tuvo::records {
@@ -130,6 +132,23 @@ TEST_F(PlayersTest, TheListInUseIsRememberedForTheNextStart) {
   // A folder that cannot be made changes nothing and says so.
   std::ofstream(folder / "Cara") << "a file where the folder should be";
   EXPECT_FALSE(RememberList((folder / "Cara").string(), "/home/family/week 12.txt"));
+}
+
+// A full disk leaves the list remembered before as it was, and no empty
+// file of the new one behind; a named pipe in its place keeps no start waiting.
+TEST_F(PlayersTest, TheListInUseOnAFullDiskOrAPipe) {
+  const fs::path anna = folder / "Anna";
+  ASSERT_TRUE(RememberList(anna.string(), "/home/family/week 11.txt"));
+  {
+    FullDisk disk;
+    FullDisk::mode = FullDisk::Mode::Full;
+    EXPECT_FALSE(RememberList(anna.string(), "/home/family/week 12.txt"));
+  }
+  EXPECT_FALSE(fs::exists(anna / "list-in-use.new"));
+  EXPECT_EQ(RememberedList(anna.string()), "/home/family/week 11.txt");
+  fs::remove(anna / "list-in-use");
+  ASSERT_EQ(::mkfifo((anna / "list-in-use").c_str(), 0600), 0);
+  EXPECT_EQ(RememberedList(anna.string()), "");
 }
 
 TEST(PlayersFolder, FollowsXdgDataHome) {

@@ -1,15 +1,22 @@
 #include "records/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace tuvo::records {
 namespace {
 
+namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 using Game = PlayRecord::Game;
 using Outcome = PlayRecord::Outcome;
@@ -111,7 +118,7 @@ TEST(RecordFile, DamagedAndForeignLinesAreSkippedWithAWarningAndTheRestKept) {
        "a try is not capitals A to Z and apostrophes"},
       {"a guess of two letters", "2026-12-01T17:00:00+01:00\tmystery\t\tLITTLE\twon\tL,IT\tbuilt-in",
        "a guess is not one letter A to Z"},
-      {"the header of a later format", "time (tuvo record 2)\tgame\tlevel\tword\toutcome\ttries\tlist\tmore",
+      {"the header of this format with other columns", "time (tuvo record 1)\tgame\tword",
        "the header of another record format"},
       {"a line of another program", "Name,Score\r", "it has 1 column, not 7"},
       {"the header again, where two programs began the file at once", HeaderLine().substr(0, HeaderLine().size() - 1), ""},
@@ -160,6 +167,128 @@ TEST(RecordFile, Days) {
   EXPECT_EQ(FormatDay(*ParseDay("2024-02-29")), "2024-02-29");
   const char* refused[] = {"2023-02-29", "2026-13-01", "2026-1-01", "26-12-01", "2026-12-01x", "", "2026/12/01"};
   for (const char* text : refused) EXPECT_FALSE(ParseDay(text).has_value()) << text;
+}
+
+const std::string kApple = "2026-12-01T17:00:00+01:00\tspell\tA\tAPPLE\tright first try\tAPPLE\tbuilt-in";
+const std::string kFive = "2026-12-01T17:00:09+01:00\tspell\tA\tFIVE\tspelled out\tFIV,FVE\tbuilt-in";
+
+// However a spreadsheet or another system saved the record, its lines are read.
+TEST(RecordFile, LinesEndAtLfCrLfOrCrAloneAndAByteOrderMarkSaysNothing) {
+  const std::string header = HeaderLine().substr(0, HeaderLine().size() - 1);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"LF", header + "\n" + kApple + "\n" + kFive + "\n"},
+      {"CR LF", header + "\r\n" + kApple + "\r\n" + kFive + "\r\n"},
+      {"CR alone", header + "\r" + kApple + "\r" + kFive + "\r"},
+      {"all three, and blank lines", header + "\r\n\r\n" + kApple + "\r\r" + kFive},
+      {"a byte order mark first", "\xEF\xBB\xBF" + header + "\r\n" + kApple + "\r\n" + kFive + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Reading r = ReadRecord(c.bytes, "r.tsv");
+    EXPECT_EQ(r.warnings, Lines{}) << c.name;
+    EXPECT_EQ(r.format, 1) << c.name;
+    ASSERT_EQ(r.entries.size(), 2u) << c.name;
+    EXPECT_EQ(r.entries[0].play.word, "APPLE") << c.name;
+    EXPECT_EQ(r.entries[1].play.word, "FIVE") << c.name;
+    EXPECT_EQ(r.entries[1].list, "built-in") << c.name;  // no CR left on the last column
+  }
+}
+
+// Whatever the damage, the good lines are kept and the rest counted.
+TEST(RecordFile, ADamagedRecordKeepsItsGoodLinesAndCountsTheOthers) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) % 256);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t skipped;
+    std::string warning;  // the first one
+  } cases[] = {
+      {"cut in the middle of its last line", HeaderLine() + kApple + "\n" + kFive + "\n" + kFive.substr(0, 30), 1,
+       "r.tsv:4: warning: line skipped: it has 2 columns, not 7"},
+      {"binary garbage in the middle", HeaderLine() + kApple + "\n" + garbage + "\n" + kFive + "\n", 0, ""},
+      {"a line of 1 MB", HeaderLine() + kApple + "\n" + std::string(1 << 20, 'A') + "\n" + kFive + "\n", 1,
+       "r.tsv:3: warning: line skipped: it has 1 column, not 7"},
+      {"a NUL inside a line", HeaderLine() + kApple + "\n" + kFive.substr(0, 36) + '\0' + kFive.substr(36) + "\n" + kFive, 1,
+       "r.tsv:3: warning: line skipped: the word is not capitals A to Z and apostrophes"},
+  };
+  for (const auto& c : cases) {
+    const Reading r = ReadRecord(c.bytes, "r.tsv");
+    ASSERT_GE(r.entries.size(), 2u) << c.name;
+    EXPECT_EQ(r.entries.front().play.word, "APPLE") << c.name;
+    EXPECT_EQ(r.entries.back().play.word, "FIVE") << c.name;
+    if (c.warning.empty()) {
+      EXPECT_GT(r.skipped, 0u) << c.name;  // however many lines the garbage makes
+      EXPECT_EQ(r.entries.size(), 2u) << c.name;
+    } else {
+      EXPECT_EQ(r.skipped, c.skipped) << c.name;
+      ASSERT_FALSE(r.warnings.empty()) << c.name;
+      EXPECT_EQ(r.warnings.front(), c.warning) << c.name;
+    }
+    for (const std::string& w : r.warnings) EXPECT_LT(w.size(), 200u) << c.name << ": a warning quotes no damage";
+  }
+}
+
+TEST(RecordFile, ANewerFormatIsNamedAndWhatCanBeReadIsRead) {
+  EXPECT_EQ(HeaderFormat("time (tuvo record 1)\tgame"), 1);
+  EXPECT_EQ(HeaderFormat("\xEF\xBB\xBFtime (tuvo record 12)\tgame\tmore"), 12);
+  for (const char* none : {"time (tuvo record )", "time (tuvo record 2", "time", "", "2026-12-01T17:00:00+01:00"}) {
+    EXPECT_EQ(HeaderFormat(none), 0) << none;
+  }
+  const Reading r = ReadRecord("time (tuvo record 2)\tgame\tlevel\tword\toutcome\ttries\tlist\tmood\n" + kApple + "\n", "r.tsv");
+  EXPECT_EQ(r.format, 2);
+  EXPECT_EQ(r.entries.size(), 1u);
+  EXPECT_EQ(r.skipped, 0u);
+  EXPECT_EQ(r.warnings, Lines{"r.tsv:1: warning: the header of a newer record format (2): lines this version cannot read "
+                              "are skipped"});
+  // Further down the file, as two programs of different versions would leave it.
+  const Reading later = ReadRecord(HeaderLine() + kApple + "\ntime (tuvo record 2)\tgame\tmore\n" + kFive + "\n", "r.tsv");
+  EXPECT_EQ(later.format, 1);
+  EXPECT_EQ(later.entries.size(), 2u);
+  EXPECT_EQ(later.warnings, Lines{"r.tsv:3: warning: the header of a newer record format (2): lines this version cannot "
+                                  "read are skipped"});
+}
+
+using RecordFileOnDisk = ScratchFolderTest;
+
+// Only a regular file is read, and opening one never waits: a named pipe
+// would keep --report waiting for ever, a device could be read for ever.
+TEST_F(RecordFileOnDisk, OnlyARegularFileIsReadAndNothingWaits) {
+  const fs::path pipe = folder / "pipe.tsv", zero = folder / "zero.tsv", inside = folder / "folder.tsv";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero);
+  fs::create_directory(inside);
+  const struct {
+    fs::path path;
+    std::string what;
+  } cases[] = {{pipe, "it is a named pipe, not a regular file"},
+               {zero, "it is a character device, not a regular file"},
+               {inside, "it is a folder, not a regular file"}};
+  for (const auto& c : cases) {
+    const Reading r = ReadRecordFile(c.path.string());
+    EXPECT_TRUE(r.entries.empty());
+    EXPECT_EQ(r.problem, "the record " + c.path.string() + " cannot be read: " + c.what);
+    EXPECT_EQ(r.warnings, Lines{c.path.string() + ": warning: the record cannot be read: " + c.what});
+  }
+  // A link to a regular file is followed.
+  std::ofstream(folder / "real.tsv") << HeaderLine() << kApple << "\n";
+  fs::create_symlink(folder / "real.tsv", folder / "link.tsv");
+  EXPECT_EQ(ReadRecordFile((folder / "link.tsv").string()).entries.size(), 1u);
+}
+
+TEST_F(RecordFileOnDisk, NoMoreThanTheLimitIsReadAndTheLinesPastItAreNamed) {
+  const fs::path path = folder / "record.tsv";
+  std::ofstream(path) << HeaderLine() << kApple << "\n" << kFive << "\n" << kApple << "\n";
+  // The limit falls inside the third line: two lines are read, none skipped.
+  const std::size_t limit = HeaderLine().size() + 2 * (kApple.size() + 1) + 10;
+  const Reading r = ReadRecordFile(path.string(), limit);
+  ASSERT_EQ(r.entries.size(), 2u);
+  EXPECT_EQ(r.skipped, 0u);
+  EXPECT_EQ(r.warnings, Lines{path.string() + ": warning: the record is larger than " + std::to_string(limit) +
+                              " bytes; the lines past the first " + std::to_string(limit) + " bytes are not read"});
+  EXPECT_EQ(kMaxRecordBytes, std::size_t{256} << 20);
 }
 
 }  // namespace

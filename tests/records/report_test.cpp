@@ -86,6 +86,26 @@ TEST(Report, APlayerWithNoRecordGetsOneLine) {
   EXPECT_EQ(Report({}, "", kToday), "No record yet: no word has been played without a player's name.\n");
 }
 
+// What could not be read is said: the whole file, or how many lines.
+TEST(Report, SaysWhatItCouldNotRead) {
+  const std::string good = "2026-12-13T08:00:00+01:00\tspell\tD\tEAGLE\tright first try\tEAGLE\tbuilt-in\n";
+  const Lines some = SplitLines(ReportOf(ReadRecord(good + "garbage\r\n\x01\x02\n" + good, "r.tsv"), "Anna", kToday));
+  EXPECT_EQ(some.front(), "Progress of Anna, up to 2026-12-13");
+  EXPECT_EQ(some.back(), "2 lines of the record could not be read and were skipped.");
+  EXPECT_EQ(ReportOf(ReadRecord("garbage\n", "r.tsv"), "Anna", kToday),
+            "The record of Anna holds no line that can be read: 1 line skipped.\n");
+  Reading unreadable;
+  unreadable.problem = "the record /r.tsv cannot be read: it is a named pipe, not a regular file";
+  EXPECT_EQ(ReportOf(unreadable, "", kToday), "The record /r.tsv cannot be read: it is a named pipe, not a regular file.\n");
+  EXPECT_EQ(ReportOf(ReadRecord(good, "r.tsv"), "Anna", kToday), Report(ReadRecord(good, "r.tsv").entries, "Anna", kToday));
+  const Lines newer = SplitLines(ReportOf(ReadRecord("time (tuvo record 2)\tgame\tmore\n" + good + "a line of format 2\n", "r.tsv"),
+                                          "Anna", kToday));
+  EXPECT_EQ(Lines(newer.end() - 3, newer.end()),
+            (Lines{"The record was written by a newer version of TUVO (record format 2): only what this version can read "
+                   "is shown.",
+                   "", "1 line of the record could not be read and was skipped."}));
+}
+
 TEST(Report, AMonthWithoutMissesSaysSo) {
   const Reading r = ReadRecord("2026-12-13T08:00:00+01:00\tspell\tD\tEAGLE\tright first try\tEAGLE\tbuilt-in\n", "r.tsv");
   const Lines lines = SplitLines(Report(r.entries, "", kToday));

@@ -10,6 +10,7 @@
 #include "art/artwork.h"
 #include "sound/clip_player.h"
 #include "desktop/dialogs.h"
+#include "desktop/held_keys.h"
 #include "desktop/info_windows.h"
 #include "desktop/input_gate.h"
 #include "desktop/list_in_use.h"
@@ -78,6 +79,10 @@ Program::~Program() {
 
 void Program::start() {
   InstallFontSubstitutes();
+  // A held key then comes as presses and one release: nothing in the program
+  // (a key zone's Space, which acts on the release, least of all) mistakes a
+  // repeat for a new press.
+  UseDetectableAutoRepeat();
 
   // The splash goes up before anything else is made.
   m_splash = new SplashWindow;

@@ -177,7 +177,7 @@ void ToyWindow::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 // A keyboard key that presses a face key clicks its zone, exactly as the
-// mouse does; a held key presses once.
+// mouse does; a held key presses once, however the window system repeats it.
 void ToyWindow::keyPressEvent(QKeyEvent* event) {
   const std::optional<Key> key = FaceKeyFor(*event);
   if (!key) {
@@ -185,7 +185,12 @@ void ToyWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
-  if (!event->isAutoRepeat()) clickZone(*key);
+  if (!m_heldKeys.pressIsRepeat(*event)) clickZone(*key);
+}
+
+void ToyWindow::keyReleaseEvent(QKeyEvent* event) {
+  m_heldKeys.released(*event);
+  QWidget::keyReleaseEvent(event);
 }
 
 void ToyWindow::hideEvent(QHideEvent* event) {
@@ -245,6 +250,8 @@ void ToyWindow::openWordListDialog() {
 QFileDialog* ToyWindow::wordListDialog() const { return m_listDialog; }
 
 bool ToyWindow::event(QEvent* event) {
+  // Keys let go while another window had the keyboard were never seen here.
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) m_heldKeys.clear();
   if (event->type() == ToyInputEvent::eventType()) {
     if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->list(), drop->path());
     if (const auto* turn = dynamic_cast<const ToyTurnEvent*>(event)) runAsClick([turn] { turn->run(); });

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/toy_keys.h"
+#include "desktop/held_keys.h"
 #include "desktop/toy_view.h"
 #include "desktop/window_drag.h"
 #include "desktop/word_list_intake.h"
@@ -103,6 +104,7 @@ class ToyWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -127,6 +129,7 @@ class ToyWindow : public QWidget {
   QRegion m_outline;  // at the current zoom
   bool m_outlined = false;
   int m_clickDepth = 0;
+  HeldKeys m_heldKeys;
   WindowDrag m_drag;
   ToyViewKeeper m_view;
 };

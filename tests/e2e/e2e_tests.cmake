@@ -8,6 +8,7 @@ set(tuvo_e2e_scenarios
   drag            # dragging the bare face moves the window with the pointer (no window manager)
   zoom            # Ctrl+plus/minus/0, clicks at 175 %, zoom and place kept between runs
   keyboard_word   # a word typed with xdotool key, Return, the praise
+  held_key        # a held key presses once, the cores busy (plain Xvfb)
   screen_reader   # the accessibility tree over AT-SPI: forty buttons, the display's text, Tab, the menu
   menu            # the menu by mouse and keyboard under openbox, also while the toy speaks; F1, Ctrl+Q
   farewell        # OFF, the farewell's button, exit code 0

@@ -24,6 +24,7 @@
 #include "desktop/toy_view.h"
 #include "desktop/trace.h"
 #include "desktop/window_place.h"
+#include "desktop/word_list_dialog.h"
 
 namespace tuvo::ui {
 namespace {
@@ -233,18 +234,10 @@ void ToyWindow::takeWordListFile(const QString& path) {
 // "Open word list" brings the same dialog to the front.
 void ToyWindow::openWordListDialog() {
   if (!m_listDialog) {
-    m_listDialog = new QFileDialog(this, tr("Open word list \u2013 TUVO"));
-    m_listDialog->setObjectName(QStringLiteral("openWordList"));
-    m_listDialog->setFileMode(QFileDialog::ExistingFile);
-    m_listDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_listDialog->setNameFilters({tr("Word lists (*.txt)"), tr("All files (*)")});
-    m_listDialog->setDirectory(QDir::homePath());
-    m_listDialog->setWindowModality(Qt::NonModal);
+    m_listDialog = new WordListDialog(*this);
     connect(m_listDialog, &QFileDialog::fileSelected, this, &ToyWindow::takeWordListFile);
   }
-  m_listDialog->show();
-  m_listDialog->raise();
-  m_listDialog->activateWindow();
+  m_listDialog->showAndRaise();
 }
 
 QFileDialog* ToyWindow::wordListDialog() const { return m_listDialog; }

@@ -25,6 +25,7 @@ class InputGate;
 class KeyPressLook;
 class KeyZone;
 class ToyMenu;
+class WordListDialog;
 
 // The toy window: the face picture cut to the case's outline, forty key zones
 // and the display line. It turns zone clicks and keyboard keys into the toy's
@@ -124,7 +125,7 @@ class ToyWindow : public QWidget {
   QImage m_face;
   KeyPressLook* m_look = nullptr;
   ToyMenu* m_menu = nullptr;
-  QPointer<QFileDialog> m_listDialog;
+  QPointer<WordListDialog> m_listDialog;
   int m_zoom = 100;
   QRegion m_outline;  // at the current zoom
   bool m_outlined = false;

@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -25,6 +27,7 @@
 #include "desktop/input_gate.h"
 #include "desktop/key_zone.h"
 #include "desktop/keyboard_map.h"
+#include "desktop/list_in_use.h"
 #include "desktop/word_list_intake.h"
 #include "desktop/program_keys.h"
 #include "desktop/program.h"
@@ -103,6 +106,8 @@ class MenuTest : public QObject {
   void aWindowLargerThanTheScreenIsShownWhole();
   void menuOpensAtOnceWhileTheToySpeaksAndAListWaitsItsTurn();
   void quitActsAtOnceWhileTheToySpeaks();
+  void listDialogEndsWithNothingHoldingTheKeys_data();
+  void listDialogEndsWithNothingHoldingTheKeys();
   void f1OpensTheKeyboardKeysAndNeverOff();
   void zoomKeepsTheWholeToyOnTheScreen();
   void refusedListBeepsAndShowsItsReasons();
@@ -391,6 +396,52 @@ void MenuTest::menuOpensAtOnceWhileTheToySpeaksAndAListWaitsItsTurn() {
   QVERIFY(listWaits);
   QCOMPARE(order, (QStringList{"Go", "list", "Off"}));
   QTRY_VERIFY(rig.program.farewell() && rig.program.farewell()->isVisible());
+}
+
+// However "Open word list" ends, with its name field's completions up or not,
+// no popup is left holding the keyboard and the toy is the active window, its
+// keys pressing its keys again.
+void MenuTest::listDialogEndsWithNothingHoldingTheKeys_data() {
+  QTest::addColumn<bool>("chosen");
+  QTest::addColumn<bool>("completionsUp");
+  QTest::newRow("chosen, completions up") << true << true;
+  QTest::newRow("chosen") << true << false;
+  QTest::newRow("cancelled, completions up") << false << true;
+  QTest::newRow("cancelled") << false << false;
+}
+
+void MenuTest::listDialogEndsWithNothingHoldingTheKeys() {
+  QFETCH(bool, chosen);
+  QFETCH(bool, completionsUp);
+  ListFile list("ostrich\npelican\nleopard\nbeaver\n");
+  ProgramRig rig;
+  QVERIFY(rig.ready());
+  rig.type(Qt::Key_O, Qt::ControlModifier);
+  QFileDialog* dialog = rig.toy->wordListDialog();
+  QVERIFY(dialog);
+  QVERIFY(QTest::qWaitForWindowActive(dialog));
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  QVERIFY(name);
+  name->setText(list.path);  // as typed
+  QMenu completions(dialog);  // stands for the name field's completions
+  completions.addAction(QStringLiteral("our words.txt"));
+  if (completionsUp) {
+    completions.popup(dialog->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(&completions));
+    QCOMPARE(QApplication::activePopupWidget(), &completions);
+  }
+  if (chosen) {
+    static_cast<QDialog*>(dialog)->accept();
+    qWarning() << "DBG after" << dialog->isVisible() << QApplication::activeModalWidget();  // as its Open button does
+  } else {
+    dialog->reject();
+  }
+  QVERIFY(!QApplication::activePopupWidget());
+  QVERIFY(!dialog->isVisible());
+  QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(rig.toy.data()));
+  rig.type(Qt::Key_F10);
+  QTRY_COMPARE(rig.program.toy()->DisplayText(), std::string("SPELL  A"));
+  QCOMPARE(rig.program.list()->name(), chosen ? QStringLiteral("our words.txt") : QStringLiteral("built-in"));
 }
 
 // Quit does not wait for the toy: it ends the program as closing the window does.

@@ -11,6 +11,7 @@ set(tuvo_e2e_scenarios
   held_key        # a held key presses once, the cores busy (plain Xvfb)
   screen_reader   # the accessibility tree over AT-SPI: forty buttons, the display's text, Tab, the menu
   menu            # the menu by mouse and keyboard under openbox, also while the toy speaks; F1, Ctrl+Q
+  list_dialog_keys  # Open word list by keyboard under openbox, then a word of the list played from the keyboard
   farewell        # OFF, the farewell's button, exit code 0
   fault_sounds    # no sounds folder; missing and broken clips
   fault_font      # no fonts on the system at all

@@ -7,6 +7,7 @@ set(tuvo_e2e_scenarios
   mystery_and_code  # a Mystery Word game to its end, a Secret Code round trip
   drag            # dragging the bare face moves the window with the pointer (no window manager)
   zoom            # Ctrl+plus/minus/0, clicks at 175 %, zoom and place kept between runs
+  small_screen    # 800x600 under openbox: a larger screen's place pulled inside, --progress fits
   keyboard_word   # a word typed with xdotool key, Return, the praise
   held_key        # a held key presses once, the cores busy (plain Xvfb)
   screen_reader   # the accessibility tree over AT-SPI: forty buttons, the display's text, Tab, the menu

@@ -194,14 +194,16 @@ _e2e_name_frames() {
 # ---------------------------------------------------------------- servers
 
 # Starts an Xvfb on the first free display (the server picks it itself) with a
-# black root window, and exports DISPLAY.
+# black root window, 1280x1024 unless a size is given (`e2e_start_x 800x600`),
+# and exports DISPLAY.
 e2e_start_x() {
+  local size=${1:-1280x1024}
   e2e_need Xvfb xdotool xwininfo
   local file=$E2E_DIR/display
   : >"$file"
   # -noreset: a server whose last client leaves resets, turning away whoever
   # connects meanwhile; between two steps of a test nothing may be connected.
-  Xvfb -displayfd 3 -noreset -nolisten tcp -br -screen 0 1280x1024x24 3>"$file" 2>"$E2E_DIR/xvfb.log" &
+  Xvfb -displayfd 3 -noreset -nolisten tcp -br -screen 0 "${size}x24" 3>"$file" 2>"$E2E_DIR/xvfb.log" &
   E2E_XVFB_PID=$!
   _e2e_display_ready() { [[ -s $file ]] && grep -q '^[0-9]' "$file"; }
   e2e_poll 15 _e2e_display_ready || e2e_fail "Xvfb did not start: $(tail -n 3 "$E2E_DIR/xvfb.log")"

@@ -197,6 +197,8 @@ class UiTest : public QObject {
   void zoomShortcuts();
   void savedPlaceCountsOnlyOnAScreen_data();
   void savedPlaceCountsOnlyOnAScreen();
+  void savedPlaceIsPulledInsideItsScreen_data();
+  void savedPlaceIsPulledInsideItsScreen();
   void zoomAndPlaceAreRememberedBetweenRuns();
   void settingsFileIsUsedOnlyIfRegular_data();
   void settingsFileIsUsedOnlyIfRegular();
@@ -1035,6 +1037,48 @@ void UiTest::savedPlaceCountsOnlyOnAScreen() {
   QFETCH(bool, onScreen);
   const QList<QRect> screens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1200)};
   QCOMPARE(IsOnAScreen(window, screens), onScreen);
+}
+
+// A saved place comes back whole on the screens there are now: moved in
+// only as far as it must be, its zoom cut to what its screen holds; a place
+// that shows too little anywhere gives way to centring.
+void UiTest::savedPlaceIsPulledInsideItsScreen_data() {
+  QTest::addColumn<QList<QRect>>("screens");  // free areas; the first is the fallback
+  QTest::addColumn<int>("zoom");
+  QTest::addColumn<QPoint>("saved");
+  QTest::addColumn<int>("zoomNow");
+  QTest::addColumn<std::optional<QPoint>>("placeNow");
+  const QList<QRect> large{QRect(0, 0, 1280, 1024)};
+  const QList<QRect> small{QRect(0, 0, 800, 600)};
+  const QList<QRect> twoScreens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1200)};
+  const QList<QRect> topPanel{QRect(0, 30, 800, 570)};
+  using Place = std::optional<QPoint>;
+  QTest::newRow("whole where it was") << large << 100 << QPoint(100, 50) << 100 << Place(QPoint(100, 50));
+  QTest::newRow("from a larger screen, pulled in") << small << 100 << QPoint(700, 400) << 100 << Place(QPoint(419, 65));
+  QTest::newRow("48 px showing, pulled in whole") << small << 100 << QPoint(752, 100) << 100 << Place(QPoint(419, 65));
+  QTest::newRow("less than 48 px showing, centred") << small << 100 << QPoint(760, 100) << 100 << Place();
+  QTest::newRow("far away, centred") << large << 100 << QPoint(-5000, -5000) << 100 << Place();
+  QTest::newRow("too large, cut and pulled up") << large << 300 << QPoint(300, 200) << 191 << Place(QPoint(300, 2));
+  QTest::newRow("too large with no place, cut") << large << 300 << QPoint(-5000, 0) << 191 << Place();
+  QTest::newRow("on the second screen") << twoScreens << 100 << QPoint(1500, 100) << 100 << Place(QPoint(1500, 100));
+  QTest::newRow("across two, onto the one showing more") << twoScreens << 100 << QPoint(1100, 100) << 100
+                                                          << Place(QPoint(1280, 100));
+  QTest::newRow("under a panel, moved below it") << topPanel << 100 << QPoint(10, 0) << 100 << Place(QPoint(10, 30));
+}
+
+void UiTest::savedPlaceIsPulledInsideItsScreen() {
+  QFETCH(QList<QRect>, screens);
+  QFETCH(int, zoom);
+  QFETCH(QPoint, saved);
+  QFETCH(int, zoomNow);
+  QFETCH(std::optional<QPoint>, placeNow);
+  const ToyView placed = PlacedView({zoom, saved}, screens, screens.first());
+  QCOMPARE(placed.zoomPercent, zoomNow);
+  QCOMPARE(placed.position, placeNow);
+  if (placed.position) {
+    const QRect window(*placed.position, ToyWindowSize(placed.zoomPercent));
+    QVERIFY(std::any_of(screens.begin(), screens.end(), [&](const QRect& screen) { return screen.contains(window); }));
+  }
 }
 
 void UiTest::zoomAndPlaceAreRememberedBetweenRuns() {

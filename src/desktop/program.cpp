@@ -127,7 +127,8 @@ void Program::makeToy() {
   m_choices = new PlayerChoices(*m_toy, *m_list, *m_records, *m_sideWindows, m_toyWindow);
   connect(m_choices, &PlayerChoices::wordListProblem, this, &Program::wordListProblem);
   connect(m_toyWindow, &ToyWindow::wordListDropped, m_choices, &PlayerChoices::useDroppedList);
-  auto* menu = new ProgramMenu(*m_toyWindow, *m_choices, *m_list, *m_records, *m_sideWindows);
+  auto* menu = new ProgramMenu(*m_toyWindow, *m_choices, *m_list, *m_records, *m_sideWindows,
+                               PlayerRemoval(QString::fromStdString(records::PlayersFolder())));
   connect(menu, &ProgramMenu::quitChosen, this, [this] { quit(QStringLiteral("Quit chosen in the menu")); });
   // After the menu, which shows the list in use and tells a remembered list's
   // trouble. A list the program was started with is the player's from now on.

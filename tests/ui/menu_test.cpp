@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QSettings>
 #include <QScopeGuard>
 
 #include "app/toy.h"
@@ -94,6 +95,9 @@ class MenuTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Each case starts from no remembered zoom or place: a case that zooms
+  // would otherwise leave its zoom to the next case and the next run.
+  void init() { QSettings(QStringLiteral("tuvo"), QStringLiteral("tuvo")).clear(); }
   void menuHasItsEntriesWithMnemonicsAndShortcuts();
   void menuOpensAtOnceWhileTheToyHoldsItsInput_data();
   void menuOpensAtOnceWhileTheToyHoldsItsInput();
@@ -188,11 +192,14 @@ void MenuTest::playersAreRadioButtonsWithTheCurrentOneChecked() {
   MenuRig rig;
   QSignalSpy chosen(&rig.menu, &ToyMenu::playerChosen);
   QSignalSpy asked(&rig.menu, &ToyMenu::newPlayerAsked);
+  QSignalSpy removeAsked(&rig.menu, &ToyMenu::removePlayerAsked);
   const auto entries = [&rig] {
     QStringList texts;
     for (QAction* a : rig.menu.playerMenu()->actions()) {
-      texts << (a->isSeparator() ? QStringLiteral("--") : a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString()));
-      if (!a->isSeparator() && a->text() != QStringLiteral("&New player\u2026") && !a->isCheckable()) {
+      texts << (a->isSeparator() ? QStringLiteral("--")
+                                 : a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString()) +
+                                       (a->isEnabled() ? QString() : QStringLiteral(" (greyed)")));
+      if (!a->isSeparator() && !a->text().endsWith(QStringLiteral(" player\u2026")) && !a->isCheckable()) {
         return QStringList{a->text() + QStringLiteral(" is not checkable")};
       }
     }
@@ -200,21 +207,28 @@ void MenuTest::playersAreRadioButtonsWithTheCurrentOneChecked() {
   };
   // Filled afresh each time, the current player found whatever its case.
   for (int i = 0; i < 2; ++i) rig.menu.showPlayers({QStringLiteral("Anna"), QStringLiteral("Zo\u00EB")}, QStringLiteral("anna"));
-  QCOMPARE(entries(), (QStringList{"(no name)", "Anna [x]", "Zo\u00EB", "--", "&New player\u2026"}));
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna [x]", "Zo\u00EB", "--", "&New player\u2026", "&Remove player\u2026"}));
   QAction* zoe = rig.menu.playerMenu()->actions().at(2);
   zoe->trigger();
-  QCOMPARE(entries(), (QStringList{"(no name)", "Anna", "Zo\u00EB [x]", "--", "&New player\u2026"}));
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna", "Zo\u00EB [x]", "--", "&New player\u2026", "&Remove player\u2026"}));
   // The checked one chosen again stays checked.
   zoe->trigger();
-  QCOMPARE(entries(), (QStringList{"(no name)", "Anna", "Zo\u00EB [x]", "--", "&New player\u2026"}));
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna", "Zo\u00EB [x]", "--", "&New player\u2026", "&Remove player\u2026"}));
   QCOMPARE(chosen.size(), 2);
   QCOMPARE(chosen.at(1).at(0).toString(), QStringLiteral("Zo\u00EB"));
   rig.menu.showPlayers({QStringLiteral("Anna")}, QString());
-  QCOMPARE(entries(), (QStringList{"(no name) [x]", "Anna", "--", "&New player\u2026"}));
+  QCOMPARE(entries(), (QStringList{"(no name) [x]", "Anna", "--", "&New player\u2026", "&Remove player\u2026"}));
   rig.menu.playerMenu()->actions().at(0)->trigger();
   QCOMPARE(chosen.last().at(0).toString(), QString());
-  rig.menu.playerMenu()->actions().last()->trigger();
+  rig.menu.playerMenu()->actions().at(3)->trigger();
   QCOMPARE(asked.size(), 1);
+  rig.menu.playerMenu()->actions().at(4)->trigger();
+  QCOMPARE(removeAsked.size(), 1);
+  // Nobody to remove but the player playing, and the player without a name.
+  rig.menu.showPlayers({QStringLiteral("Anna")}, QStringLiteral("Anna"));
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna [x]", "--", "&New player\u2026", "&Remove player\u2026 (greyed)"}));
+  rig.menu.showPlayers({}, QString());
+  QCOMPARE(entries(), (QStringList{"(no name) [x]", "--", "&New player\u2026", "&Remove player\u2026 (greyed)"}));
 }
 
 void MenuTest::entryShortcutsWorkWithTheMenuClosed() {

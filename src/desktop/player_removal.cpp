@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "records/players.h"
 
@@ -104,6 +105,11 @@ void RemovePlayerDialog::offer(const QStringList& players, const QString& curren
                                        : tr("%1 is playing now and cannot be removed, nor can the player without a name.")
                                              .arg(current));
   m_remove->setEnabled(m_choice->count() > 0);
+  if (!isVisible()) {
+    // As tall as the wrapped sentences need at a width that reads well.
+    const int width = std::max(sizeHint().width(), fontMetrics().averageCharWidth() * 52);
+    resize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height());
+  }
 }
 
 }  // namespace tuvo::ui

@@ -21,6 +21,7 @@ set(tuvo_e2e_scenarios
   fault_no_display  # no X server
   command_line    # --help, --version and mistakes, with no display
   records         # two players' records, a kill mid-round, --report and --review
+  remove_player   # Remove player… by keyboard under openbox: the folder goes to the desktop's trash
 )
 foreach(scenario IN LISTS tuvo_e2e_scenarios)
   add_test(NAME e2e.${scenario} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${scenario}.sh)

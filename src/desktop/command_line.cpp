@@ -6,7 +6,7 @@
 
 #include "app/about.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // Every option the program takes, in the order --help lists them.
@@ -134,4 +134,4 @@ QString VersionText() {
   return QStringLiteral("tuvo %1\n").arg(QLatin1String(about::kVersion.data(), about::kVersion.size()));
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

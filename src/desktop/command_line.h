@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // What the program was asked to do on its command line.
 struct CommandLine {
@@ -46,4 +46,4 @@ QString VersionText();
 // The exit code of a command line that cannot be understood.
 inline constexpr int kUsageExitCode = 2;
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

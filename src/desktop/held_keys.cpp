@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 bool HeldKeys::pressIsRepeat(const QKeyEvent& press) {
   if (press.isAutoRepeat()) return true;
@@ -30,4 +30,4 @@ void HeldKeys::clear() {
   m_lastReleased = 0;
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -5,7 +5,7 @@
 
 class QKeyEvent;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Tells a held keyboard key's repeats from new presses, without asking the
 // window system's queue what comes next (a peek that loses its race under
@@ -44,4 +44,4 @@ class HeldKeys {
 // or where the server cannot; true if the server does it.
 bool UseDetectableAutoRepeat();
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

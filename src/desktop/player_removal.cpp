@@ -12,7 +12,7 @@
 
 #include "records/players.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // The key names are compared by ("" for a name no player may have).
@@ -112,4 +112,4 @@ void RemovePlayerDialog::offer(const QStringList& players, const QString& curren
   }
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -9,7 +9,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Takes a player away by moving their folder (their record and the list they
 // used last) to the desktop's trash, from where it can be restored. A folder
@@ -60,4 +60,4 @@ class RemovePlayerDialog : public QDialog {
   QPushButton* m_remove = nullptr;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

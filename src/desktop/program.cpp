@@ -23,7 +23,7 @@
 #include "desktop/trace.h"
 #include "speech/engine_path.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // Runs `then` from the event loop, while `context` lives, once `window` has
@@ -105,8 +105,8 @@ void Program::start() {
 
 void Program::makeToy() {
   if (m_player || m_ending) return;
-  QApplication::setWindowIcon(AppIcon());
-  m_player = std::make_unique<ClipPlayer>(m_soundFolders);
+  QApplication::setWindowIcon(art::AppIcon());
+  m_player = std::make_unique<sound::ClipPlayer>(m_soundFolders);
   m_ownWords = std::make_unique<OwnWords>(
       *m_player, speech::WordSpeaker::Options{
                      speech::EnginePath(QCoreApplication::applicationDirPath().toStdString()),
@@ -207,4 +207,4 @@ void Program::end(const QString& reason) {
   emit finished(0);
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -6,7 +6,7 @@
 
 #include "desktop/player_removal.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 class ListInUse;
 class PlayerChoices;
@@ -54,4 +54,4 @@ class ProgramMenu : public QObject {
   QPointer<RemovePlayerDialog> m_removeDialog;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 ToyMenu::ToyMenu(QWidget& window) : QMenu(&window), m_window(window) {
   setObjectName(QStringLiteral("toyMenu"));
@@ -100,4 +100,4 @@ void ToyMenu::openFromKeyboard() {
 
 QString MenuText(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -6,7 +6,7 @@
 #include <QSize>
 #include <optional>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 class ToyWindow;
 
@@ -82,4 +82,4 @@ class ToyViewKeeper {
   bool m_placed = false;  // shown once, or put at a remembered place
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

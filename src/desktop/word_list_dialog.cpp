@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDir>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 WordListDialog::WordListDialog(QWidget& owner)
     : QFileDialog(&owner, tr("Open word list \u2013 TUVO")), m_owner(owner) {
@@ -39,4 +39,4 @@ void WordListDialog::done(int result) {
   }
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

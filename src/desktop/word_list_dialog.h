@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // "Open word list": a file dialog that is shown, never run, so the toy goes
 // on meanwhile. However it ends (a file chosen by Return, a double click or
@@ -23,4 +23,4 @@ class WordListDialog : public QFileDialog {
   QWidget& m_owner;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -6,7 +6,7 @@
 
 #include "app/word_list_file.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 QStringList ToQt(const std::vector<std::string>& lines) {
@@ -54,4 +54,4 @@ LoadedWordList OpenWordList(const QString& path) {
   return list;
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

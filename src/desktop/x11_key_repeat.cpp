@@ -6,7 +6,7 @@
 
 #include <X11/XKBlib.h>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 bool UseDetectableAutoRepeat() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -17,4 +17,4 @@ bool UseDetectableAutoRepeat() {
   return XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -21,10 +21,12 @@ bool IsMouse(QEvent::Type type) {
   }
 }
 
-bool IsInput(QEvent::Type type) {
-  return IsMouse(type) || type == QEvent::KeyPress || type == QEvent::KeyRelease ||
-         type == ToyInputEvent::eventType();
-}
+bool IsKey(QEvent::Type type) { return type == QEvent::KeyPress || type == QEvent::KeyRelease; }
+
+bool IsInput(QEvent::Type type) { return IsMouse(type) || IsKey(type) || type == ToyInputEvent::eventType(); }
+
+// Where the window's typed keys go.
+QWidget* FocusOf(QWidget& window) { return window.focusWidget() ? window.focusWidget() : &window; }
 
 }  // namespace
 
@@ -49,7 +51,10 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
   if (!widget || widget->window() != m_window) return false;
   // The bare face's mouse input moves the window, not the toy.
   if (widget == m_window && IsMouse(event->type())) return false;
-  m_waiting.push_back({widget, std::unique_ptr<QEvent>(event->clone())});
+  // Typed keys go to the focus; a key sent to one zone (a screen reader's
+  // press) stays that zone's.
+  const bool toFocus = IsKey(event->type()) && widget == FocusOf(*m_window);
+  m_waiting.push_back({widget, std::unique_ptr<QEvent>(event->clone()), toFocus});
   if (m_holdDepth == 0) QTimer::singleShot(0, this, [this] { release(); });
   return true;
 }
@@ -59,10 +64,13 @@ void InputGate::release() {
   while (!m_waiting.empty() && m_holdDepth == 0) {
     Waiting next = std::move(m_waiting.front());
     m_waiting.pop_front();
-    if (!next.receiver) continue;
+    // A typed key goes where the focus is now: a Tab that waited before it
+    // may have moved the focus to a key zone.
+    QObject* receiver = next.toFocus && m_window ? FocusOf(*m_window) : next.receiver.data();
+    if (!receiver) continue;
     QEvent* const outer = m_replaying;
     m_replaying = next.event.get();
-    QCoreApplication::sendEvent(next.receiver, next.event.get());
+    QCoreApplication::sendEvent(receiver, next.event.get());
     m_replaying = outer;
   }
   --m_releasing;

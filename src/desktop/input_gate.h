@@ -69,6 +69,7 @@ class InputGate : public QObject {
   struct Waiting {
     QPointer<QObject> receiver;
     std::unique_ptr<QEvent> event;
+    bool toFocus = false;  // a typed key, for whichever widget has the focus when it is delivered
   };
   QPointer<QWidget> m_window;
   std::deque<Waiting> m_waiting;

@@ -10,6 +10,7 @@
 #include "art/artwork.h"
 #include "sound/clip_player.h"
 #include "desktop/dialogs.h"
+#include "desktop/held_keys.h"
 #include "desktop/info_windows.h"
 #include "desktop/input_gate.h"
 #include "desktop/list_in_use.h"
@@ -81,6 +82,10 @@ Program::~Program() {
 
 void Program::start() {
   InstallFontSubstitutes();
+  // A held key then comes as presses and one release: nothing in the program
+  // (a key zone's Space, which acts on the release, least of all) mistakes a
+  // repeat for a new press.
+  UseDetectableAutoRepeat();
 
   // The splash goes up before anything else is made.
   m_splash = new SplashWindow;
@@ -129,7 +134,8 @@ void Program::makeToy() {
   // warnings, and the record's troubles, are said beside the toy too.
   connect(m_toyWindow, &ToyWindow::wordListDropped, m_sideWindows, &SideWindows::tellDroppedListWarnings);
   connect(m_records.get(), &PlayerRecords::recordNotice, m_sideWindows, &SideWindows::tellInPassing);
-  auto* menu = new ProgramMenu(*m_toyWindow, *m_choices, *m_list, *m_records, *m_sideWindows);
+  auto* menu = new ProgramMenu(*m_toyWindow, *m_choices, *m_list, *m_records, *m_sideWindows,
+                               PlayerRemoval(QString::fromStdString(records::PlayersFolder())));
   connect(menu, &ProgramMenu::quitChosen, this, [this] { quit(QStringLiteral("Quit chosen in the menu")); });
   // After the menu, which shows the list in use and tells a remembered list's
   // trouble. A list the program was started with is the player's from now on.

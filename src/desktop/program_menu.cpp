@@ -14,8 +14,14 @@
 namespace tuvo::desktop {
 
 ProgramMenu::ProgramMenu(ToyWindow& toy, PlayerChoices& choices, const ListInUse& list, const PlayerRecords& records,
-                         SideWindows& windows)
-    : QObject(&toy), m_toy(toy), m_choices(choices), m_list(list), m_records(records), m_windows(windows) {
+                         SideWindows& windows, PlayerRemoval removal)
+    : QObject(&toy),
+      m_toy(toy),
+      m_choices(choices),
+      m_list(list),
+      m_records(records),
+      m_windows(windows),
+      m_removal(std::move(removal)) {
   const ToyMenu& menu = *m_toy.menu();
   connect(menu.action(ToyMenu::Entry::KeyboardKeys), &QAction::triggered, &m_windows, &SideWindows::showKeyboardKeys);
   connect(menu.action(ToyMenu::Entry::About), &QAction::triggered, &m_windows, &SideWindows::showAbout);
@@ -56,6 +62,7 @@ void ProgramMenu::wireRecordEntries() {
   connect(menu.playerMenu(), &QMenu::aboutToShow, this, &ProgramMenu::fillPlayerMenu);
   connect(&menu, &ToyMenu::playerChosen, this, &ProgramMenu::choosePlayer);
   connect(&menu, &ToyMenu::newPlayerAsked, this, &ProgramMenu::askNewPlayer);
+  connect(&menu, &ToyMenu::removePlayerAsked, this, &ProgramMenu::askRemovePlayer);
 }
 
 void ProgramMenu::fillPlayerMenu() {
@@ -80,6 +87,24 @@ void ProgramMenu::askNewPlayer() {
   dialog->setWindowModality(Qt::NonModal);
   connect(dialog, &QInputDialog::textValueSelected, this, &ProgramMenu::choosePlayer);
   dialog->show();
+}
+
+// One window at a time; asked again, it shows the players there are now.
+void ProgramMenu::askRemovePlayer() {
+  if (!m_removeDialog) {
+    m_removeDialog = new RemovePlayerDialog(&m_toy);
+    m_removeDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_removeDialog, &RemovePlayerDialog::removeChosen, this, &ProgramMenu::removePlayer);
+  }
+  m_removeDialog->offer(m_records.players(), m_records.playerName());
+  m_windows.showOwn(*m_removeDialog);
+}
+
+void ProgramMenu::removePlayer(const QString& name) {
+  m_toy.inTurn([this, name] {
+    QString problem;
+    if (!m_removal.remove(name, m_records.playerName(), &problem)) m_windows.tell(problem);
+  });
 }
 
 }  // namespace tuvo::desktop

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include "desktop/player_removal.h"
 
 namespace tuvo::desktop {
 
@@ -19,9 +22,10 @@ class ToyWindow;
 class ProgramMenu : public QObject {
   Q_OBJECT
  public:
-  // Lives as long as `toy`, whose menu it wires.
+  // Lives as long as `toy`, whose menu it wires. `removal` takes players
+  // away (its players' folder is the one `records` keeps them in).
   ProgramMenu(ToyWindow& toy, PlayerChoices& choices, const ListInUse& list, const PlayerRecords& records,
-              SideWindows& windows);
+              SideWindows& windows, PlayerRemoval removal);
 
  signals:
   // "Quit" was chosen: the program ends as closing the toy's window ends it.
@@ -35,12 +39,19 @@ class ProgramMenu : public QObject {
   void choosePlayer(const QString& name);
   // Asks for a new player's name in a window that does not stop the toy.
   void askNewPlayer();
+  // Asks which player to remove, in a window that does not stop the toy.
+  void askRemovePlayer();
+  // Removes the player in their turn among the toy's input, after any
+  // player switch that waits; what cannot be done is told.
+  void removePlayer(const QString& name);
 
   ToyWindow& m_toy;
   PlayerChoices& m_choices;
   const ListInUse& m_list;
   const PlayerRecords& m_records;
   SideWindows& m_windows;
+  PlayerRemoval m_removal;
+  QPointer<RemovePlayerDialog> m_removeDialog;
 };
 
 }  // namespace tuvo::desktop

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QShortcut>
 #include <QWidget>
+#include <algorithm>
 
 namespace tuvo::desktop {
 
@@ -69,6 +70,10 @@ void ToyMenu::showPlayers(const QStringList& names, const QString& current) {
   for (const QString& name : names) addPlayer(MenuText(name), name);
   m_playerMenu->addSeparator();
   connect(m_playerMenu->addAction(tr("&New player\u2026")), &QAction::triggered, this, &ToyMenu::newPlayerAsked);
+  QAction* remove = m_playerMenu->addAction(tr("&Remove player\u2026"));
+  remove->setEnabled(std::any_of(names.begin(), names.end(),
+                                 [&current](const QString& name) { return name.compare(current, Qt::CaseInsensitive) != 0; }));
+  connect(remove, &QAction::triggered, this, &ToyMenu::removePlayerAsked);
 }
 
 QList<QKeySequence> ToyMenu::openingKeys() {

@@ -44,8 +44,10 @@ class ToyMenu : public QMenu {
   QMenu* playerMenu() const { return m_playerMenu; }
   // Fills "Player" with the player without a name, then `names`, one of
   // them checked as a radio button is: `current` ("" for the player without
-  // a name), with "New player…" last. Choosing one emits playerChosen, even
-  // the current one; "New player…" emits newPlayerAsked.
+  // a name), with "New player…" and "Remove player…" last. Choosing one emits
+  // playerChosen, even the current one; "New player…" emits newPlayerAsked;
+  // "Remove player…", greyed unless a player other than `current` is among
+  // `names`, emits removePlayerAsked.
   void showPlayers(const QStringList& names, const QString& current);
 
   // Opens the menu with its top-left corner at `globalPosition` and returns at once.
@@ -60,6 +62,7 @@ class ToyMenu : public QMenu {
  signals:
   void playerChosen(const QString& name);
   void newPlayerAsked();
+  void removePlayerAsked();
 
  private:
   QAction* add(Entry entry, const QString& text, const QList<QKeySequence>& shortcuts = {});

@@ -57,6 +57,30 @@ bool IsOnAScreen(const QRect& window, const QList<QRect>& screens) {
   });
 }
 
+ToyView PlacedView(const ToyView& saved, const QList<QRect>& screens, const QRect& fallback) {
+  ToyView placed{saved.zoomPercent, std::nullopt};
+  QRect area = fallback;
+  if (saved.position) {
+    const QRect window(*saved.position, ToyWindowSize(saved.zoomPercent));
+    if (IsOnAScreen(window, screens)) {
+      // The screen that shows the most of it.
+      qint64 shown = -1;
+      for (const QRect& screen : screens) {
+        const QRect seen = screen.intersected(window);
+        const qint64 size = seen.isEmpty() ? 0 : qint64(seen.width()) * seen.height();
+        if (size > shown) {
+          shown = size;
+          area = screen;
+        }
+      }
+      placed.position = *saved.position;
+    }
+  }
+  placed.zoomPercent = std::min(saved.zoomPercent, LargestZoomThatFits(area.size()));
+  if (placed.position) placed.position = KeptInside(QRect(*placed.position, ToyWindowSize(placed.zoomPercent)), area);
+  return placed;
+}
+
 ToyView LoadToyView() {
   ToyView view;
   const std::unique_ptr<QSettings> settings = OpenSettings();
@@ -78,19 +102,18 @@ void SaveToyView(const ToyView& view) {
 
 void ToyViewKeeper::restore() {
   m_remembers = true;
-  const ToyView view = LoadToyView();
-  QList<QRect> screens;
-  for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
-  QRect area = availableArea();
+  ToyView view = LoadToyView();
   // Where windows cannot be placed the compositor chooses the place; a place
   // remembered from a session that could place them stays for the next one.
-  if (WindowsCanBePlaced() && view.position &&
-      IsOnAScreen(QRect(*view.position, ToyWindowSize(view.zoomPercent)), screens)) {
+  if (!WindowsCanBePlaced()) view.position.reset();
+  QList<QRect> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  const ToyView placed = PlacedView(view, screens, availableArea());
+  m_window.setZoom(placed.zoomPercent);
+  if (placed.position) {
     m_placed = true;  // no centring
-    m_window.move(*view.position);
-    if (QScreen* screen = QGuiApplication::screenAt(*view.position)) area = screen->availableGeometry();
+    m_window.move(*placed.position);
   }
-  m_window.setZoom(std::min(view.zoomPercent, LargestZoomThatFits(area.size())));
 }
 
 void ToyViewKeeper::placeForShow() {

@@ -37,6 +37,14 @@ int NextZoom(int current, int direction, int largest);
 // (their available areas) to be seen and dragged back.
 bool IsOnAScreen(const QRect& window, const QList<QRect>& screens);
 
+// Where the toy comes up, from the view the last run saved, on screens with
+// these free areas: at the zoom saved, cut to what the screen that shows the
+// saved place can hold, at that place pulled inside that screen's free area
+// as far as it must be. A place that shows too little of the window on any
+// screen (IsOnAScreen) gives no place: the window is centred, at a zoom that
+// `fallback` (its screen's free area) can hold.
+ToyView PlacedView(const ToyView& saved, const QList<QRect>& screens, const QRect& fallback);
+
 // The view saved by the last run (the settings file of settings_file.h);
 // values that cannot be a view are dropped. A settings file that must be
 // left alone gives the default view, and takes nothing.

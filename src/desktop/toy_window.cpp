@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -24,6 +23,7 @@
 #include "desktop/toy_view.h"
 #include "desktop/trace.h"
 #include "desktop/window_place.h"
+#include "desktop/word_list_dialog.h"
 
 namespace tuvo::desktop {
 namespace {
@@ -177,7 +177,7 @@ void ToyWindow::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 // A keyboard key that presses a face key clicks its zone, exactly as the
-// mouse does; a held key presses once.
+// mouse does; a held key presses once, however the window system repeats it.
 void ToyWindow::keyPressEvent(QKeyEvent* event) {
   const std::optional<Key> key = FaceKeyFor(*event);
   if (!key) {
@@ -185,7 +185,12 @@ void ToyWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
-  if (!event->isAutoRepeat()) clickZone(*key);
+  if (!m_heldKeys.pressIsRepeat(*event)) clickZone(*key);
+}
+
+void ToyWindow::keyReleaseEvent(QKeyEvent* event) {
+  m_heldKeys.released(*event);
+  QWidget::keyReleaseEvent(event);
 }
 
 void ToyWindow::hideEvent(QHideEvent* event) {
@@ -228,23 +233,17 @@ void ToyWindow::takeWordListFile(const QString& path) {
 // "Open word list" brings the same dialog to the front.
 void ToyWindow::openWordListDialog() {
   if (!m_listDialog) {
-    m_listDialog = new QFileDialog(this, tr("Open word list \u2013 TUVO"));
-    m_listDialog->setObjectName(QStringLiteral("openWordList"));
-    m_listDialog->setFileMode(QFileDialog::ExistingFile);
-    m_listDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_listDialog->setNameFilters({tr("Word lists (*.txt)"), tr("All files (*)")});
-    m_listDialog->setDirectory(QDir::homePath());
-    m_listDialog->setWindowModality(Qt::NonModal);
+    m_listDialog = new WordListDialog(*this);
     connect(m_listDialog, &QFileDialog::fileSelected, this, &ToyWindow::takeWordListFile);
   }
-  m_listDialog->show();
-  m_listDialog->raise();
-  m_listDialog->activateWindow();
+  m_listDialog->showAndRaise();
 }
 
 QFileDialog* ToyWindow::wordListDialog() const { return m_listDialog; }
 
 bool ToyWindow::event(QEvent* event) {
+  // Keys let go while another window had the keyboard were never seen here.
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) m_heldKeys.clear();
   if (event->type() == ToyInputEvent::eventType()) {
     if (const auto* drop = dynamic_cast<const WordListDropEvent*>(event)) emit wordListDropped(drop->list(), drop->path());
     if (const auto* turn = dynamic_cast<const ToyTurnEvent*>(event)) runAsClick([turn] { turn->run(); });

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/toy_keys.h"
+#include "desktop/held_keys.h"
 #include "desktop/toy_view.h"
 #include "desktop/window_drag.h"
 #include "desktop/word_list_intake.h"
@@ -24,6 +25,7 @@ class InputGate;
 class KeyPressLook;
 class KeyZone;
 class ToyMenu;
+class WordListDialog;
 
 // The toy window: the face picture cut to the case's outline, forty key zones
 // and the display line. It turns zone clicks and keyboard keys into the toy's
@@ -103,6 +105,7 @@ class ToyWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -122,11 +125,12 @@ class ToyWindow : public QWidget {
   QImage m_face;
   KeyPressLook* m_look = nullptr;
   ToyMenu* m_menu = nullptr;
-  QPointer<QFileDialog> m_listDialog;
+  QPointer<WordListDialog> m_listDialog;
   int m_zoom = 100;
   QRegion m_outline;  // at the current zoom
   bool m_outlined = false;
   int m_clickDepth = 0;
+  HeldKeys m_heldKeys;
   WindowDrag m_drag;
   ToyViewKeeper m_view;
 };

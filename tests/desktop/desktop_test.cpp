@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "wav/wav.h"
 #include "desktop/dialogs.h"
 #include "desktop/display_widget.h"
+#include "desktop/held_keys.h"
 #include "art/face_layout.h"
 #include "desktop/input_gate.h"
 #include "desktop/key_press_look.h"
@@ -197,6 +199,8 @@ class UiTest : public QObject {
   void zoomShortcuts();
   void savedPlaceCountsOnlyOnAScreen_data();
   void savedPlaceCountsOnlyOnAScreen();
+  void savedPlaceIsPulledInsideItsScreen_data();
+  void savedPlaceIsPulledInsideItsScreen();
   void zoomAndPlaceAreRememberedBetweenRuns();
   void settingsFileIsUsedOnlyIfRegular_data();
   void settingsFileIsUsedOnlyIfRegular();
@@ -204,9 +208,14 @@ class UiTest : public QObject {
   void keyboardKeysPressFaceKeys();
   void typedKeysClickTheirZones();
   void heldKeyPressesOnce();
+  void heldKeysTellRepeatsFromPresses_data();
+  void heldKeysTellRepeatsFromPresses();
+  void heldKeyPressesOnceWhateverTheServerSends_data();
+  void heldKeyPressesOnceWhateverTheServerSends();
   void keysAndClicksMadeWhileTheToySpeaksComeInOrder();
   void screenReaderPressWaitsLikeAClick();
   void tabReachesEveryZoneInTableOrderAndSpacePresses();
+  void spaceTypedAfterATabThatWaitedPressesTheFocusedZone();
   void farewellAnswersReturnAndEscape_data();
   void farewellAnswersReturnAndEscape();
   void displayReadsAsText();
@@ -1032,6 +1041,48 @@ void UiTest::savedPlaceCountsOnlyOnAScreen() {
   QCOMPARE(IsOnAScreen(window, screens), onScreen);
 }
 
+// A saved place comes back whole on the screens there are now: moved in
+// only as far as it must be, its zoom cut to what its screen holds; a place
+// that shows too little anywhere gives way to centring.
+void UiTest::savedPlaceIsPulledInsideItsScreen_data() {
+  QTest::addColumn<QList<QRect>>("screens");  // free areas; the first is the fallback
+  QTest::addColumn<int>("zoom");
+  QTest::addColumn<QPoint>("saved");
+  QTest::addColumn<int>("zoomNow");
+  QTest::addColumn<std::optional<QPoint>>("placeNow");
+  const QList<QRect> large{QRect(0, 0, 1280, 1024)};
+  const QList<QRect> small{QRect(0, 0, 800, 600)};
+  const QList<QRect> twoScreens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1200)};
+  const QList<QRect> topPanel{QRect(0, 30, 800, 570)};
+  using Place = std::optional<QPoint>;
+  QTest::newRow("whole where it was") << large << 100 << QPoint(100, 50) << 100 << Place(QPoint(100, 50));
+  QTest::newRow("from a larger screen, pulled in") << small << 100 << QPoint(700, 400) << 100 << Place(QPoint(419, 65));
+  QTest::newRow("48 px showing, pulled in whole") << small << 100 << QPoint(752, 100) << 100 << Place(QPoint(419, 65));
+  QTest::newRow("less than 48 px showing, centred") << small << 100 << QPoint(760, 100) << 100 << Place();
+  QTest::newRow("far away, centred") << large << 100 << QPoint(-5000, -5000) << 100 << Place();
+  QTest::newRow("too large, cut and pulled up") << large << 300 << QPoint(300, 200) << 191 << Place(QPoint(300, 2));
+  QTest::newRow("too large with no place, cut") << large << 300 << QPoint(-5000, 0) << 191 << Place();
+  QTest::newRow("on the second screen") << twoScreens << 100 << QPoint(1500, 100) << 100 << Place(QPoint(1500, 100));
+  QTest::newRow("across two, onto the one showing more") << twoScreens << 100 << QPoint(1100, 100) << 100
+                                                          << Place(QPoint(1280, 100));
+  QTest::newRow("under a panel, moved below it") << topPanel << 100 << QPoint(10, 0) << 100 << Place(QPoint(10, 30));
+}
+
+void UiTest::savedPlaceIsPulledInsideItsScreen() {
+  QFETCH(QList<QRect>, screens);
+  QFETCH(int, zoom);
+  QFETCH(QPoint, saved);
+  QFETCH(int, zoomNow);
+  QFETCH(std::optional<QPoint>, placeNow);
+  const ToyView placed = PlacedView({zoom, saved}, screens, screens.first());
+  QCOMPARE(placed.zoomPercent, zoomNow);
+  QCOMPARE(placed.position, placeNow);
+  if (placed.position) {
+    const QRect window(*placed.position, ToyWindowSize(placed.zoomPercent));
+    QVERIFY(std::any_of(screens.begin(), screens.end(), [&](const QRect& screen) { return screen.contains(window); }));
+  }
+}
+
 void UiTest::zoomAndPlaceAreRememberedBetweenRuns() {
   QCOMPARE(LoadToyView().zoomPercent, 100);
   QVERIFY(!LoadToyView().position);
@@ -1234,6 +1285,93 @@ void UiTest::heldKeyPressesOnce() {
   QTRY_VERIFY(!rig.window.pressLook().isDown(Key::K));
 }
 
+namespace {
+
+// A key event as a window system sends it: "P38@700" is a press of the key
+// with scan code 38 at 700 ms, "R38@740" its release; "*" after the time
+// marks one the toolkit calls a repeat; "S" before the code holds Shift.
+// "clear" stands for the window losing the keyboard.
+std::unique_ptr<QKeyEvent> KeyEventOf(const QString& word) {
+  static const QRegularExpression shape(QStringLiteral("^([PR])(S?)(\\d+)@(\\d+)(\\*?)$"));
+  const QRegularExpressionMatch m = shape.match(word);
+  if (!m.hasMatch()) return nullptr;
+  const bool shift = !m.captured(2).isEmpty();
+  auto event = std::make_unique<QKeyEvent>(m.captured(1) == QLatin1String("P") ? QEvent::KeyPress : QEvent::KeyRelease,
+                                           shift ? Qt::Key_K : Qt::Key_K, shift ? Qt::ShiftModifier : Qt::NoModifier,
+                                           m.captured(3).toUInt(), 0, 0, shift ? QStringLiteral("K") : QStringLiteral("k"),
+                                           !m.captured(5).isEmpty());
+  event->setTimestamp(m.captured(4).toULongLong());
+  return event;
+}
+
+}  // namespace
+
+// Which presses are new, whichever way the window system repeats a held key.
+void UiTest::heldKeysTellRepeatsFromPresses_data() {
+  QTest::addColumn<QString>("events");
+  QTest::addColumn<QString>("newPresses");  // the scan codes of the presses that count
+  QTest::newRow("repeats the toolkit marks (Wayland)")
+      << "P38@100 R38@700* P38@700* R38@740* P38@740* R38@900" << "38";
+  QTest::newRow("repeated presses, one release (detectable auto-repeat)") << "P38@100 P38@700 P38@740 R38@900" << "38";
+  QTest::newRow("a release and a press at one time, unmarked (X)")
+      << "P38@100 R38@700 P38@700 R38@740 P38@740 R38@900" << "38";
+  QTest::newRow("pressed again later") << "P38@100 R38@200 P38@300 R38@400" << "38 38";
+  QTest::newRow("another key let go at that time") << "P38@100 P39@150 R39@700 P38@700 R38@800" << "38 39";
+  QTest::newRow("two keys held together") << "P38@100 P39@150 P38@700 P39@700 P38@740 R38@800 R39@810" << "38 39";
+  QTest::newRow("Shift pressed meanwhile") << "P38@100 PS38@700 RS38@900" << "38";
+  QTest::newRow("the window lost the keyboard meanwhile") << "P38@100 clear P38@700 R38@800" << "38 38";
+  QTest::newRow("made by a program (no scan code), twice at one time") << "P0@0 R0@0 P0@0 R0@0" << "0 0";
+}
+
+void UiTest::heldKeysTellRepeatsFromPresses() {
+  QFETCH(QString, events);
+  QFETCH(QString, newPresses);
+  HeldKeys held;
+  QStringList counted;
+  for (const QString& word : events.split(QLatin1Char(' '))) {
+    if (word == QLatin1String("clear")) {
+      held.clear();
+      continue;
+    }
+    const std::unique_ptr<QKeyEvent> event = KeyEventOf(word);
+    QVERIFY2(event, qPrintable(word));
+    if (event->type() == QEvent::KeyRelease) {
+      held.released(*event);
+    } else if (!held.pressIsRepeat(*event)) {
+      counted << QString::number(event->nativeScanCode());
+    }
+  }
+  QCOMPARE(counted.join(QLatin1Char(' ')), newPresses);
+  QVERIFY(!held.anyDown());
+}
+
+// The toy window asks HeldKeys: a letter held on an X server that sends its
+// repeats unmarked types it once.
+void UiTest::heldKeyPressesOnceWhateverTheServerSends_data() {
+  QTest::addColumn<QString>("events");
+  QTest::newRow("release and press pairs") << "P38@100 R38@700 P38@700 R38@740 P38@740 R38@900";
+  QTest::newRow("presses alone") << "P38@100 P38@700 P38@740 R38@900";
+}
+
+void UiTest::heldKeyPressesOnceWhateverTheServerSends() {
+  QFETCH(QString, events);
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  rig.type(Qt::Key_F10);
+  rig.type(Qt::Key_F7);
+  for (const QString& word : events.split(QLatin1Char(' '))) {
+    const std::unique_ptr<QKeyEvent> event = KeyEventOf(word);
+    QApplication::sendEvent(&rig.window, event.get());
+  }
+  QCOMPARE(rig.toy.DisplayText(), std::string("K"));
+  // Pressed again later, it types again.
+  for (const char* word : {"P38@1500", "R38@1600"}) {
+    const std::unique_ptr<QKeyEvent> event = KeyEventOf(QString::fromLatin1(word));
+    QApplication::sendEvent(&rig.window, event.get());
+  }
+  QCOMPARE(rig.toy.DisplayText(), std::string("KK"));
+}
+
 void UiTest::keysAndClicksMadeWhileTheToySpeaksComeInOrder() {
   Rig rig;
   QVERIFY(QTest::qWaitForWindowActive(&rig.window));
@@ -1297,6 +1435,25 @@ void UiTest::screenReaderPressWaitsLikeAClick() {
 // Tab walks the zones but OFF in table order and round again; Space presses
 // the zone Tab is on. Showing the window focuses no zone, so a stray Space
 // presses nothing, and no Tab and Space ever switch the toy off.
+// Tab and Space typed while the toy speaks: when they come, Space presses the
+// zone that the Tab before it gave the focus to.
+void UiTest::spaceTypedAfterATabThatWaitedPressesTheFocusedZone() {
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+  rig.type(Qt::Key_F10);
+  QSignalSpy spy(&rig.window, &ToyWindow::zoneClicked);
+  {
+    const InputGate::Hold hold(rig.gate);
+    for (int i = 0; i < 9; ++i) rig.type(Qt::Key_Tab);  // to ON
+    rig.type(Qt::Key_Space);
+    QCOMPARE(spy.count(), 0);
+  }
+  rig.gate.release();
+  QCOMPARE(QApplication::focusWidget(), rig.window.zone(Key::On));
+  QCOMPARE(spy.count(), 1);
+  QCOMPARE(Name(spy.at(0).at(0).value<Key>()), QStringLiteral("On"));
+}
+
 void UiTest::tabReachesEveryZoneInTableOrderAndSpacePresses() {
   Rig rig;
   QVERIFY(QTest::qWaitForWindowActive(&rig.window));

@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QSettings>
 #include <QScopeGuard>
 
 #include "app/toy.h"
@@ -25,6 +28,7 @@
 #include "desktop/input_gate.h"
 #include "desktop/key_zone.h"
 #include "desktop/keyboard_map.h"
+#include "desktop/list_in_use.h"
 #include "desktop/word_list_intake.h"
 #include "desktop/program_keys.h"
 #include "desktop/program.h"
@@ -92,6 +96,9 @@ class MenuTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Each case starts from no remembered zoom or place: a case that zooms
+  // would otherwise leave its zoom to the next case and the next run.
+  void init() { QSettings(QStringLiteral("tuvo"), QStringLiteral("tuvo")).clear(); }
   void menuHasItsEntriesWithMnemonicsAndShortcuts();
   void menuOpensAtOnceWhileTheToyHoldsItsInput_data();
   void menuOpensAtOnceWhileTheToyHoldsItsInput();
@@ -104,6 +111,8 @@ class MenuTest : public QObject {
   void aWindowLargerThanTheScreenIsShownWhole();
   void menuOpensAtOnceWhileTheToySpeaksAndAListWaitsItsTurn();
   void quitActsAtOnceWhileTheToySpeaks();
+  void listDialogEndsWithNothingHoldingTheKeys_data();
+  void listDialogEndsWithNothingHoldingTheKeys();
   void f1OpensTheKeyboardKeysAndNeverOff();
   void zoomKeepsTheWholeToyOnTheScreen();
   void refusedListBeepsAndShowsItsReasons();
@@ -184,11 +193,14 @@ void MenuTest::playersAreRadioButtonsWithTheCurrentOneChecked() {
   MenuRig rig;
   QSignalSpy chosen(&rig.menu, &ToyMenu::playerChosen);
   QSignalSpy asked(&rig.menu, &ToyMenu::newPlayerAsked);
+  QSignalSpy removeAsked(&rig.menu, &ToyMenu::removePlayerAsked);
   const auto entries = [&rig] {
     QStringList texts;
     for (QAction* a : rig.menu.playerMenu()->actions()) {
-      texts << (a->isSeparator() ? QStringLiteral("--") : a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString()));
-      if (!a->isSeparator() && a->text() != QStringLiteral("&New player\u2026") && !a->isCheckable()) {
+      texts << (a->isSeparator() ? QStringLiteral("--")
+                                 : a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString()) +
+                                       (a->isEnabled() ? QString() : QStringLiteral(" (greyed)")));
+      if (!a->isSeparator() && !a->text().endsWith(QStringLiteral(" player\u2026")) && !a->isCheckable()) {
         return QStringList{a->text() + QStringLiteral(" is not checkable")};
       }
     }
@@ -196,21 +208,28 @@ void MenuTest::playersAreRadioButtonsWithTheCurrentOneChecked() {
   };
   // Filled afresh each time, the current player found whatever its case.
   for (int i = 0; i < 2; ++i) rig.menu.showPlayers({QStringLiteral("Anna"), QStringLiteral("Zo\u00EB")}, QStringLiteral("anna"));
-  QCOMPARE(entries(), (QStringList{"(no name)", "Anna [x]", "Zo\u00EB", "--", "&New player\u2026"}));
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna [x]", "Zo\u00EB", "--", "&New player\u2026", "&Remove player\u2026"}));
   QAction* zoe = rig.menu.playerMenu()->actions().at(2);
   zoe->trigger();
-  QCOMPARE(entries(), (QStringList{"(no name)", "Anna", "Zo\u00EB [x]", "--", "&New player\u2026"}));
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna", "Zo\u00EB [x]", "--", "&New player\u2026", "&Remove player\u2026"}));
   // The checked one chosen again stays checked.
   zoe->trigger();
-  QCOMPARE(entries(), (QStringList{"(no name)", "Anna", "Zo\u00EB [x]", "--", "&New player\u2026"}));
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna", "Zo\u00EB [x]", "--", "&New player\u2026", "&Remove player\u2026"}));
   QCOMPARE(chosen.size(), 2);
   QCOMPARE(chosen.at(1).at(0).toString(), QStringLiteral("Zo\u00EB"));
   rig.menu.showPlayers({QStringLiteral("Anna")}, QString());
-  QCOMPARE(entries(), (QStringList{"(no name) [x]", "Anna", "--", "&New player\u2026"}));
+  QCOMPARE(entries(), (QStringList{"(no name) [x]", "Anna", "--", "&New player\u2026", "&Remove player\u2026"}));
   rig.menu.playerMenu()->actions().at(0)->trigger();
   QCOMPARE(chosen.last().at(0).toString(), QString());
-  rig.menu.playerMenu()->actions().last()->trigger();
+  rig.menu.playerMenu()->actions().at(3)->trigger();
   QCOMPARE(asked.size(), 1);
+  rig.menu.playerMenu()->actions().at(4)->trigger();
+  QCOMPARE(removeAsked.size(), 1);
+  // Nobody to remove but the player playing, and the player without a name.
+  rig.menu.showPlayers({QStringLiteral("Anna")}, QStringLiteral("Anna"));
+  QCOMPARE(entries(), (QStringList{"(no name)", "Anna [x]", "--", "&New player\u2026", "&Remove player\u2026 (greyed)"}));
+  rig.menu.showPlayers({}, QString());
+  QCOMPARE(entries(), (QStringList{"(no name) [x]", "--", "&New player\u2026", "&Remove player\u2026 (greyed)"}));
 }
 
 void MenuTest::entryShortcutsWorkWithTheMenuClosed() {
@@ -392,6 +411,52 @@ void MenuTest::menuOpensAtOnceWhileTheToySpeaksAndAListWaitsItsTurn() {
   QVERIFY(listWaits);
   QCOMPARE(order, (QStringList{"Go", "list", "Off"}));
   QTRY_VERIFY(rig.program.farewell() && rig.program.farewell()->isVisible());
+}
+
+// However "Open word list" ends, with its name field's completions up or not,
+// no popup is left holding the keyboard and the toy is the active window, its
+// keys pressing its keys again.
+void MenuTest::listDialogEndsWithNothingHoldingTheKeys_data() {
+  QTest::addColumn<bool>("chosen");
+  QTest::addColumn<bool>("completionsUp");
+  QTest::newRow("chosen, completions up") << true << true;
+  QTest::newRow("chosen") << true << false;
+  QTest::newRow("cancelled, completions up") << false << true;
+  QTest::newRow("cancelled") << false << false;
+}
+
+void MenuTest::listDialogEndsWithNothingHoldingTheKeys() {
+  QFETCH(bool, chosen);
+  QFETCH(bool, completionsUp);
+  ListFile list("ostrich\npelican\nleopard\nbeaver\n");
+  ProgramRig rig;
+  QVERIFY(rig.ready());
+  rig.type(Qt::Key_O, Qt::ControlModifier);
+  QFileDialog* dialog = rig.toy->wordListDialog();
+  QVERIFY(dialog);
+  QVERIFY(QTest::qWaitForWindowActive(dialog));
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  QVERIFY(name);
+  name->setText(list.path);  // as typed
+  QMenu completions(dialog);  // stands for the name field's completions
+  completions.addAction(QStringLiteral("our words.txt"));
+  if (completionsUp) {
+    completions.popup(dialog->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(&completions));
+    QCOMPARE(QApplication::activePopupWidget(), &completions);
+  }
+  if (chosen) {
+    static_cast<QDialog*>(dialog)->accept();
+    qWarning() << "DBG after" << dialog->isVisible() << QApplication::activeModalWidget();  // as its Open button does
+  } else {
+    dialog->reject();
+  }
+  QVERIFY(!QApplication::activePopupWidget());
+  QVERIFY(!dialog->isVisible());
+  QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(rig.toy.data()));
+  rig.type(Qt::Key_F10);
+  QTRY_COMPARE(rig.program.toy()->DisplayText(), std::string("SPELL  A"));
+  QCOMPARE(rig.program.list()->name(), chosen ? QStringLiteral("our words.txt") : QStringLiteral("built-in"));
 }
 
 // Quit does not wait for the toy: it ends the program as closing the window does.

@@ -1,8 +1,11 @@
 // The program's players, as the toy's menu uses them: each player's record
 // and list, switching and adding players, a review round, and a remembered
 // list that has gone.
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,6 +22,8 @@
 #include "desktop/list_in_use.h"
 #include "desktop/player_choices.h"
 #include "desktop/player_records.h"
+#include "desktop/player_removal.h"
+#include "desktop/toy_menu.h"
 #include "desktop/program.h"
 #include "desktop/toy_window.h"
 #include "app/word_list_file.h"
@@ -226,6 +231,91 @@ class PlayersTest : public QObject {
     const Vocabulary& words = ToyProbe(*program.toy()).WordList();
     QCOMPARE(words.Size(), 4);
     for (const char* level : {"A", "B", "C", "D"}) QCOMPARE(words.Level(level), (Vocabulary::Stretch{0, 4}));
+  }
+
+  // Chosen in the menu: the window offers every player but the one playing,
+  // and the player's folder, record and all, goes to the desktop's trash.
+  void aRemovedPlayerGoesToTheTrash() {
+    Program program(QStringList{});
+    program.setPlayer(records::CheckPlayerName("Anna").name, true);
+    open(program);
+    QString problem;
+    for (const char* name : {"Ben", "Cara", "Anna"}) {
+      QVERIFY(program.choices()->switchPlayer(QString::fromUtf8(name), &problem));
+    }
+    QFile record(QString::fromStdString(folderOf("Ben")) + QStringLiteral("/record.tsv"));
+    QVERIFY(record.open(QIODevice::WriteOnly));
+    record.write(QByteArray::fromStdString(records::HeaderLine()));
+    record.close();
+
+    ToyMenu& menu = *program.toyWindow()->menu();
+    emit menu.playerMenu()->aboutToShow();
+    QAction* remove = menu.playerMenu()->actions().last();
+    QCOMPARE(remove->text(), QStringLiteral("&Remove player\u2026"));
+    QVERIFY(remove->isEnabled());
+    remove->trigger();
+    auto* dialog = program.toyWindow()->findChild<RemovePlayerDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QStringList offered;
+    for (int i = 0; i < dialog->choice()->count(); ++i) offered << dialog->choice()->itemText(i);
+    QCOMPARE(offered, (QStringList{QStringLiteral("Ben"), QStringLiteral("Cara")}));
+    dialog->removeButton()->click();  // Ben, the first offered
+    QTRY_COMPARE(program.records().players(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Cara")}));
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+    QVERIFY(QFile::exists(trash + QStringLiteral("/files/Ben/record.tsv")));
+    QVERIFY(QFile::exists(trash + QStringLiteral("/info/Ben.trashinfo")));
+    QCOMPARE(program.records().playerName(), QStringLiteral("Anna"));
+
+    // With Anna, who plays, the only player left, the entry is greyed.
+    QVERIFY(PlayerRemoval(QString::fromStdString(records::PlayersFolder())).remove(QStringLiteral("Cara"), QString(), &problem));
+    emit menu.playerMenu()->aboutToShow();
+    QVERIFY(!menu.playerMenu()->actions().last()->isEnabled());
+  }
+
+  // Who cannot be removed, and a trash that refuses: the folder stays, and
+  // the parent is told why in a sentence.
+  void aPlayerIsRemovedOnlyWhenItCanBeDone_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("trashRefuses");
+    QTest::addColumn<QString>("problem");  // "" for none; %1 stands for Ben's folder
+    QTest::newRow("another player") << "Ben" << "Anna" << false << "";
+    QTest::newRow("another player, named in other letters") << "BEN" << "Anna" << false << "";
+    QTest::newRow("while the player without a name plays") << "Ben" << "" << false << "";
+    QTest::newRow("the player playing") << "Ben" << "Ben" << false
+                                        << "Ben is playing now and cannot be removed. Choose another player first.";
+    QTest::newRow("the player playing, in other letters") << "ben" << "BEN" << false
+                                                          << "ben is playing now and cannot be removed. Choose another player first.";
+    QTest::newRow("the player without a name") << "" << "Anna" << false << "The player without a name cannot be removed.";
+    QTest::newRow("no such player") << "Zed" << "Anna" << false << "There is no player called Zed.";
+    QTest::newRow("the trash refuses") << "Ben" << "Anna" << true
+                                       << "Ben's folder could not be moved to the trash (another file system), so the "
+                                          "player is kept. The folder is %1.";
+  }
+
+  void aPlayerIsRemovedOnlyWhenItCanBeDone() {
+    QFETCH(QString, name);
+    QFETCH(QString, current);
+    QFETCH(bool, trashRefuses);
+    QFETCH(QString, problem);
+    const QString ben = QString::fromStdString(folderOf("Ben"));
+    QVERIFY(QDir().mkpath(ben));
+    QStringList trashed;
+    const PlayerRemoval removal(QString::fromStdString(records::PlayersFolder()),
+                                [&](const QString& path, QString* error) {
+                                  if (trashRefuses) {
+                                    *error = QStringLiteral("another file system");
+                                    return false;
+                                  }
+                                  trashed << path;
+                                  return QDir(path).removeRecursively();
+                                });
+    QString told;
+    QCOMPARE(removal.remove(name, current, &told), problem.isEmpty());
+    QCOMPARE(told, problem.contains(QLatin1String("%1")) ? problem.arg(ben) : problem);
+    QCOMPARE(trashed, problem.isEmpty() ? QStringList{ben} : QStringList{});
+    QCOMPARE(QFileInfo::exists(ben), !problem.isEmpty());
   }
 };
 

@@ -7,9 +7,12 @@ set(tuvo_e2e_scenarios
   mystery_and_code  # a Mystery Word game to its end, a Secret Code round trip
   drag            # dragging the bare face moves the window with the pointer (no window manager)
   zoom            # Ctrl+plus/minus/0, clicks at 175 %, zoom and place kept between runs
+  small_screen    # 800x600 under openbox: a larger screen's place pulled inside, --progress fits
   keyboard_word   # a word typed with xdotool key, Return, the praise
+  held_key        # a held key presses once, the cores busy (plain Xvfb)
   screen_reader   # the accessibility tree over AT-SPI: forty buttons, the display's text, Tab, the menu
   menu            # the menu by mouse and keyboard under openbox, also while the toy speaks; F1, Ctrl+Q
+  list_dialog_keys  # Open word list by keyboard under openbox, then a word of the list played from the keyboard
   farewell        # OFF, the farewell's button, exit code 0
   fault_sounds    # no sounds folder; missing and broken clips
   fault_font      # no fonts on the system at all
@@ -18,6 +21,7 @@ set(tuvo_e2e_scenarios
   fault_no_display  # no X server
   command_line    # --help, --version and mistakes, with no display
   records         # two players' records, a kill mid-round, --report and --review
+  remove_player   # Remove player… by keyboard under openbox: the folder goes to the desktop's trash
 )
 foreach(scenario IN LISTS tuvo_e2e_scenarios)
   add_test(NAME e2e.${scenario} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${scenario}.sh)

@@ -194,14 +194,16 @@ _e2e_name_frames() {
 # ---------------------------------------------------------------- servers
 
 # Starts an Xvfb on the first free display (the server picks it itself) with a
-# black root window, and exports DISPLAY.
+# black root window, 1280x1024 unless a size is given (`e2e_start_x 800x600`),
+# and exports DISPLAY.
 e2e_start_x() {
+  local size=${1:-1280x1024}
   e2e_need Xvfb xdotool xwininfo
   local file=$E2E_DIR/display
   : >"$file"
   # -noreset: a server whose last client leaves resets, turning away whoever
   # connects meanwhile; between two steps of a test nothing may be connected.
-  Xvfb -displayfd 3 -noreset -nolisten tcp -br -screen 0 1280x1024x24 3>"$file" 2>"$E2E_DIR/xvfb.log" &
+  Xvfb -displayfd 3 -noreset -nolisten tcp -br -screen 0 "${size}x24" 3>"$file" 2>"$E2E_DIR/xvfb.log" &
   E2E_XVFB_PID=$!
   _e2e_display_ready() { [[ -s $file ]] && grep -q '^[0-9]' "$file"; }
   e2e_poll 15 _e2e_display_ready || e2e_fail "Xvfb did not start: $(tail -n 3 "$E2E_DIR/xvfb.log")"
@@ -486,6 +488,20 @@ e2e_keys() {
   esac
 }
 
+# Holds a key down for SECONDS, long enough for the keyboard to repeat it,
+# then lets it go: `e2e_hold_key m 1.2`.
+e2e_hold_key() {
+  local key=$1 seconds=$2
+  case $E2E_SESSION in
+    x)
+      xdotool keydown "$key"
+      sleep "$seconds"
+      xdotool keyup "$key"
+      ;;
+    wayland) _e2e_wtype -P "$key" -s "$(awk -v s="$seconds" 'BEGIN { printf "%d", s * 1000 }')" -p "$key" ;;
+  esac
+}
+
 # Waits for the splash, dismisses it with its button, waits for the toy;
 # sets E2E_TOY_WINDOW.
 e2e_open_toy() {
@@ -760,18 +776,10 @@ _e2e_wl_keyboard_entered() {
 }
 
 # Types keys with wtype (see e2e_keys): DELAY ms between them.
-#
-# Each wtype run brings a keyboard of its own to the seat and takes it away
-# when it ends; the program binds that keyboard only once it is there, and a
-# key pressed before is lost. So wtype is told to read its standard input
-# first (`wtype -`): it makes its keyboard and then waits there, before its
-# first key, and that input ends once the program's protocol trace shows the
-# new keyboard bound and entered into the window with the focus.
 _e2e_wl_keys() {
-  local delay=$1 key mod mark missing=$E2E_DIR/keyboard.missing
+  local delay=$1 key mod
   shift
   local -a args=() mods
-  e2e_need wtype
   for key; do
     ((${#args[@]} == 0 || delay == 0)) || args+=(-s "$delay")
     IFS=+ read -r -a mods <<<"$key"
@@ -781,11 +789,26 @@ _e2e_wl_keys() {
     args+=(-k "$key")
     for mod in "${mods[@]}"; do args+=(-m "$mod"); done
   done
+  _e2e_wtype "${args[@]}"
+}
+
+# Runs wtype with ARGS (its own: -k KEY, -P KEY, -s MS, ...) once the program
+# has bound the keyboard it brings.
+#
+# Each wtype run brings a keyboard of its own to the seat and takes it away
+# when it ends; the program binds that keyboard only once it is there, and a
+# key pressed before is lost. So wtype is told to read its standard input
+# first (`wtype -`): it makes its keyboard and then waits there, before its
+# first key, and that input ends once the program's protocol trace shows the
+# new keyboard bound and entered into the window with the focus.
+_e2e_wtype() {
+  local mark missing=$E2E_DIR/keyboard.missing
+  e2e_need wtype
   rm -f "$missing"
   mark=$(e2e_mark)
   # The braces hold the pipe open (their output is the pipe) until the wait ends.
   { e2e_poll 10 _e2e_wl_keyboard_entered "$mark" </dev/null >/dev/null || : >"$missing"; } |
-    wtype - "${args[@]}" 2>>"$E2E_DIR/wtype.log" || e2e_fail "wtype $* failed: $(tail -n 2 "$E2E_DIR/wtype.log")"
+    wtype - "$@" 2>>"$E2E_DIR/wtype.log" || e2e_fail "wtype $* failed: $(tail -n 2 "$E2E_DIR/wtype.log")"
   [[ ! -e $missing ]] ||
     e2e_fail "the program did not bind wtype's keyboard within 10 s (no wl_keyboard enter in its protocol trace)"
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The toy under a real Wayland compositor (headless sway), played from the
 # keyboard as a user would: a key dismisses the splash, a spelling turn with
-# F10, F2, the word typed and Return, zoom with Ctrl+plus and Ctrl+minus, OFF
-# and the farewell's Return. The compositor places the windows: the toy
+# F10, F2, the word typed and Return, zoom with Ctrl+plus and Ctrl+minus (no
+# larger than the output), OFF and the farewell's Return. The compositor places the windows: the toy
 # neither saves a place nor takes one, and the place an X11 session saved is
 # still there for the next X11 session; the zoom is kept on Wayland too.
 source "$(dirname "$0")/lib.sh"
@@ -55,6 +55,13 @@ e2e_keys ctrl+minus
 e2e_expect_size 476 669
 e2e_wl_shot zoomed
 e2e_log "ok: Ctrl+plus and Ctrl+minus zoom the toy"
+# The program cannot know where the compositor put it: it grows no larger
+# than the output's free area (1280 x 1024 holds 191 %).
+e2e_keys ctrl+plus ctrl+plus ctrl+plus ctrl+plus ctrl+plus
+e2e_expect_size 728 1022
+e2e_keys ctrl+0 ctrl+plus
+e2e_expect_size 476 669
+e2e_log "ok: zoom stops at what the output holds"
 
 # OFF, at 125 %: the farewell comes and answers Return.
 read -r left top width height <<<"${E2E_ZONE[Off]}"

@@ -1,9 +1,12 @@
 // TUVO: a talking spelling toy on the desktop.
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -45,18 +48,16 @@ bool HasDisplay(xcb_connection_t*& probe) {
 int main(int argc, char* argv[]) {
   tuvo::ui::InstallCrashReport();
   // The command line first: --help and --version need no display and no sound.
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const tuvo::ui::CommandLine line = tuvo::ui::ParseCommandLine(arguments);
+  const tuvo::ui::CommandLine line = tuvo::ui::ParseCommandLine(std::vector<std::string>(argv, argv + argc));
   switch (line.action) {
     case tuvo::ui::CommandLine::Action::Help:
-      std::fputs(tuvo::ui::HelpText().toLocal8Bit().constData(), stdout);
+      std::fputs(tuvo::ui::HelpText().c_str(), stdout);
       return 0;
     case tuvo::ui::CommandLine::Action::Version:
-      std::fputs(tuvo::ui::VersionText().toLocal8Bit().constData(), stdout);
+      std::fputs(tuvo::ui::VersionText().c_str(), stdout);
       return 0;
     case tuvo::ui::CommandLine::Action::Error:
-      std::fprintf(stderr, "tuvo: %s\n", line.error.toLocal8Bit().constData());
+      std::fprintf(stderr, "tuvo: %s\n", line.error.c_str());
       return tuvo::ui::kUsageExitCode;
     case tuvo::ui::CommandLine::Action::Run:
       break;
@@ -65,7 +66,7 @@ int main(int argc, char* argv[]) {
   // Whose record: a name no player may have ends here, before anything is made.
   std::optional<tuvo::records::PlayerName> player;
   if (line.playerGiven) {
-    const tuvo::records::NameCheck check = tuvo::records::CheckPlayerName(line.player.toStdString());
+    const tuvo::records::NameCheck check = tuvo::records::CheckPlayerName(line.player);
     if (!check.name) {
       std::fprintf(stderr, "tuvo: --player: %s\n", check.problem.c_str());
       return tuvo::ui::kUsageExitCode;
@@ -80,7 +81,7 @@ int main(int argc, char* argv[]) {
 
   // A family's own word list, checked before any window opens.
   std::optional<tuvo::Vocabulary> words;
-  if (!line.wordsFile.isEmpty()) {
+  if (!line.wordsFile.empty()) {
     words = tuvo::ui::OpenWordList(line.wordsFile).words;
     if (!words) return tuvo::ui::kUsageExitCode;
   }
@@ -119,7 +120,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });
   tuvo::ui::InstallQuitSignals(&program,
                                [&program](const QString& signal) { program.quit(QStringLiteral("signal ") + signal); });
-  if (words) program.setWordList(std::move(*words), line.wordsFile);
+  if (words) program.setWordList(std::move(*words), QFile::decodeName(QByteArray::fromStdString(line.wordsFile)));
   if (line.review) {
     QString why;
     if (!program.setReviewRound(&why)) std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(why));

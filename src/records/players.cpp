@@ -13,6 +13,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/printable.h"
+
 namespace tuvo::records {
 namespace {
 
@@ -21,7 +23,9 @@ constexpr std::string_view kNeedsOne = "a player's name needs at least one lette
 constexpr std::string_view kDefaultFolder = "_default";  // "_" is in no name
 constexpr std::string_view kListFile = "list-in-use";
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+// The name as typed, for a message: its control characters escaped, so that
+// they cannot act on the terminal that shows it.
+std::string Quoted(std::string_view name) { return "\"" + Printable(name) + "\""; }
 
 std::optional<std::u16string> FromUtf8(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;

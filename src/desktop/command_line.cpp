@@ -117,17 +117,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.action = help ? CommandLine::Action::Help : CommandLine::Action::Version;
     return line;
   }
-  if (playersGiven > 1) return Error("--player given twice; a game has one player");
-  if (wordsGiven > 1) return Error("--words given twice; the toy plays one list");
-  if (wordsGiven == 1 && line.wordsFile.empty()) return Error("--words needs the name of a word list file");
+  if (playersGiven > 1) return Error("'--player' given twice; a game has one player");
+  if (wordsGiven > 1) return Error("'--words' given twice; the toy plays one list");
+  if (wordsGiven == 1 && line.wordsFile.empty()) return Error("'--words' needs the name of a word list file");
   // --report and --progress show the record and end; the toy's own options
   // have nothing to act on there.
-  if (line.report && line.progress) return Error("--report and --progress do not go together");
+  if (line.report && line.progress) return Error("'--report' and '--progress' do not go together");
   const bool shows = line.report || line.progress;
-  const char* shown = line.report ? "--report" : "--progress";
-  if (shows && wordsGiven) return Error("--words does not go with " + std::string(shown) + "; it is for playing");
-  if (shows && line.review) return Error("--review does not go with " + std::string(shown) + "; it is for playing");
-  if (shows && line.noRecord) return Error("--no-record does not go with " + std::string(shown) + "; it is for playing");
+  const std::string shown = line.report ? "'--report'" : "'--progress'";
+  if (shows && wordsGiven) return Error("'--words' does not go with " + shown + "; it is for playing");
+  if (shows && line.review) return Error("'--review' does not go with " + shown + "; it is for playing");
+  if (shows && line.noRecord) return Error("'--no-record' does not go with " + shown + "; it is for playing");
   return line;
 }
 

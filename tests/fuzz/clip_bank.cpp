@@ -31,7 +31,7 @@ struct Expected {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_bankFile = QDir::temp().filePath(QStringLiteral("tuvo-fuzz-%1.bank").arg(::getpid()));
+  g_bankFile = QString::fromStdString((tuvo::fuzz::ScratchFolder() / ("tuvo-fuzz-" + std::to_string(::getpid()) + ".bank")).string());
   std::atexit([] { QFile::remove(g_bankFile); });
   return 0;
 }

@@ -22,7 +22,7 @@ fs::path g_players;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A players' folder with a few players already in it, in other spellings.
-  g_players = fs::temp_directory_path() / ("tuvo-fuzz-players-" + std::to_string(::getpid()));
+  g_players = tuvo::fuzz::ScratchFolder() / ("tuvo-fuzz-players-" + std::to_string(::getpid()));
   for (const char* name : {"Anna", "ZO\xC3\x8B", "o'brien", "_default", "Jean-Luc", "\xE6\x9D\x8E"}) {
     fs::create_directories(g_players / name);
   }

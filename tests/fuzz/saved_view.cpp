@@ -38,7 +38,7 @@ void WriteSettings(const QByteArray& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_config = fs::temp_directory_path() / ("tuvo-fuzz-config-" + std::to_string(::getpid()));
+  g_config = tuvo::fuzz::ScratchFolder() / ("tuvo-fuzz-config-" + std::to_string(::getpid()));
   fs::create_directories(g_config / "tuvo");
   setenv("XDG_CONFIG_HOME", g_config.c_str(), 1);
   std::atexit([] {

@@ -1,7 +1,9 @@
 // The record file and the report made from it: every line kept is a whole,
 // well-formed entry, each line skipped is named, and the report counts the
 // lines kept, no more and no fewer.
+#include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "app/display_line.h"
 #include "app/printable.h"
@@ -82,17 +84,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = tuvo::fuzz::Bytes(data, size);
   const Reading reading = ReadRecord(bytes, kName);
 
-  std::size_t lines = 0;  // lines with anything on them
+  // The lines with anything on them, a line ended by "\n" or "\r\n", and
+  // which of them is the header of this format.
+  std::vector<std::string_view> lines;
+  bool loneReturn = false;
   for (std::size_t at = 0; at < bytes.size();) {
     const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
-    lines += end > at;
+    std::string_view line = bytes.substr(at, end - at);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    loneReturn = loneReturn || line.find('\r') != std::string_view::npos;
+    lines.push_back(line);
     at = end + 1;
   }
-  FUZZ_REQUIRE(reading.entries.size() <= lines, "no more entries than lines");
+  const std::string header = HeaderLine().substr(0, HeaderLine().size() - 1);
+  std::size_t counted = 0;  // lines that are entries or are skipped
+  for (const std::string_view line : lines) counted += !line.empty() && line != header;
+  FUZZ_REQUIRE(reading.entries.size() <= counted, "no more entries than lines");
   FUZZ_REQUIRE(reading.warnings.size() <= 11, "the first few skipped lines are named, then counted");
+  int lastNamed = 0;
   for (const std::string& warning : reading.warnings) {
     FUZZ_REQUIRE(warning.starts_with(std::string(kName) + ":"), warning);
     FUZZ_REQUIRE(Printable(warning) == warning, warning);
+    if (warning.starts_with(std::string(kName) + ": warning: and ")) continue;
+    const int named = std::atoi(warning.c_str() + kName.size() + 1);
+    FUZZ_REQUIRE(named > lastNamed && named <= static_cast<int>(lines.size()), "skipped lines named in order: " + warning);
+    lastNamed = named;
+    if (!loneReturn) {
+      const std::string_view line = lines[static_cast<std::size_t>(named - 1)];
+      FUZZ_REQUIRE(!line.empty() && line != header, "the line named is one that was skipped: " + warning);
+    }
+  }
+  // Every line is an entry or a line skipped, none lost without a word (where
+  // every skipped line is named, and lines end as this reader ends them).
+  if (reading.warnings.size() <= 10 && !loneReturn) {
+    FUZZ_REQUIRE(reading.entries.size() + reading.warnings.size() == counted,
+                 std::to_string(reading.entries.size()) + " entries and " + std::to_string(reading.warnings.size()) +
+                     " lines skipped of " + std::to_string(counted));
   }
 
   int spell = 0, mystery = 0;

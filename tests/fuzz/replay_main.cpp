@@ -26,10 +26,9 @@ int main(int argc, char** argv) {
       }
     } else if (std::filesystem::exists(path)) {
       files.push_back(path);
-    } else {
-      std::fprintf(stderr, "%s: no such file or folder\n", argv[i]);
-      return 1;
     }
+    // A folder that is not there holds nothing yet (found/NAME before the
+    // target's first finding); a run with no input at all fails below.
   }
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
+#include <string>
 
 #include "speech/word_speaker.h"
 #include "sound/clip_player.h"
@@ -65,6 +67,20 @@ class OwnWordsTest : public QObject {
       QCOMPARE(loaded.words.has_value(), c.problems.isEmpty());
     }
     QCOMPARE(LoadWordListFile(good).words->Size(), 4);
+  }
+
+  // A file name that is not UTF-8 (Latin-1 here) opens by its bytes, and
+  // messages show those bytes escaped.
+  void aNameThatIsNotUtf8OpensByItsBytes() {
+    const std::string folder = QFile::encodeName(m_dir.path()).toStdString();
+    const std::string latin1 = folder + "/caf\xE9.txt";
+    std::ofstream(latin1) << "zebra\nyacht\nkayak\nquartz\n";
+    const LoadedWordList good = LoadWordListFile(latin1);
+    QVERIFY(good.problems.isEmpty());
+    QCOMPARE(good.words->Size(), 4);
+    const LoadedWordList gone = LoadWordListFile(folder + "/gone\xE9\x1B.txt");
+    QCOMPARE(gone.problems, QStringList{QString::fromStdString(folder) +
+                                        QStringLiteral("/gone\\xe9\\x1b.txt: cannot be read (No such file or directory)")});
   }
 
   void eachWordWithoutAClipGetsOneMadeInItsVoice() {

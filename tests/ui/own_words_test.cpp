@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -78,6 +79,7 @@ class OwnWordsTest : public QObject {
     const LoadedWordList good = LoadWordListFile(latin1);
     QVERIFY(good.problems.isEmpty());
     QCOMPARE(good.words->Size(), 4);
+    std::remove(latin1.c_str());  // QTemporaryDir, which goes by Qt's names, could not
     const LoadedWordList gone = LoadWordListFile(folder + "/gone\xE9\x1B.txt");
     QCOMPARE(gone.problems, QStringList{QString::fromStdString(folder) +
                                         QStringLiteral("/gone\\xe9\\x1b.txt: cannot be read (No such file or directory)")});

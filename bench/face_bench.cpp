@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
   const char* display = std::getenv("DISPLAY");
   if (!std::getenv("QT_QPA_PLATFORM") && !(display && *display)) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  tuvo::ui::InputGate gate;
-  tuvo::ui::ToyWindow window(gate);
+  tuvo::desktop::InputGate gate;
+  tuvo::desktop::ToyWindow window(gate);
   window.applyOutline();
   window.show();
   QApplication::processEvents();
@@ -51,13 +51,13 @@ int main(int argc, char** argv) {
       steps.push_back(timer.nsecsElapsed() / 1e6);
       // A pressed key drawn over the face at this zoom, as the window paints it.
       const qreal scale = zoom / 100.0;
-      const QImage zoomed = tuvo::ui::RenderFace(window.devicePixelRatioF() * scale);
+      const QImage zoomed = tuvo::art::RenderFace(window.devicePixelRatioF() * scale);
       QImage target(zoomed.size(), QImage::Format_ARGB32_Premultiplied);
       QImage source = zoomed;
       source.setDevicePixelRatio(window.devicePixelRatioF());
       QPainter painter(&target);
       timer.restart();
-      for (tuvo::Key key : tuvo::AllKeys()) tuvo::ui::DrawPressedKey(painter, source, key, scale);
+      for (tuvo::Key key : tuvo::AllKeys()) tuvo::art::DrawPressedKey(painter, source, key, scale);
       presses.push_back(timer.nsecsElapsed() / 1e6 / tuvo::kKeyCount);
     }
     std::printf("zoom %d step_ms %.3f press_paint_ms %.4f\n", zoom, Median(steps), Median(presses));

@@ -43,12 +43,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) pauses.push_back(std::atof(argv[i]));
   if (pauses.empty()) pauses = {0.1, 0.1, 0.1, 0.1, 0.1, 0.5, 0.5, 0.5, 0.5, 0.5, 0.7, 0.9, 1.0, 1.3, 1.5, 2.0, 4.0};
 
-  tuvo::ui::ClipPlayer player(QStringList{});
-  tuvo::ui::InputGate gate;
-  tuvo::ui::DisplayWidget displayWidget;
-  tuvo::ui::OwnWords ownWords(player, {});
-  tuvo::ui::PlayerRecords noRecord(QString(), std::nullopt, false);
-  tuvo::ui::QtHost host(player, ownWords, displayWidget, gate, noRecord);
+  tuvo::sound::ClipPlayer player(QStringList{});
+  tuvo::desktop::InputGate gate;
+  tuvo::desktop::DisplayWidget displayWidget;
+  tuvo::desktop::OwnWords ownWords(player, {});
+  tuvo::desktop::PlayerRecords noRecord(QString(), std::nullopt, false);
+  tuvo::desktop::QtHost host(player, ownWords, displayWidget, gate, noRecord);
   // Settle the event loop once before timing.
   host.Wait(0.05);
 

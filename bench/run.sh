@@ -177,7 +177,7 @@ done
 trace_over_median=$(printf '%s\n' "${trace_overshoots[@]}" | median)
 trace_over_max=$(printf '%s\n' "${trace_overshoots[@]}" | maximum)
 
-# The voice engine of own words is not loaded by a session without a list.
+# The speech engine of own words is not loaded by a session without a list.
 voice_without_list=$(grep -c -e libflite -e tuvo-voice "/proc/$E2E_TOY_PID/maps" || true)
 
 # Peak resident memory of the whole session so far.

@@ -5,7 +5,7 @@
 //   tuvo_words_bench ENGINE CACHE_DIR
 //
 // Prints "seconds S words N voice_loaded 0|1": the time, and whether the
-// voice engine was loaded into the process by the end. Exits 1 if a word
+// speech engine was loaded into the process by the end. Exits 1 if a word
 // could not be spoken.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,7 +35,7 @@ constexpr const char* kWords[] = {
     "squid",  "swan",    "tiger",   "toad",    "turkey",  "turtle",  "walrus",  "whale",   "yacht",   "zebra",
 };
 
-// True if the voice engine is mapped into this process.
+// True if the speech engine is mapped into this process.
 bool VoiceLoaded() {
   QFile maps(QStringLiteral("/proc/self/maps"));
   return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libflite");
@@ -57,15 +57,15 @@ int main(int argc, char** argv) {
     for (const char* word : kWords) file.write(QByteArray(word) + '\n');
   }
 
-  tuvo::ui::ClipPlayer player({});
+  tuvo::sound::ClipPlayer player({});
   QElapsedTimer timer;
   timer.start();
-  tuvo::ui::OwnWords words(player, {argv[1], argv[2]});
-  const tuvo::ui::LoadedWordList list = tuvo::ui::LoadWordListFile(listFile);
+  tuvo::desktop::OwnWords words(player, {argv[1], argv[2]});
+  const tuvo::desktop::LoadedWordList list = tuvo::desktop::LoadWordListFile(listFile);
   if (!list.words) return 1;
   int done = 0;
   QEventLoop loop;
-  QObject::connect(&words, &tuvo::ui::OwnWords::clipDone, &loop, [&](const QString& clip) {
+  QObject::connect(&words, &tuvo::desktop::OwnWords::clipDone, &loop, [&](const QString& clip) {
     if (words.ready(clip) && ++done == words.ownClipCount()) loop.quit();  // ready() hands the clip over
   });
   words.use(*list.words);

@@ -46,20 +46,20 @@ bool HasDisplay(xcb_connection_t*& probe) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  tuvo::ui::InstallCrashReport();
+  tuvo::desktop::InstallCrashReport();
   // The command line first: --help and --version need no display and no sound.
-  const tuvo::ui::CommandLine line = tuvo::ui::ParseCommandLine(std::vector<std::string>(argv, argv + argc));
+  const tuvo::desktop::CommandLine line = tuvo::desktop::ParseCommandLine(std::vector<std::string>(argv, argv + argc));
   switch (line.action) {
-    case tuvo::ui::CommandLine::Action::Help:
-      std::fputs(tuvo::ui::HelpText().c_str(), stdout);
+    case tuvo::desktop::CommandLine::Action::Help:
+      std::fputs(tuvo::desktop::HelpText().c_str(), stdout);
       return 0;
-    case tuvo::ui::CommandLine::Action::Version:
-      std::fputs(tuvo::ui::VersionText().c_str(), stdout);
+    case tuvo::desktop::CommandLine::Action::Version:
+      std::fputs(tuvo::desktop::VersionText().c_str(), stdout);
       return 0;
-    case tuvo::ui::CommandLine::Action::Error:
+    case tuvo::desktop::CommandLine::Action::Error:
       std::fprintf(stderr, "tuvo: %s\n", line.error.c_str());
-      return tuvo::ui::kUsageExitCode;
-    case tuvo::ui::CommandLine::Action::Run:
+      return tuvo::desktop::kUsageExitCode;
+    case tuvo::desktop::CommandLine::Action::Run:
       break;
   }
 
@@ -69,12 +69,12 @@ int main(int argc, char* argv[]) {
     const tuvo::records::NameCheck check = tuvo::records::CheckPlayerName(line.player);
     if (!check.name) {
       std::fprintf(stderr, "tuvo: --player: %s\n", check.problem.c_str());
-      return tuvo::ui::kUsageExitCode;
+      return tuvo::desktop::kUsageExitCode;
     }
     player = check.name;
   }
   if (line.report) {
-    const tuvo::ui::PlayerRecords records(QString::fromStdString(tuvo::records::PlayersFolder()), player, false);
+    const tuvo::desktop::PlayerRecords records(QString::fromStdString(tuvo::records::PlayersFolder()), player, false);
     std::fputs(records.report().c_str(), stdout);
     return 0;
   }
@@ -82,8 +82,8 @@ int main(int argc, char* argv[]) {
   // A family's own word list, checked before any window opens.
   std::optional<tuvo::Vocabulary> words;
   if (!line.wordsFile.empty()) {
-    words = tuvo::ui::OpenWordList(line.wordsFile).words;
-    if (!words) return tuvo::ui::kUsageExitCode;
+    words = tuvo::desktop::OpenWordList(line.wordsFile).words;
+    if (!words) return tuvo::desktop::kUsageExitCode;
   }
 
   // Without a display Qt would abort with a long message; say it in one line.
@@ -103,7 +103,7 @@ int main(int argc, char* argv[]) {
   if (line.progress) {
     // The progress window alone: the program ends when it is closed.
     QApplication::setQuitOnLastWindowClosed(true);
-    const tuvo::ui::PlayerRecords records(QString::fromStdString(tuvo::records::PlayersFolder()), player, false);
+    const tuvo::desktop::PlayerRecords records(QString::fromStdString(tuvo::records::PlayersFolder()), player, false);
     QString why;
     QWidget* window = records.openProgress(&why);
     if (!window) {
@@ -111,14 +111,14 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     // Placed and sized as the menu's copy is: inside the screen's free area.
-    tuvo::ui::ShowBeside(*window, nullptr);
+    tuvo::desktop::ShowBeside(*window, nullptr);
     return QApplication::exec();
   }
 
-  tuvo::ui::Program program(tuvo::ui::SoundFolders());
+  tuvo::desktop::Program program(tuvo::desktop::SoundFolders());
   program.setPlayer(player, !line.noRecord);
-  QObject::connect(&program, &tuvo::ui::Program::finished, &app, [](int code) { QApplication::exit(code); });
-  tuvo::ui::InstallQuitSignals(&program,
+  QObject::connect(&program, &tuvo::desktop::Program::finished, &app, [](int code) { QApplication::exit(code); });
+  tuvo::desktop::InstallQuitSignals(&program,
                                [&program](const QString& signal) { program.quit(QStringLiteral("signal ") + signal); });
   if (words) program.setWordList(std::move(*words), QFile::decodeName(QByteArray::fromStdString(line.wordsFile)));
   if (line.review) {

@@ -10,7 +10,7 @@
 
 #include "art/face_layout.h"
 
-namespace tuvo::ui {
+namespace tuvo::art {
 namespace {
 
 QSvgRenderer& FaceSvg() {
@@ -167,4 +167,4 @@ QCursor HandCursor(qreal devicePixelRatio, qreal scale) {
   return QCursor(pixmap, qRound(12 * scale), qRound(1 * scale));
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::art

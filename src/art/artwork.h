@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace tuvo::ui {
+namespace tuvo::art {
 
 // The face picture (379 x 550 logical pixels) at a device pixel ratio, with
 // the unlit display cells painted in. The image carries the ratio.
@@ -44,4 +44,4 @@ QIcon AppIcon();
 // finger, its hot spot at the finger tip; 32 logical pixels at `scale` 1.
 QCursor HandCursor(qreal devicePixelRatio, qreal scale = 1.0);
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::art

@@ -2,7 +2,7 @@
 
 #include "app/about.h"
 
-namespace tuvo::ui {
+namespace tuvo::art {
 
 std::string DialogText(const DialogItem& item) {
   std::string text(item.text);
@@ -12,4 +12,4 @@ std::string DialogText(const DialogItem& item) {
   return text;
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::art

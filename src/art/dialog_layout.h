@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace tuvo::ui {
+namespace tuvo::art {
 
 // A rectangle in twips (TwipsRect turns it into pixels).
 struct Twips {
@@ -142,4 +142,4 @@ inline constexpr DialogLayout kFarewellLayout{
     "Form2", "farewell", "Final Words", "farewell-caption", {0, 0, 5175, 4440}, {120, 120, 4935, 4215},
     "farewell-frame", dialog_detail::kDefault, dialog_detail::kFarewellItems};
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::art

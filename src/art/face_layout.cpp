@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-namespace tuvo::ui {
+namespace tuvo::art {
 namespace {
 
 // The painted caps: one left edge per zone column, one top per row.
@@ -105,4 +105,4 @@ QRegion OutlineRegion(qreal scale) {
       .subtracted(RoundRectRegion(HandleOpeningRect(), kHandleCorner, scale));
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::art

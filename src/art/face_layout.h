@@ -12,7 +12,7 @@ class QPainter;
 class QFont;
 class QString;
 
-namespace tuvo::ui {
+namespace tuvo::art {
 
 // Everything on the toy's face sits at fixed logical pixels, drawn in twips
 // (kTwipsPerPixel, with the zone table). A rectangle drawn in twips, in whole pixels (each value rounded down).
@@ -84,4 +84,4 @@ QRegion OutlineRegion(qreal scale = 1.0);
 // Round half to even, as the shape's arithmetic rounds.
 int RoundHalfEven(double value);
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::art

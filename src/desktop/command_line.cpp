@@ -6,7 +6,7 @@
 #include "app/about.h"
 #include "app/printable.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 struct Option {
@@ -150,4 +150,4 @@ std::string HelpText() {
 
 std::string VersionText() { return "tuvo " + std::string(about::kVersion) + "\n"; }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // What the program was asked to do on its command line. Plain C++: it is read
 // before Qt starts, and every string keeps the bytes as given.
@@ -54,4 +54,4 @@ std::string VersionText();
 // The exit code of a command line that cannot be understood.
 inline constexpr int kUsageExitCode = 2;
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

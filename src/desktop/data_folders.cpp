@@ -7,7 +7,7 @@
 #error "TUVO_DATA_FROM_BIN (the data folder relative to the program's folder) must be defined by the build"
 #endif
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 QStringList DataFolders() {
   const QDir programFolder(QCoreApplication::applicationDirPath());
@@ -21,4 +21,4 @@ QStringList SoundFolders() {
   return folders;
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

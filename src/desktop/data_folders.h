@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // The folders that may hold the program's data (its "sounds" folder and
 // whatever lies beside it), in search order: the program's own folder (the
@@ -14,4 +14,4 @@ QStringList DataFolders();
 // The "sounds" folder of each data folder, in the same order.
 QStringList SoundFolders();
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

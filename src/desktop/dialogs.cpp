@@ -13,36 +13,36 @@
 #include "art/face_layout.h"
 #include "desktop/window_place.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 QString Latin1Name(std::string_view name) {
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-QFont FontOf(const Face& face) {
+QFont FontOf(const art::Face& face) {
   QFont font(Latin1Name(face.family));
   font.setPointSizeF(face.points);
   font.setBold(face.bold);
   return font;
 }
 
-QRect RectOf(const Twips& twips) { return TwipsRect(twips.left, twips.top, twips.width, twips.height); }
+QRect RectOf(const art::Twips& twips) { return art::TwipsRect(twips.left, twips.top, twips.width, twips.height); }
 
-Qt::Alignment AlignmentOf(Align align) {
+Qt::Alignment AlignmentOf(art::Align align) {
   switch (align) {
-    case Align::Right:
+    case art::Align::Right:
       return Qt::AlignRight;
-    case Align::Centre:
+    case art::Align::Centre:
       return Qt::AlignHCenter;
-    case Align::Left:
+    case art::Align::Left:
       break;
   }
   return Qt::AlignLeft;
 }
 
-QLabel* Label(QWidget* parent, const DialogItem& item) {
-  auto* label = new QLabel(QString::fromStdString(DialogText(item)), parent);
+QLabel* Label(QWidget* parent, const art::DialogItem& item) {
+  auto* label = new QLabel(QString::fromStdString(art::DialogText(item)), parent);
   label->setObjectName(Latin1Name(item.name));
   label->setGeometry(RectOf(item.rect));
   label->setFont(FontOf(item.face));
@@ -56,18 +56,18 @@ QLabel* Label(QWidget* parent, const DialogItem& item) {
 }
 
 // The toy's face, stretched to the item's rectangle, cut to the case's outline.
-QLabel* Picture(QWidget* parent, const DialogItem& item) {
+QLabel* Picture(QWidget* parent, const art::DialogItem& item) {
   auto* picture = new QLabel(parent);
   picture->setObjectName(Latin1Name(item.name));
   const QRect rect = RectOf(item.rect);
   picture->setGeometry(rect);
-  picture->setPixmap(QPixmap::fromImage(FacePicture(rect.size(), parent->devicePixelRatioF())));
+  picture->setPixmap(QPixmap::fromImage(art::FacePicture(rect.size(), parent->devicePixelRatioF())));
   picture->setScaledContents(true);
   return picture;
 }
 
-QPushButton* Button(QWidget* parent, const DialogItem& item) {
-  auto* button = new QPushButton(QString::fromStdString(DialogText(item)), parent);
+QPushButton* Button(QWidget* parent, const art::DialogItem& item) {
+  auto* button = new QPushButton(QString::fromStdString(art::DialogText(item)), parent);
   button->setObjectName(Latin1Name(item.name));
   button->setGeometry(RectOf(item.rect));
   button->setFont(FontOf(item.face));
@@ -80,7 +80,7 @@ QPushButton* Button(QWidget* parent, const DialogItem& item) {
 // Lays `window` out as `layout` says: its size, caption, face and frame, and
 // the items in the frame in the table's order (the tab order). Returns the
 // window's button.
-QPushButton* Build(QWidget* window, const DialogLayout& layout) {
+QPushButton* Build(QWidget* window, const art::DialogLayout& layout) {
   window->setObjectName(Latin1Name(layout.name));
   window->setWindowTitle(QString::fromUtf8(layout.title.data(), static_cast<qsizetype>(layout.title.size())));
   window->setFixedSize(RectOf(layout.size).size());
@@ -89,15 +89,15 @@ QPushButton* Build(QWidget* window, const DialogLayout& layout) {
   frame->setObjectName(QStringLiteral("Frame1"));
   frame->setGeometry(RectOf(layout.frame));
   QPushButton* button = nullptr;
-  for (const DialogItem& item : layout.items) {
+  for (const art::DialogItem& item : layout.items) {
     switch (item.kind) {
-      case ItemKind::Label:
+      case art::ItemKind::Label:
         Label(frame, item);
         break;
-      case ItemKind::Picture:
+      case art::ItemKind::Picture:
         Picture(frame, item);
         break;
-      case ItemKind::Button:
+      case art::ItemKind::Button:
         button = Button(frame, item);
         break;
     }
@@ -116,7 +116,7 @@ void ShowCentred(QWidget* window, QPushButton* focus) {
 }  // namespace
 
 void InstallFontSubstitutes() {
-  for (const FaceSubstitutes& face : kFaceSubstitutes) {
+  for (const art::FaceSubstitutes& face : art::kFaceSubstitutes) {
     QStringList substitutes;
     for (const std::string_view name : face.substitutes) substitutes << Latin1Name(name);
     QFont::insertSubstitutions(Latin1Name(face.family), substitutes);
@@ -125,7 +125,7 @@ void InstallFontSubstitutes() {
 
 SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint) {
-  m_button = Build(this, kSplashLayout);
+  m_button = Build(this, art::kSplashLayout);
   connect(m_button, &QPushButton::clicked, this, &SplashWindow::dismiss);
   // Every key counts, even those the button would keep to itself.
   m_button->installEventFilter(this);
@@ -160,7 +160,7 @@ void SplashWindow::dismiss() {
 
 FarewellWindow::FarewellWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint) {
-  m_button = Build(this, kFarewellLayout);
+  m_button = Build(this, art::kFarewellLayout);
   connect(m_button, &QPushButton::clicked, this, &FarewellWindow::finish);
 }
 
@@ -190,4 +190,4 @@ void FarewellWindow::finish() {
   emit finished();
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

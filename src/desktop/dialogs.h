@@ -4,7 +4,7 @@
 
 class QPushButton;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // The greeting shown while the toy loads. Its button, any key pressed while it
 // is active, or a close by the window system dismisses it (once).
@@ -56,4 +56,4 @@ class FarewellWindow : public QWidget {
 // the metric-compatible Liberation Sans, Verdana to DejaVu Sans.
 void InstallFontSubstitutes();
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -10,7 +10,7 @@
 #include "art/face_layout.h"
 #include "desktop/trace.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // What a screen reader finds: a piece of static text called "Display" whose
@@ -43,13 +43,13 @@ class DisplayAccessible : public QAccessibleWidget, public QAccessibleTextInterf
   int characterCount() const override { return int(shown().size()); }
   QRect characterRect(int offset) const override {
     const QRect area = rect();
-    const int cell = area.width() / kDisplayCells;
+    const int cell = area.width() / art::kDisplayCells;
     return QRect(area.left() + offset * cell, area.top(), cell, area.height());
   }
   int offsetAtPoint(const QPoint& point) const override {
     const QRect area = rect();
-    if (!area.contains(point) || area.width() < kDisplayCells) return -1;
-    const int offset = (point.x() - area.left()) * kDisplayCells / area.width();
+    if (!area.contains(point) || area.width() < art::kDisplayCells) return -1;
+    const int offset = (point.x() - area.left()) * art::kDisplayCells / area.width();
     return offset < characterCount() ? offset : -1;
   }
   void scrollToSubstring(int, int) override {}
@@ -78,7 +78,7 @@ DisplayWidget::DisplayWidget(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Display"));
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
-  setGeometry(kDisplayRect);
+  setGeometry(art::kDisplayRect);
   setAccessibleName(tr("Display"));
 }
 
@@ -95,7 +95,7 @@ void DisplayWidget::setText(const QString& text) {
 
 void DisplayWidget::setScale(qreal scale) {
   m_scale = scale;
-  setGeometry(ScaledRect(kDisplayRect, scale));
+  setGeometry(art::ScaledRect(art::kDisplayRect, scale));
   update();
 }
 
@@ -109,7 +109,7 @@ void DisplayWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.scale(m_scale, m_scale);
-  DrawDisplayCells(painter, QPoint(0, 0), m_text, kDisplayLit);
+  art::DrawDisplayCells(painter, QPoint(0, 0), m_text, art::kDisplayLit);
 }
 
 void DisplayWidget::mousePressEvent(QMouseEvent* event) { event->accept(); }
@@ -117,4 +117,4 @@ void DisplayWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 void DisplayWidget::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 void DisplayWidget::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // The toy's eight-character display line: lit segments in green over the
 // dim cells painted on the face, one character per cell, nothing else. It
@@ -34,4 +34,4 @@ class DisplayWidget : public QWidget {
   qreal m_scale = 1.0;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -22,7 +22,7 @@
 #include "desktop/program_keys.h"
 #include "desktop/settings_file.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // The gap between the toy and a window put beside it.
@@ -262,4 +262,4 @@ void SideWindows::tell(const QString& message) {
   box->show();
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

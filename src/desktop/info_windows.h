@@ -11,7 +11,7 @@ class QPlainTextEdit;
 class QTableWidget;
 class QVBoxLayout;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Shows a window of the program beside `toy` where the screen has room (over
 // it where not; in the screen's middle without a toy), made no larger than
@@ -131,4 +131,4 @@ class SideWindows : public QObject {
   QPointer<ListProblemsWindow> m_listProblems;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 bool IsMouse(QEvent::Type type) {
@@ -72,4 +72,4 @@ void InputGate::releaseUnlessReleasing() {
   if (m_releasing == 0) release();
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Input of the program's own making for the toy (a dropped word list), held
 // and delivered in order with the clicks. A subclass's clone() copies all of it.
@@ -77,4 +77,4 @@ class InputGate : public QObject {
   QEvent* m_replaying = nullptr;  // the waiting event being delivered now
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

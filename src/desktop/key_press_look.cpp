@@ -12,7 +12,7 @@
 #include "desktop/key_zone.h"
 #include "desktop/keyboard_map.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 KeyPressLook::KeyPressLook(QWidget& window) : QObject(&window), m_window(window) {
   m_clock.start();
@@ -77,7 +77,7 @@ void KeyPressLook::press(Key key) {
   const bool wasDown = m_down.contains(key);
   Down& down = m_down[key];
   ++down.holders;
-  down.upAt = m_clock.elapsed() + kShortestPressMs;
+  down.upAt = m_clock.elapsed() + art::kShortestPressMs;
   if (!wasDown) emit changed(key);
 }
 
@@ -120,4 +120,4 @@ std::optional<Key> KeyPressLook::focusedZone() const {
   return std::nullopt;
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

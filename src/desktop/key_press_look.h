@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Which keys of the face are down. A left press on a zone holds its key down
 // until the button comes up; a keyboard key that presses a face key (or Space
@@ -55,4 +55,4 @@ class KeyPressLook : public QObject {
   QTimer m_expiry;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -10,7 +10,7 @@
 #include "art/face_layout.h"
 #include "desktop/keyboard_map.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // What a screen reader finds: a button it can press. Its press comes as
@@ -51,7 +51,7 @@ KeyZone::KeyZone(Key key, QWidget* parent) : QAbstractButton(parent), m_key(key)
   }();
   Q_UNUSED(factoryInstalled);
   setObjectName(controlName(key));
-  setGeometry(ZoneRect(key));
+  setGeometry(art::ZoneRect(key));
   // Tab reaches every zone but OFF, in table order, so that Tab then Space
   // never ends the game; a click and a screen reader still press OFF. A
   // click leaves the focus alone.
@@ -100,4 +100,4 @@ void KeyZone::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -4,7 +4,7 @@
 
 #include "app/toy_keys.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // An invisible button over one painted key. A left press and release inside
 // it is a click; the second click of a double click is a click too; Space
@@ -36,4 +36,4 @@ class KeyZone : public QAbstractButton {
   Key m_key;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

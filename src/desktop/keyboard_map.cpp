@@ -6,7 +6,7 @@
 
 #include "desktop/program_keys.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // The keyboard map's name for a Qt key, or an empty string for a key the map
@@ -49,4 +49,4 @@ QStringList KeyboardKeysFor(Key key) {
   return keys;
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

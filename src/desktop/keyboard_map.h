@@ -8,7 +8,7 @@
 
 class QKeyEvent;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // The face key that a Qt key presses, by the core's keyboard map (KeyboardMap
 // in app/toy_keys.h): the Qt key is named as the map names it. Besides,
@@ -22,4 +22,4 @@ std::optional<Key> FaceKeyFor(const QKeyEvent& event);
 // them: the core map's, and Ctrl+Q for OFF.
 QStringList KeyboardKeysFor(Key key);
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -6,7 +6,7 @@
 #include "desktop/own_words.h"
 #include "desktop/player_records.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 WordListChoice WordListChoice::BuiltIn() { return {Vocabulary(), QString::fromLatin1(PlayerRecords::kBuiltInList), QString()}; }
 
@@ -37,4 +37,4 @@ void ListInUse::use(WordListChoice list, Remember remember) {
 
 void ListInUse::remember() { m_records.rememberList(m_list.path); }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

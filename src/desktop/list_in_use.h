@@ -9,7 +9,7 @@ namespace tuvo {
 class Toy;
 }
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 class OwnWords;
 class PlayerRecords;
@@ -58,4 +58,4 @@ class ListInUse : public QObject {
   WordListChoice m_list = WordListChoice::BuiltIn();
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

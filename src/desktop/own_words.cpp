@@ -6,9 +6,9 @@
 #include "sound/clip_player.h"
 #include "voice/clips.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
-OwnWords::OwnWords(ClipPlayer& player, speech::WordSpeaker::Options options, QObject* parent)
+OwnWords::OwnWords(sound::ClipPlayer& player, speech::WordSpeaker::Options options, QObject* parent)
     : QObject(parent), m_player(player), m_options(std::move(options)) {}
 
 // The speaker's worker is joined before anything it reports to goes.
@@ -58,4 +58,4 @@ void OwnWords::heard(const QString& toyPath, bool spoken) {
   emit clipDone(toyPath);
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

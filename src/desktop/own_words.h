@@ -8,9 +8,12 @@
 #include "app/word_list.h"
 #include "speech/word_speaker.h"
 
-namespace tuvo::ui {
-
+namespace tuvo::sound {
 class ClipPlayer;
+}  // namespace tuvo::sound
+
+namespace tuvo::desktop {
+
 
 // The voices of a family's own words: hands the clip player a clip for each
 // word of the list in use that has no built-in clip, made on the speaker's
@@ -18,7 +21,7 @@ class ClipPlayer;
 class OwnWords : public QObject {
   Q_OBJECT
  public:
-  OwnWords(ClipPlayer& player, speech::WordSpeaker::Options options, QObject* parent = nullptr);
+  OwnWords(sound::ClipPlayer& player, speech::WordSpeaker::Options options, QObject* parent = nullptr);
   ~OwnWords() override;
 
   // Starts making the clips of `words` that the player lacks, in list order;
@@ -40,7 +43,7 @@ class OwnWords : public QObject {
  private:
   void heard(const QString& toyPath, bool spoken);
 
-  ClipPlayer& m_player;
+  sound::ClipPlayer& m_player;
   const speech::WordSpeaker::Options m_options;
   std::unique_ptr<speech::WordSpeaker> m_speaker;
   // The clip names of the list in use that the speaker makes -> the word.
@@ -50,4 +53,4 @@ class OwnWords : public QObject {
   bool m_failureTold = false;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -8,7 +8,7 @@
 #include "desktop/list_in_use.h"
 #include "desktop/player_records.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 PlayerChoices::PlayerChoices(Toy& toy, ListInUse& list, PlayerRecords& records, SideWindows& windows, QObject* parent)
     : QObject(parent), m_toy(toy), m_list(list), m_records(records), m_windows(windows) {}
@@ -66,4 +66,4 @@ void PlayerChoices::useRememberedList() {
   m_list.remember();
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -9,7 +9,7 @@ namespace tuvo {
 class Toy;
 }
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 class ListInUse;
 class PlayerRecords;
@@ -38,7 +38,7 @@ class PlayerChoices : public QObject {
   // A list dropped on the toy or opened from the menu: used and remembered,
   // or, when it cannot be used, refused with the toy's beep and its problems
   // shown beside the toy.
-  void useDroppedList(const tuvo::ui::LoadedWordList& list, const QString& path);
+  void useDroppedList(const tuvo::desktop::LoadedWordList& list, const QString& path);
   // The list the player used last, or the built-in words, told, if it has
   // gone bad.
   void useRememberedList();
@@ -55,4 +55,4 @@ class PlayerChoices : public QObject {
   SideWindows& m_windows;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

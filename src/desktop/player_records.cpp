@@ -10,7 +10,7 @@
 #include "records/record_writer.h"
 #include "records/report.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 std::string RecordFileOf(const QString& folder) {
@@ -112,4 +112,4 @@ void PlayerRecords::rememberList(const QString& path) {
   }
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -17,7 +17,7 @@ namespace tuvo::records {
 class RecordWriter;
 }
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // The player whose record is kept, and the keeping: one line for each word
 // the toy judges, with the list the word came from, handed to a writer that
@@ -88,4 +88,4 @@ class PlayerRecords : public QObject {
   std::unique_ptr<records::RecordWriter> m_writer;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -22,7 +22,7 @@
 #include "desktop/trace.h"
 #include "speech/engine_path.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // Runs `then` from the event loop, while `context` lives, once `window` has
@@ -100,8 +100,8 @@ void Program::start() {
 
 void Program::makeToy() {
   if (m_player || m_ending) return;
-  QApplication::setWindowIcon(AppIcon());
-  m_player = std::make_unique<ClipPlayer>(m_soundFolders);
+  QApplication::setWindowIcon(art::AppIcon());
+  m_player = std::make_unique<sound::ClipPlayer>(m_soundFolders);
   m_ownWords = std::make_unique<OwnWords>(
       *m_player, speech::WordSpeaker::Options{
                      speech::EnginePath(QCoreApplication::applicationDirPath().toStdString()),
@@ -201,4 +201,4 @@ void Program::end(const QString& reason) {
   emit finished(0);
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

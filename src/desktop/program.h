@@ -19,9 +19,12 @@ namespace tuvo {
 class Toy;
 }
 
-namespace tuvo::ui {
-
+namespace tuvo::sound {
 class ClipPlayer;
+}  // namespace tuvo::sound
+
+namespace tuvo::desktop {
+
 class OwnWords;
 class InputGate;
 class PlayerRecords;
@@ -67,7 +70,7 @@ class Program : public QObject {
   ToyWindow* toyWindow() const { return m_toyWindow; }
   FarewellWindow* farewell() const { return m_farewell; }
   Toy* toy() const { return m_toy.get(); }
-  ClipPlayer* player() const { return m_player.get(); }
+  sound::ClipPlayer* player() const { return m_player.get(); }
   OwnWords* ownWords() const { return m_ownWords.get(); }
   InputGate* gate() const { return m_gate.get(); }
   PlayerRecords& records() const { return *m_records; }
@@ -99,7 +102,7 @@ class Program : public QObject {
   void end(const QString& reason);
 
   QStringList m_soundFolders;
-  std::unique_ptr<ClipPlayer> m_player;
+  std::unique_ptr<sound::ClipPlayer> m_player;
   std::unique_ptr<OwnWords> m_ownWords;
   std::unique_ptr<PlayerRecords> m_records;
   std::optional<WordListChoice> m_startList;  // the list to start with, if not the player's own
@@ -119,4 +122,4 @@ class Program : public QObject {
   QString m_endReason;  // why quit() was asked for, while a handler unwinds
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

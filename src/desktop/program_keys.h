@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // The desktop program's own keys, beside the toy's keys that the key table
 // maps (app/toy_keys.h). Every text that tells the keyboard (--help, the
@@ -25,4 +25,4 @@ inline constexpr std::array<ProgramKey, 5> kProgramKeys{{
     {"Ctrl+plus, Ctrl+minus, Ctrl+0", "make the toy bigger, smaller, its first size"},
 }};
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -11,7 +11,7 @@
 #include "desktop/toy_menu.h"
 #include "desktop/toy_window.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 ProgramMenu::ProgramMenu(ToyWindow& toy, PlayerChoices& choices, const ListInUse& list, const PlayerRecords& records,
                          SideWindows& windows)
@@ -82,4 +82,4 @@ void ProgramMenu::askNewPlayer() {
   dialog->show();
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 class ListInUse;
 class PlayerChoices;
@@ -43,4 +43,4 @@ class ProgramMenu : public QObject {
   SideWindows& m_windows;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

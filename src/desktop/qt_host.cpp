@@ -17,7 +17,7 @@
 #include "desktop/player_records.h"
 #include "desktop/trace.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // Below this much of a wait, sleep instead of arming a timer.
@@ -30,7 +30,7 @@ constexpr int kClipWaitLimitMs = 10'000;
 
 }  // namespace
 
-QtHost::QtHost(ClipPlayer& player, OwnWords& ownWords, DisplayWidget& display, InputGate& gate, PlayerRecords& records,
+QtHost::QtHost(sound::ClipPlayer& player, OwnWords& ownWords, DisplayWidget& display, InputGate& gate, PlayerRecords& records,
                QObject* parent)
     : QObject(parent), m_player(player), m_ownWords(ownWords), m_display(display), m_gate(gate), m_records(records) {}
 
@@ -143,4 +143,4 @@ void QtHost::RecordPlay(const PlayRecord& record) {
   m_records.record(record);
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

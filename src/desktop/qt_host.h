@@ -8,9 +8,12 @@
 
 class QEventLoop;
 
-namespace tuvo::ui {
-
+namespace tuvo::sound {
 class ClipPlayer;
+}  // namespace tuvo::sound
+
+namespace tuvo::desktop {
+
 class OwnWords;
 class DisplayWidget;
 class InputGate;
@@ -23,7 +26,7 @@ class PlayerRecords;
 class QtHost : public QObject, public Host {
   Q_OBJECT
  public:
-  QtHost(ClipPlayer& player, OwnWords& ownWords, DisplayWidget& display, InputGate& gate, PlayerRecords& records,
+  QtHost(sound::ClipPlayer& player, OwnWords& ownWords, DisplayWidget& display, InputGate& gate, PlayerRecords& records,
          QObject* parent = nullptr);
 
   void StartClip(const std::string& path) override;
@@ -52,7 +55,7 @@ class QtHost : public QObject, public Host {
   void switchOffRequested();
 
  private:
-  ClipPlayer& m_player;
+  sound::ClipPlayer& m_player;
   OwnWords& m_ownWords;
   DisplayWidget& m_display;
   InputGate& m_gate;
@@ -62,4 +65,4 @@ class QtHost : public QObject, public Host {
   std::mt19937_64 m_random;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 int g_signalWriteEnd = -1;
@@ -118,4 +118,4 @@ void InstallCrashReport() {
 #endif
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

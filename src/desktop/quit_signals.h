@@ -3,7 +3,7 @@
 #include <QObject>
 #include <functional>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Turns SIGTERM, SIGINT and SIGHUP into a call of `quit` on the event loop's
 // thread, so a session ending or a Ctrl+C ends the program the ordinary way
@@ -20,4 +20,4 @@ void InstallQuitSignals(QObject* context, std::function<void(const QString& sign
 // reports crashes itself.
 void InstallCrashReport();
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -5,7 +5,7 @@
 
 #include "desktop/settings_file.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 ToyView LoadToyView() {
   ToyView view;
@@ -26,4 +26,4 @@ void SaveToyView(const ToyView& view) {
   if (view.position) settings->setValue(QStringLiteral("toy/position"), *view.position);
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -3,7 +3,7 @@
 #include <QPoint>
 #include <optional>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // How large the toy is drawn, in percent of its natural size, and where its
 // window was last: what the toy remembers between runs.
@@ -22,4 +22,4 @@ inline constexpr int kZoomStepPercent = 25;
 ToyView LoadToyView();
 void SaveToyView(const ToyView& view);
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

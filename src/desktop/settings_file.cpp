@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 QString KindOf(mode_t mode) {
@@ -58,4 +58,4 @@ std::unique_ptr<QSettings> OpenSettings() {
   return nullptr;
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

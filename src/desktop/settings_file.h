@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Where the program's settings are kept (QSettings, organisation and
 // application "tuvo"): <config folder>/tuvo/tuvo.conf. Worked out without
@@ -22,4 +22,4 @@ QString SettingsFileProblem();
 // must be left alone; the first time, standard error says why.
 std::unique_ptr<QSettings> OpenSettings();
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

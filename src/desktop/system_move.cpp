@@ -13,7 +13,7 @@
 
 #include "desktop/window_place.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 xcb_connection_t* X11Connection() {
@@ -118,4 +118,4 @@ void EndSystemMoveIfButtonUp(QWidget& window) {
   SendMoveResize(connection, root, Atom(connection, "_NET_WM_MOVERESIZE"), id, 11, 0, 0);
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Starts the window system's own move of a top-level window from a left
 // press that is being handled now; true if the system moves the window until
@@ -28,4 +28,4 @@ bool SystemMoveNamesLatestInput();
 // move alone while the button is still down.
 void EndSystemMoveIfButtonUp(QWidget& window);
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -5,7 +5,7 @@
 #include <QShortcut>
 #include <QWidget>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 ToyMenu::ToyMenu(QWidget& window) : QMenu(&window), m_window(window) {
   setObjectName(QStringLiteral("toyMenu"));
@@ -95,4 +95,4 @@ void ToyMenu::openFromKeyboard() {
 
 QString MenuText(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -10,7 +10,7 @@
 class QAction;
 class QActionGroup;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // The toy's menu: what the program offers beyond the toy's own keys. A right
 // click anywhere on the toy, the Menu key or Shift+F10 opens it. It opens
@@ -74,4 +74,4 @@ class ToyMenu : public QMenu {
 // doubled, so that none is taken for an entry's key.
 QString MenuText(QString text);
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -8,7 +8,7 @@
 #include "desktop/toy_window.h"
 #include "desktop/window_place.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // How much of the window must lie on a screen for a saved place to count.
@@ -17,7 +17,7 @@ constexpr int kVisibleEnough = 48;
 }  // namespace
 
 QSize ToyWindowSize(int zoomPercent) {
-  return ScaledRect(QRect(QPoint(0, 0), kWindowSize), zoomPercent / 100.0).size();
+  return art::ScaledRect(QRect(QPoint(0, 0), art::kWindowSize), zoomPercent / 100.0).size();
 }
 
 int LargestZoomThatFits(QSize available) {
@@ -105,4 +105,4 @@ QRect ToyViewKeeper::availableArea() const {
   return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), ToyWindowSize(kZoomMaxPercent));
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

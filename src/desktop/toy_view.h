@@ -8,7 +8,7 @@
 
 #include "desktop/saved_view.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 class ToyWindow;
 
@@ -59,4 +59,4 @@ class ToyViewKeeper {
   bool m_placed = false;  // shown once, or put at a remembered place
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -25,7 +25,7 @@
 #include "desktop/trace.h"
 #include "desktop/window_place.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 // Something the program does to the toy, run in its turn among the toy's input.
@@ -45,10 +45,10 @@ ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_gate(gate), m_drag(*this), m_view(*this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("TUVO"));
-  setWindowIcon(AppIcon());
+  setWindowIcon(art::AppIcon());
   setAttribute(Qt::WA_TranslucentBackground);
-  setFixedSize(kWindowSize);
-  setCursor(HandCursor(devicePixelRatioF()));
+  setFixedSize(art::kWindowSize);
+  setCursor(art::HandCursor(devicePixelRatioF()));
 
   // The zones are made in table order, so a later zone lies on top of an
   // earlier one: on the pixel row or column that two zones share, the one
@@ -61,10 +61,10 @@ ToyWindow::ToyWindow(InputGate& gate, QWidget* parent)
   }
   m_display = new DisplayWidget(this);
   setAcceptDrops(true);
-  m_outline = OutlineRegion();
+  m_outline = art::OutlineRegion();
 
   m_look = new KeyPressLook(*this);
-  connect(m_look, &KeyPressLook::changed, this, [this](Key key) { update(PressedKeyArea(key, scale())); });
+  connect(m_look, &KeyPressLook::changed, this, [this](Key key) { update(art::PressedKeyArea(key, scale())); });
 
   // Zoom answers at once, even while the toy speaks: it is not the toy's
   // input, and the menu's shortcuts are matched before any key is held.
@@ -93,12 +93,12 @@ void ToyWindow::setZoom(int percent) {
   m_zoom = percent;
   const qreal s = scale();
   setFixedSize(ToyWindowSize(m_zoom));
-  for (KeyZone* zone : m_zones) zone->setGeometry(ScaledRect(ZoneRect(zone->key()), s));
+  for (KeyZone* zone : m_zones) zone->setGeometry(art::ScaledRect(art::ZoneRect(zone->key()), s));
   m_display->setScale(s);
-  m_outline = OutlineRegion(s);
+  m_outline = art::OutlineRegion(s);
   if (m_outlined) setMask(m_outline);
   m_face = QImage();  // drawn afresh at the new size
-  setCursor(HandCursor(devicePixelRatioF(), s));
+  setCursor(art::HandCursor(devicePixelRatioF(), s));
   if (WindowsCanBePlaced()) move(topLeft);
   update();
   m_view.zoomChanged();
@@ -142,9 +142,9 @@ void ToyWindow::paintEvent(QPaintEvent*) {
   if (m_face.isNull() || !qFuzzyCompare(m_face.devicePixelRatio(), ratio)) {
     // First paint, a new zoom, or the window moved to a screen of another
     // density: the face is drawn at exactly the pixels it covers.
-    m_face = RenderFace(ratio * scale());
+    m_face = art::RenderFace(ratio * scale());
     m_face.setDevicePixelRatio(ratio);
-    setCursor(HandCursor(ratio, scale()));
+    setCursor(art::HandCursor(ratio, scale()));
   }
   QPainter painter(this);
   // Clear to transparent first: where the system cannot cut the window to
@@ -156,7 +156,7 @@ void ToyWindow::paintEvent(QPaintEvent*) {
   painter.drawImage(QPoint(0, 0), m_face);
   if (m_look->anyDown()) {
     for (Key key : AllKeys()) {
-      if (m_look->isDown(key)) DrawPressedKey(painter, m_face, key, scale());
+      if (m_look->isDown(key)) art::DrawPressedKey(painter, m_face, key, scale());
     }
   }
 }
@@ -259,4 +259,4 @@ void ToyWindow::closeEvent(QCloseEvent* event) {
   emit closeRequested();
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -17,7 +17,7 @@ namespace tuvo {
 class Toy;
 }
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 class DisplayWidget;
 class InputGate;
@@ -95,7 +95,7 @@ class ToyWindow : public QWidget {
   // A word list file was dropped on the toy; emitted in its turn among the
   // toy's input, as a click would be handled.
   // `words` is the list to use, or nothing for a list to refuse.
-  void wordListDropped(const tuvo::ui::LoadedWordList& list, const QString& path);
+  void wordListDropped(const tuvo::desktop::LoadedWordList& list, const QString& path);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -131,4 +131,4 @@ class ToyWindow : public QWidget {
   ToyViewKeeper m_view;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

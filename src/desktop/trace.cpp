@@ -9,7 +9,7 @@ Q_LOGGING_CATEGORY(lcVoice, CategoryName(Category::Voice), QtInfoMsg)
 Q_LOGGING_CATEGORY(lcDisplay, CategoryName(Category::Display), QtInfoMsg)
 Q_LOGGING_CATEGORY(lcProgram, CategoryName(Category::Program), QtInfoMsg)
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 const QLoggingCategory& LoggingCategory(Category category) {
@@ -33,4 +33,4 @@ void Trace(const trace::Line& line) {
   if (category.isDebugEnabled()) QMessageLogger().debug(category).noquote() << QString::fromStdString(line.message);
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -12,9 +12,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 Q_DECLARE_LOGGING_CATEGORY(lcDisplay)
 Q_DECLARE_LOGGING_CATEGORY(lcProgram)
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Writes `line` to its logging category, when that category is on.
 void Trace(const trace::Line& line);
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

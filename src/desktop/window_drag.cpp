@@ -6,7 +6,7 @@
 
 #include "desktop/system_move.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 WindowDrag::WindowDrag(QWidget& window) : m_window(window) {}
 
@@ -65,4 +65,4 @@ void WindowDrag::end() {
   m_movePending = false;
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -6,7 +6,7 @@
 class QMouseEvent;
 class QWidget;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Drags a frameless top-level window by a left press on it, from the press
 // to the button's release: the window system's own move where it has one
@@ -39,4 +39,4 @@ class WindowDrag : public QObject {
   QPointF m_grabOffset;        // pointer minus window position, at the press
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // Qt offers no public capability for this; the Wayland platform plugins
 // ("wayland", "wayland-egl", "wayland-xcomposite-...") are the ones that
@@ -29,4 +29,4 @@ QPoint KeptInside(const QRect& window, const QRect& area) {
           kept(window.y(), window.height(), area.y(), area.height())};
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // True where the window system lets a program place its windows and tells it
 // where they are (X11). False where the compositor alone places them
@@ -25,4 +25,4 @@ void MoveToScreenCentre(QWidget& window);
 // top-left corner.
 QPoint KeptInside(const QRect& window, const QRect& area);
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -13,7 +13,7 @@
 #include "app/printable.h"
 #include "app/word_list_file.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 namespace {
 
 QStringList ToQt(const std::vector<std::string>& lines) {
@@ -79,4 +79,4 @@ LoadedWordList OpenWordList(const std::string& fileName) {
 
 LoadedWordList OpenWordList(const QString& path) { return OpenWordList(QFile::encodeName(path).toStdString()); }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -8,7 +8,7 @@
 #include "app/word_list.h"
 #include "desktop/input_gate.h"
 
-namespace tuvo::ui {
+namespace tuvo::desktop {
 
 // A word list file read from disk and checked.
 struct LoadedWordList {
@@ -52,4 +52,4 @@ class WordListDropEvent : public ToyInputEvent {
   LoadedWordList m_list;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::desktop

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tuvo::ui {
+namespace tuvo::sound {
 namespace {
 
 // The bank's layout, every number little-endian:
@@ -138,4 +138,4 @@ QByteArray ClipBank::samples(const QString& key, qint64 size, qint64 modifiedMs)
   return pcm.size() == it->bytes ? pcm : QByteArray();
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::sound

@@ -7,7 +7,7 @@
 
 #include "wav/wav.h"
 
-namespace tuvo::ui {
+namespace tuvo::sound {
 
 // Every clip the player holds is signed 16-bit little-endian mono PCM at
 // this rate.
@@ -59,4 +59,4 @@ class ClipBank {
   QHash<QString, Entry> m_entries;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::sound

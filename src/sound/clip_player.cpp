@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "sound/voice_output.h"
+#include "sound/sound_output.h"
 
-namespace tuvo::ui {
+namespace tuvo::sound {
 namespace {
 
 // The clip name as it is spelled within a sounds folder: '/' for '\'.
@@ -33,7 +33,7 @@ ClipPlayer::ClipPlayer(QStringList soundFolders) : m_folders(std::move(soundFold
 ClipPlayer::~ClipPlayer() = default;
 
 void ClipPlayer::start() {
-  if (!m_output) m_output = std::make_unique<VoiceOutput>();
+  if (!m_output) m_output = std::make_unique<SoundOutput>();
   openFolders();
 }
 
@@ -151,4 +151,4 @@ void ClipPlayer::addClip(const QString& toyPath, QByteArray pcm) {
   m_clips.insert(IndexKey(toyPath), std::move(pcm));
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::sound

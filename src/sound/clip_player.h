@@ -9,9 +9,9 @@
 
 #include "sound/clip_bank.h"
 
-namespace tuvo::ui {
+namespace tuvo::sound {
 
-class VoiceOutput;
+class SoundOutput;
 
 // Plays the toy's voice clips, one at a time, through one stream to the sound
 // server. A clip is named as the toy names it ("sounds\words\APPLE.wav"); the
@@ -87,7 +87,7 @@ class ClipPlayer {
   QHash<QString, QByteArray> m_clips;  // lower-case relative path -> samples made at run time
   QByteArray m_alert;
   QString m_lastFallback;
-  std::unique_ptr<VoiceOutput> m_output;
+  std::unique_ptr<SoundOutput> m_output;
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::sound

@@ -1,6 +1,6 @@
 #pragma once
 
-// The boundary between the program and its voice engine, a module loaded only
+// The boundary between the program and its speech engine, a module loaded only
 // when a word list of the user's own needs speaking: so a start without one
 // neither maps the voice nor pays for its relocations.
 
@@ -12,7 +12,7 @@ extern "C" {
 // Raised whenever the table below changes shape.
 #define TUVO_VOICE_ENGINE_ABI 1
 
-struct TuvoVoiceEngine {
+struct TuvoSpeechEngine {
   int abi;
   // The voice and the way its clips are finished ("rms-1a2b3c4d"): changes
   // whenever a clip would come out differently, and names the cache folder.
@@ -26,6 +26,6 @@ struct TuvoVoiceEngine {
 };
 
 // The module's one exported symbol.
-const TuvoVoiceEngine* tuvo_voice_engine(void);
-typedef const TuvoVoiceEngine* (*TuvoVoiceEngineEntry)(void);
+const TuvoSpeechEngine* tuvo_voice_engine(void);
+typedef const TuvoSpeechEngine* (*TuvoSpeechEngineEntry)(void);
 }

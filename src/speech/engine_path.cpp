@@ -3,7 +3,7 @@
 #include "modules/module_loader.h"
 
 #if !defined(TUVO_ENGINE_FILE) || !defined(TUVO_ENGINE_FROM_BINDIR)
-#error "tuvo_module() in src/modules tells where the voice engine's module lies"
+#error "tuvo_module() in src/modules tells where the speech engine's module lies"
 #endif
 
 namespace tuvo::speech {

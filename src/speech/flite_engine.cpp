@@ -1,4 +1,4 @@
-// The voice engine module: the toy's voice (voice.h) behind the table of
+// The speech engine module: the toy's voice (clip_maker.h) behind the table of
 // engine.h, for the program to load when a word list of its own needs
 // speaking. A word is finished as a built-in word clip is, in a word's slot.
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "speech/engine.h"
-#include "speech/voice.h"
+#include "speech/clip_maker.h"
 
 namespace tuvo::speech {
 namespace {
@@ -35,11 +35,11 @@ int SpeakWord(const char* text, std::int16_t** samples, std::size_t* count, char
 
 void Release(std::int16_t* samples) { std::free(samples); }
 
-const TuvoVoiceEngine kEngine = {TUVO_VOICE_ENGINE_ABI, TUVO_VOICE_KEY, SpeakWord, Release};
+const TuvoSpeechEngine kEngine = {TUVO_VOICE_ENGINE_ABI, TUVO_VOICE_KEY, SpeakWord, Release};
 
 }  // namespace
 }  // namespace tuvo::speech
 
-extern "C" __attribute__((visibility("default"))) const TuvoVoiceEngine* tuvo_voice_engine(void) {
+extern "C" __attribute__((visibility("default"))) const TuvoSpeechEngine* tuvo_voice_engine(void) {
   return &tuvo::speech::kEngine;
 }

@@ -194,10 +194,10 @@ bool WordSpeaker::LoadEngine() {
   engineTried_ = true;
   std::string error;
   modules::Module module(options_.engine);
-  const TuvoVoiceEngine* engine = nullptr;
+  const TuvoSpeechEngine* engine = nullptr;
   if (!module.Loaded()) {
     error = "cannot load the voice engine: " + module.Error();
-  } else if (auto entry = module.Entry<TuvoVoiceEngineEntry>("tuvo_voice_engine"); entry == nullptr) {
+  } else if (auto entry = module.Entry<TuvoSpeechEngineEntry>("tuvo_voice_engine"); entry == nullptr) {
     error = "the voice engine " + options_.engine.string() + " has no entry point";
   } else if (engine = entry(); engine == nullptr || engine->abi != TUVO_VOICE_ENGINE_ABI ||
                                 std::strcmp(engine->key, options_.key.c_str()) != 0) {

@@ -13,7 +13,7 @@
 
 #include "speech/finish.h"
 
-struct TuvoVoiceEngine;
+struct TuvoSpeechEngine;
 
 namespace tuvo::speech {
 
@@ -22,7 +22,7 @@ extern const char* const kVoiceKey;
 
 // Makes the clips of a word list's words on a worker thread of its own. A
 // word spoken before in the same voice and recipe comes from the cache
-// folder; any other is spoken by the voice engine, which is loaded the first
+// folder; any other is spoken by the speech engine, which is loaded the first
 // time such a word comes up. Finished clips wait in the cache folder (or in
 // memory when there is none), so a long list costs no memory until played.
 // Every word is made once; a word asked for is made next. Nothing here
@@ -30,11 +30,11 @@ extern const char* const kVoiceKey;
 class WordSpeaker {
  public:
   struct Options {
-    // The voice engine module; loaded on first need.
+    // The speech engine module; loaded on first need.
     std::filesystem::path engine;
     // Clips are kept in <cacheDir>/words/<key>; empty keeps them in memory.
     std::filesystem::path cacheDir;
-    // The voice and recipe the engine must have (TuvoVoiceEngine::key).
+    // The voice and recipe the engine must have (TuvoSpeechEngine::key).
     std::string key = kVoiceKey;
   };
   // Called on the worker thread as each word is done; `spoken` is false
@@ -64,7 +64,7 @@ class WordSpeaker {
   // Blocks until the queue is empty and no word is in hand.
   void WaitIdle();
 
-  // True once the voice engine is loaded.
+  // True once the speech engine is loaded.
   bool EngineLoaded() const;
   // Why the engine could not be loaded or the last word not spoken, if so.
   std::string LastError() const;
@@ -95,7 +95,7 @@ class WordSpeaker {
   std::string making_;  // taken by the worker and not yet in done_
   bool stopping_ = false;
   // Touched by the worker only, read under the mutex.
-  const TuvoVoiceEngine* engine_ = nullptr;
+  const TuvoSpeechEngine* engine_ = nullptr;
   bool engineTried_ = false;
   std::string lastError_;
   std::thread worker_;

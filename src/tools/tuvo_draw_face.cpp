@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     std::fputs("usage: tuvo-draw-face WIDTHxHEIGHT RATIO FILE\n", stderr);
     return 2;
   }
-  const QImage face = tuvo::ui::RenderFaceScaled(QSize(width, height), ratio);
+  const QImage face = tuvo::art::RenderFaceScaled(QSize(width, height), ratio);
   QFile file(args.at(3));
   const auto bytes = static_cast<qint64>(face.sizeInBytes());
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

@@ -37,7 +37,7 @@ std::vector<std::string_view> KeyParts(std::string_view keys) {
 // The program's own keys, one row each, after the toy's.
 std::vector<Row> ProgramRows() {
   std::vector<Row> rows;
-  for (const tuvo::ui::ProgramKey& key : tuvo::ui::kProgramKeys) rows.push_back({KeyParts(key.keys), std::string(key.what)});
+  for (const tuvo::desktop::ProgramKey& key : tuvo::desktop::kProgramKeys) rows.push_back({KeyParts(key.keys), std::string(key.what)});
   return rows;
 }
 

@@ -33,20 +33,20 @@ int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   for (const tuvo::Key key : tuvo::AllKeys()) {
-    const QRect r = tuvo::ui::ZoneRect(key);
-    std::printf("zone %s %d %d %d %d\n", qPrintable(tuvo::ui::KeyZone::controlName(key)), r.left(), r.top(),
+    const QRect r = tuvo::art::ZoneRect(key);
+    std::printf("zone %s %d %d %d %d\n", qPrintable(tuvo::desktop::KeyZone::controlName(key)), r.left(), r.top(),
                 r.width(), r.height());
   }
-  const QRect display = tuvo::ui::kDisplayRect;
+  const QRect display = tuvo::art::kDisplayRect;
   std::printf("display Display %d %d %d %d\n", display.left(), display.top(), display.width(), display.height());
-  const QColor lit = tuvo::ui::kDisplayLit;
+  const QColor lit = tuvo::art::kDisplayLit;
   std::printf("colour display_lit %d %d %d\n", lit.red(), lit.green(), lit.blue());
-  const tuvo::ui::SplashWindow splash;
+  const tuvo::desktop::SplashWindow splash;
   PrintDialog(splash, *splash.button());
-  const tuvo::ui::FarewellWindow farewell;
+  const tuvo::desktop::FarewellWindow farewell;
   PrintDialog(farewell, *farewell.button());
   QWidget window;
-  tuvo::ui::ToyMenu menu(window);
+  tuvo::desktop::ToyMenu menu(window);
   const QSize size = menu.sizeHint();
   std::printf("menu %d %d\n", size.width(), size.height());
   for (QAction* action : menu.actions()) {

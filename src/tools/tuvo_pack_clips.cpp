@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
   const QString error =
-      tuvo::ui::PackClipBank(folder, QDir(folder).filePath(QLatin1String(tuvo::ui::kClipBankName)));
+      tuvo::sound::PackClipBank(folder, QDir(folder).filePath(QLatin1String(tuvo::sound::kClipBankName)));
   if (!error.isEmpty()) {
     std::fprintf(stderr, "tuvo-pack-clips: %s\n", qPrintable(error));
     return 1;

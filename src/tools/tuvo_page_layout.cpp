@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace tuvo::ui;
+using namespace tuvo::art;
 
 // "calc(208 * var(--px))": `value` pixels of the window at 100 %.
 std::string Px(double value) {

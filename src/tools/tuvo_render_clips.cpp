@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "speech/voice.h"
+#include "speech/clip_maker.h"
 #include "wav/wav.h"
 
 namespace fs = std::filesystem;

@@ -103,7 +103,7 @@ case $scenario in
     grep -q -F 'tuvo: fatal signal 11 (SIGSEGV), stack:' "$E2E_TRACE" || e2e_fail "the program wrote no stack as it died"
     grep -q -F 'tuvo.program: end: ' "$E2E_TRACE" && e2e_fail "a crash was traced as an orderly end"
     report=$(_e2e_toy_end_report 2>&1)
-    for want in 'died of signal 11 (SEGV)' 'gave no reason for ending' 'tuvo::ui::QtHost::Wait(double) at '; do
+    for want in 'died of signal 11 (SEGV)' 'gave no reason for ending' 'tuvo::desktop::QtHost::Wait(double) at '; do
       grep -q -F -- "$want" <<<"$report" || e2e_fail "the harness's report of the crash lacks \"$want\": $report"
     done
     e2e_log "ok: a crash during a pause shows the stack, named: $(grep -F -m 1 'QtHost::Wait' <<<"$report")"

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace tuvo::ui;
+using namespace tuvo::desktop;
 using Action = CommandLine::Action;
 
 bool Same(const CommandLine& a, const CommandLine& b) {

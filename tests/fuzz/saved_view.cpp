@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace tuvo::ui;
+using namespace tuvo::desktop;
 namespace fs = std::filesystem;
 
 fs::path g_config;

@@ -14,7 +14,7 @@
 
 #include "speech/engine.h"
 #include "speech/finish.h"
-#include "speech/voice.h"
+#include "speech/clip_maker.h"
 #include "speech/word_speaker.h"
 
 namespace tuvo::speech {
@@ -138,12 +138,12 @@ TEST(FinishSound, BringsTheSoundToItsLevelAndAddsTheTail) {
   }
 }
 
-TEST(VoiceEngine, SpeaksAPhraseTooLongForTheSlotFasterNotCut) {
+TEST(SpeechEngine, SpeaksAPhraseTooLongForTheSlotFasterNotCut) {
   void* module = ::dlopen(TUVO_TEST_ENGINE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << ::dlerror();
-  auto entry = reinterpret_cast<TuvoVoiceEngineEntry>(::dlsym(module, "tuvo_voice_engine"));
+  auto entry = reinterpret_cast<TuvoSpeechEngineEntry>(::dlsym(module, "tuvo_voice_engine"));
   ASSERT_NE(entry, nullptr);
-  const TuvoVoiceEngine* engine = entry();
+  const TuvoSpeechEngine* engine = entry();
   EXPECT_EQ(engine->abi, TUVO_VOICE_ENGINE_ABI);
   EXPECT_STREQ(engine->key, kVoiceKey);
 

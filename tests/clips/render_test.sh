@@ -6,7 +6,7 @@
 #   - the renderer renders only what changed, and removes clips no longer listed;
 #   - a render that fails leaves the clips already there alone.
 #
-#   recipe_test.sh NINJA BUILD_DIR RECIPE_DIR RENDERER
+#   render_test.sh NINJA BUILD_DIR RECIPE_DIR RENDERER
 set -euo pipefail
 
 ninja=$1

@@ -40,7 +40,9 @@
 #include "desktop/trace.h"
 
 using tuvo::Key;
-using namespace tuvo::ui;
+using namespace tuvo::desktop;
+using namespace tuvo::sound;
+using namespace tuvo::art;
 
 namespace {
 
@@ -1363,4 +1365,4 @@ void UiTest::displayReadsAsText() {
 }
 
 QTEST_MAIN(UiTest)
-#include "ui_test.moc"
+#include "desktop_test.moc"

@@ -1,4 +1,4 @@
-#include "speech/voice.h"
+#include "speech/clip_maker.h"
 
 #include <fnmatch.h>
 #include <sox.h>

@@ -31,7 +31,8 @@
 #include "desktop/toy_menu.h"
 #include "desktop/toy_window.h"
 
-using namespace tuvo::ui;
+using namespace tuvo::desktop;
+using namespace tuvo::art;
 using Entry = ToyMenu::Entry;
 
 namespace {

@@ -23,7 +23,7 @@
 #include "toy_probe.h"
 
 using namespace tuvo;
-using namespace tuvo::ui;
+using namespace tuvo::desktop;
 
 class PlayersTest : public QObject {
   Q_OBJECT

@@ -19,7 +19,8 @@
 #include "desktop/qt_host.h"
 #include "desktop/toy_window.h"
 
-using namespace tuvo::ui;
+using namespace tuvo::desktop;
+using namespace tuvo::sound;
 
 class OwnWordsTest : public QObject {
   Q_OBJECT

@@ -10,7 +10,7 @@ struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
-namespace tuvo::ui {
+namespace tuvo::sound {
 
 // The toy's one line to the sound server: a single playback stream, opened
 // once and kept, that carries one clip at a time. A clip is handed over whole
@@ -20,13 +20,13 @@ namespace tuvo::ui {
 // out, so that the cut does not click. Without a sound server everything is
 // silent and nothing waits; a clip asked for a few seconds after the last
 // try connects again, and plays if the server answers at once.
-class VoiceOutput {
+class SoundOutput {
  public:
   // Starts connecting to the sound server in the background; returns at once.
-  VoiceOutput();
-  ~VoiceOutput();
-  VoiceOutput(const VoiceOutput&) = delete;
-  VoiceOutput& operator=(const VoiceOutput&) = delete;
+  SoundOutput();
+  ~SoundOutput();
+  SoundOutput(const SoundOutput&) = delete;
+  SoundOutput& operator=(const SoundOutput&) = delete;
 
   // Starts `pcm` (signed 16-bit little-endian mono at kClipSampleRate) at
   // once, cutting off whatever plays; an empty `pcm` only fades out what
@@ -62,4 +62,4 @@ class VoiceOutput {
   pa_usec_t m_pendingAtUs = 0;  // when it was asked for
 };
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::sound

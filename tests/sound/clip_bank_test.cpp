@@ -10,9 +10,9 @@
 #include "sound/clip_bank.h"
 #include "wav_bytes.h"
 
-using tuvo::ui::ClipBank;
-using tuvo::ui::DecodeWav;
-using tuvo::ui::PackClipBank;
+using tuvo::sound::ClipBank;
+using tuvo::sound::DecodeWav;
+using tuvo::sound::PackClipBank;
 
 namespace {
 

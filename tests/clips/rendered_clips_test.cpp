@@ -131,7 +131,7 @@ std::string ClipName(const testing::TestParamInfo<CatalogueEntry>& info) {
 
 void RequireRendered() {
   ASSERT_TRUE(fs::is_directory(kSoundsDir))
-      << kSoundsDir << " does not exist: build the tuvo_voice target first";
+      << kSoundsDir << " does not exist: build the tuvo_clips target first";
   ASSERT_TRUE(Slots().error.empty()) << Slots().error;
 }
 

@@ -1,4 +1,4 @@
-#include "sound/voice_output.h"
+#include "sound/sound_output.h"
 
 #include <pulse/context.h>
 #include <pulse/proplist.h>
@@ -14,7 +14,7 @@
 
 #include "sound/clip_bank.h"
 
-namespace tuvo::ui {
+namespace tuvo::sound {
 namespace {
 
 constexpr std::int64_t kBytesPerMs = kClipSampleRate * 2 / 1000;
@@ -62,7 +62,7 @@ int Shaped(const QByteArray& pcm, std::int64_t i) {
 
 }  // namespace
 
-VoiceOutput::VoiceOutput() {
+SoundOutput::SoundOutput() {
   m_loop = pa_threaded_mainloop_new();
   if (!m_loop) return;
   pa_threaded_mainloop_set_name(m_loop, "tuvo-voice");
@@ -75,7 +75,7 @@ VoiceOutput::VoiceOutput() {
   connect();
 }
 
-VoiceOutput::~VoiceOutput() {
+SoundOutput::~SoundOutput() {
   if (!m_loop) return;
   {
     Lock lock(m_loop);
@@ -85,7 +85,7 @@ VoiceOutput::~VoiceOutput() {
   pa_threaded_mainloop_free(m_loop);
 }
 
-void VoiceOutput::release() {
+void SoundOutput::release() {
   m_open = false;
   if (m_idleTimer) {
     pa_threaded_mainloop_get_api(m_loop)->time_free(m_idleTimer);
@@ -105,7 +105,7 @@ void VoiceOutput::release() {
   }
 }
 
-void VoiceOutput::connect() {
+void SoundOutput::connect() {
   release();
   m_lastAttemptUs = pa_rtclock_now();
   pa_proplist* props = pa_proplist_new();
@@ -115,16 +115,16 @@ void VoiceOutput::connect() {
   m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "TUVO", props);
   pa_proplist_free(props);
   if (!m_context) return;
-  pa_context_set_state_callback(m_context, &VoiceOutput::OnContextState, this);
+  pa_context_set_state_callback(m_context, &SoundOutput::OnContextState, this);
   // Never start a sound server of our own: without one the toy is silent.
   pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
 }
 
-void VoiceOutput::OnContextState(pa_context* context, void* self) {
-  if (pa_context_get_state(context) == PA_CONTEXT_READY) static_cast<VoiceOutput*>(self)->openStream();
+void SoundOutput::OnContextState(pa_context* context, void* self) {
+  if (pa_context_get_state(context) == PA_CONTEXT_READY) static_cast<SoundOutput*>(self)->openStream();
 }
 
-void VoiceOutput::openStream() {
+void SoundOutput::openStream() {
   const pa_sample_spec format{PA_SAMPLE_S16LE, kClipSampleRate, 1};
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
@@ -135,8 +135,8 @@ void VoiceOutput::openStream() {
   m_clip.clear();
   m_busyUntilUs = 0;
   m_corked = true;
-  pa_stream_set_state_callback(m_stream, &VoiceOutput::OnStreamState, this);
-  m_idleTimer = pa_context_rttime_new(m_context, PA_USEC_INVALID, &VoiceOutput::OnIdle, this);
+  pa_stream_set_state_callback(m_stream, &SoundOutput::OnStreamState, this);
+  m_idleTimer = pa_context_rttime_new(m_context, PA_USEC_INVALID, &SoundOutput::OnIdle, this);
   // Start as soon as one sample is there; a whole clip fits in the buffer.
   // Corked while nothing plays, so that the sound card may rest.
   pa_buffer_attr attr{};
@@ -150,8 +150,8 @@ void VoiceOutput::openStream() {
                              nullptr, nullptr);
 }
 
-void VoiceOutput::OnStreamState(pa_stream* stream, void* self) {
-  auto* output = static_cast<VoiceOutput*>(self);
+void SoundOutput::OnStreamState(pa_stream* stream, void* self) {
+  auto* output = static_cast<SoundOutput*>(self);
   output->m_open = pa_stream_get_state(stream) == PA_STREAM_READY;
   // A clip asked for while the stream was opening still starts, unless it
   // would come noticeably late.
@@ -159,7 +159,7 @@ void VoiceOutput::OnStreamState(pa_stream* stream, void* self) {
   output->cutIn(false);
 }
 
-void VoiceOutput::play(QByteArray pcm) {
+void SoundOutput::play(QByteArray pcm) {
   if (!m_loop) return;
   Lock lock(m_loop);
   m_pending = std::move(pcm);
@@ -176,14 +176,14 @@ void VoiceOutput::play(QByteArray pcm) {
     return;
   }
   // Something plays: ask where the server reads, and cut in just after it.
-  pa_operation* op = pa_stream_update_timing_info(m_stream, &VoiceOutput::OnTiming, this);
+  pa_operation* op = pa_stream_update_timing_info(m_stream, &SoundOutput::OnTiming, this);
   if (!op) cutIn(false);
   Forget(op);
 }
 
-void VoiceOutput::OnTiming(pa_stream*, int success, void* self) { static_cast<VoiceOutput*>(self)->cutIn(success != 0); }
+void SoundOutput::OnTiming(pa_stream*, int success, void* self) { static_cast<SoundOutput*>(self)->cutIn(success != 0); }
 
-void VoiceOutput::cutIn(bool haveTiming) {
+void SoundOutput::cutIn(bool haveTiming) {
   if (!m_hasPending || !m_open) return;
   m_hasPending = false;
   std::int64_t at = m_written;
@@ -198,7 +198,7 @@ void VoiceOutput::cutIn(bool haveTiming) {
 // fading out, then `pcm`, then silence over whatever was written
 // beyond. The indices are the stream's own, so the cut lines up with what
 // was written before to the sample, whenever the server reads it.
-void VoiceOutput::writeAt(std::int64_t at, const QByteArray& pcm) {
+void SoundOutput::writeAt(std::int64_t at, const QByteArray& pcm) {
   std::vector<qint16> out;
   const std::int64_t from = (at - m_clipAt) / 2;
   const std::int64_t oldLeft = std::max<std::int64_t>(0, m_clip.size() / 2 - from);
@@ -229,11 +229,11 @@ void VoiceOutput::writeAt(std::int64_t at, const QByteArray& pcm) {
   pa_context_rttime_restart(m_context, m_idleTimer, m_busyUntilUs);
 }
 
-void VoiceOutput::OnIdle(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-  auto* output = static_cast<VoiceOutput*>(self);
+void SoundOutput::OnIdle(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+  auto* output = static_cast<SoundOutput*>(self);
   if (!output->m_stream || output->m_corked || pa_rtclock_now() < output->m_busyUntilUs) return;
   Forget(pa_stream_cork(output->m_stream, 1, nullptr, nullptr));
   output->m_corked = true;
 }
 
-}  // namespace tuvo::ui
+}  // namespace tuvo::sound

@@ -1,6 +1,10 @@
 # The project's front door: `make run`, `make test`, `make bench`.
 BUILD   ?= build
 ASAN    ?= $(BUILD)/asan
+# The fuzz targets, built with clang and libFuzzer in a tree of their own;
+# make fuzz runs each of them FUZZ_SECONDS.
+FUZZ    ?= $(BUILD)/fuzz
+FUZZ_SECONDS ?= 60
 # The browser's build: the core compiled to WebAssembly in $(WASM), the page
 # assembled in $(WEB); make run-web serves it on 127.0.0.1:$(WEB_PORT).
 WASM    ?= $(BUILD)/wasm
@@ -12,7 +16,7 @@ JOBS    ?= $(shell nproc)
 CMAKE   := cmake
 CTEST   := ctest
 
-.PHONY: all setup build run web run-web test test-core test-asan bench package clean
+.PHONY: all setup build run web run-web test test-core test-asan fuzz bench package clean
 
 all: build
 
@@ -67,6 +71,16 @@ test-asan: setup $(ASAN)/build.ninja
 	$(CMAKE) --build $(ASAN) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(CTEST) --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+# Every reader of outside input fuzzed for FUZZ_SECONDS, one line each; any
+# input that breaks one fails the run and is kept in $(FUZZ)/findings.
+$(FUZZ)/build.ninja:
+	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTUVO_FUZZ=ON -DTUVO_BUILD_UI=OFF -DTUVO_BUILD_TESTS=OFF -DTUVO_BUILD_BENCH=OFF
+
+fuzz: setup $(FUZZ)/build.ninja
+	$(CMAKE) --build $(FUZZ) -j $(JOBS)
+	bash tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
 
 bench: build web
 	bash bench/run.sh $(BUILD)

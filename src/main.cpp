@@ -1,9 +1,12 @@
 // TUVO: a talking spelling toy on the desktop.
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -45,18 +48,16 @@ bool HasDisplay(xcb_connection_t*& probe) {
 int main(int argc, char* argv[]) {
   tuvo::desktop::InstallCrashReport();
   // The command line first: --help and --version need no display and no sound.
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const tuvo::desktop::CommandLine line = tuvo::desktop::ParseCommandLine(arguments);
+  const tuvo::desktop::CommandLine line = tuvo::desktop::ParseCommandLine(std::vector<std::string>(argv, argv + argc));
   switch (line.action) {
     case tuvo::desktop::CommandLine::Action::Help:
-      std::fputs(tuvo::desktop::HelpText().toLocal8Bit().constData(), stdout);
+      std::fputs(tuvo::desktop::HelpText().c_str(), stdout);
       return 0;
     case tuvo::desktop::CommandLine::Action::Version:
-      std::fputs(tuvo::desktop::VersionText().toLocal8Bit().constData(), stdout);
+      std::fputs(tuvo::desktop::VersionText().c_str(), stdout);
       return 0;
     case tuvo::desktop::CommandLine::Action::Error:
-      std::fprintf(stderr, "tuvo: %s\n", line.error.toLocal8Bit().constData());
+      std::fprintf(stderr, "tuvo: %s\n", line.error.c_str());
       return tuvo::desktop::kUsageExitCode;
     case tuvo::desktop::CommandLine::Action::Run:
       break;
@@ -65,7 +66,7 @@ int main(int argc, char* argv[]) {
   // Whose record: a name no player may have ends here, before anything is made.
   std::optional<tuvo::records::PlayerName> player;
   if (line.playerGiven) {
-    const tuvo::records::NameCheck check = tuvo::records::CheckPlayerName(line.player.toStdString());
+    const tuvo::records::NameCheck check = tuvo::records::CheckPlayerName(line.player);
     if (!check.name) {
       std::fprintf(stderr, "tuvo: --player: %s\n", check.problem.c_str());
       return tuvo::desktop::kUsageExitCode;
@@ -80,7 +81,7 @@ int main(int argc, char* argv[]) {
 
   // A family's own word list, checked before any window opens.
   std::optional<tuvo::desktop::LoadedWordList> words;
-  if (!line.wordsFile.isEmpty()) {
+  if (!line.wordsFile.empty()) {
     words = tuvo::desktop::OpenWordList(line.wordsFile);
     if (!words->words) return tuvo::desktop::kUsageExitCode;
   }
@@ -119,7 +120,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&program, &tuvo::desktop::Program::finished, &app, [](int code) { QApplication::exit(code); });
   tuvo::desktop::InstallQuitSignals(&program,
                                [&program](const QString& signal) { program.quit(QStringLiteral("signal ") + signal); });
-  if (words) program.setWordList(std::move(*words->words), line.wordsFile, words->warnings);
+  if (words) program.setWordList(std::move(*words->words), QFile::decodeName(QByteArray::fromStdString(line.wordsFile)), words->warnings);
   if (line.review) {
     QString why;
     if (!program.setReviewRound(&why)) std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(why));

@@ -87,7 +87,7 @@ done
 cp "$module/tuvo-core.js" "$module/tuvo-core.wasm" "$out/"
 
 # The page's own files, with the version filled in; the desktop's layout.
-for file in tuvo.css page.js manifest.webmanifest; do
+for file in tuvo.css clip_index.js page.js manifest.webmanifest; do
   sed "s/@VERSION@/$version/g" "$here/$file" >"$out/$file"
 done
 cp "$layout/layout.css" "$layout/layout.js" "$out/"

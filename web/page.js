@@ -43,7 +43,7 @@
   // ---- sound ---------------------------------------------------------------
   const sound = {
     context: null,
-    index: null,        // clip key -> [offset, length] in the bundle
+    index: null,        // clip key -> [offset, length] in the bundle (clip_index.js)
     bundle: null,       // the clips' bytes
     loading: null,      // promise of index and bundle
     decoded: new Map(), // clip key -> promise of AudioBuffer, each decoded once
@@ -57,7 +57,10 @@
       sound.loading = Promise.all([
         fetch('clips.json').then((r) => { if (!r.ok) throw new Error('clips.json: ' + r.status); return r.json(); }),
         fetch('clips.bin').then((r) => { if (!r.ok) throw new Error('clips.bin: ' + r.status); return r.arrayBuffer(); }),
-      ]).then(([index, bundle]) => { sound.index = new Map(Object.entries(index)); sound.bundle = bundle; });
+      ]).then(([index, bundle]) => {
+        sound.index = window.tuvoClipIndex.readClipIndex(index, bundle.byteLength);
+        sound.bundle = bundle;
+      });
     }
     return sound.loading;
   }

@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "app/printable.h"
+
 namespace tuvo {
 namespace {
 
@@ -29,34 +31,13 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// The length of the UTF-8 sequence that starts `s`, or 0 if it is not one.
-std::size_t Utf8Length(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  std::size_t n = 0;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4;
-  else return 0;
-  if (s.size() < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-  }
-  // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
-  if (c == 0xE0 && b(1) < 0xA0) return 0;
-  if (c == 0xED && b(1) > 0x9F) return 0;
-  if (c == 0xF0 && b(1) < 0x90) return 0;
-  if (c == 0xF4 && b(1) > 0x8F) return 0;
-  return n;
-}
-
-// A word as written, for a message: quoted, cut short if long.
+// A word as written, for a message: quoted, cut short if long, its control
+// characters escaped so that they cannot act on the terminal that shows it.
 std::string Quoted(std::string_view text) {
-  if (text.size() <= kMaxQuoted) return "\"" + std::string(text) + "\"";
+  if (text.size() <= kMaxQuoted) return "\"" + Printable(text) + "\"";
   std::size_t cut = kMaxQuoted;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-  return "\"" + std::string(text.substr(0, cut)) + "...\"";
+  return "\"" + Printable(text.substr(0, cut)) + "...\"";
 }
 
 // The 1-based line that byte `offset` of `bytes` is on.
@@ -96,7 +77,7 @@ WordOrWhy ParseWord(std::string_view text) {
     else if (c >= 'a' && c <= 'z') word += static_cast<char>(c - 'a' + 'A');
     else if (c == '\'' || ch == "\xE2\x80\x99" || ch == "\xE2\x80\x98") word += '\'';  // typographic too
     else if (c >= '0' && c <= '9') return {"", Quoted(text) + " has the digit " + std::string(1, c) + "; " + std::string(kAllowed)};
-    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || Printable(ch) != ch) {
       return {"", Quoted(text) + " has a control character; " + std::string(kAllowed)};
     } else {
       return {"", Quoted(text) + " has '" + std::string(ch) + "'; " + std::string(kAllowed)};

@@ -1,57 +1,51 @@
 #include "desktop/command_line.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QList>
+#include <algorithm>
+#include <string_view>
 
 #include "app/about.h"
+#include "app/printable.h"
 
 namespace tuvo::desktop {
 namespace {
 
+struct Option {
+  std::string_view shortName;  // "h", or empty
+  std::string_view name;       // "help"
+  std::string_view valueName;  // "FILE" for an option that takes a value
+  std::string_view description;
+};
+
 // Every option the program takes, in the order --help lists them.
-const QList<QCommandLineOption>& Options() {
-  static const QList<QCommandLineOption> options = {
-      QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")),
-      QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
-                         QStringLiteral("Show the version and exit.")),
-      QCommandLineOption(QStringLiteral("words"),
-                         QStringLiteral("Play with your own words, one a line in FILE (see README.txt)."),
-                         QStringLiteral("FILE")),
-      QCommandLineOption(QStringLiteral("player"),
-                         QStringLiteral("Play as NAME: the words played go into NAME's record."), QStringLiteral("NAME")),
-      QCommandLineOption(QStringLiteral("report"),
-                         QStringLiteral("Print the player's progress report and exit.")),
-      QCommandLineOption(QStringLiteral("review"),
-                         QStringLiteral("Start with the words the player missed in the last 30 days.")),
-      QCommandLineOption(QStringLiteral("progress"),
-                         QStringLiteral("Open the player's progress window instead of the toy.")),
-      QCommandLineOption(QStringLiteral("no-record"), QStringLiteral("Play without keeping a record.")),
-  };
-  return options;
+constexpr Option kOptions[] = {
+    {"h", "help", "", "Show this help and exit."},
+    {"v", "version", "", "Show the version and exit."},
+    {"", "words", "FILE", "Play with your own words, one a line in FILE (see README.txt)."},
+    {"", "player", "NAME", "Play as NAME: the words played go into NAME's record."},
+    {"", "report", "", "Print the player's progress report and exit."},
+    {"", "review", "", "Start with the words the player missed in the last 30 days."},
+    {"", "progress", "", "Open the player's progress window instead of the toy."},
+    {"", "no-record", "", "Play without keeping a record."},
+};
+
+const Option* Find(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (name == option.name || (!option.shortName.empty() && name == option.shortName)) return &option;
+  }
+  return nullptr;
 }
 
 // "-h, --help" or "--words FILE": how an option is written.
-QString Spelling(const QCommandLineOption& option) {
-  QStringList names;
-  for (const QString& name : option.names()) {
-    names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-  }
-  QString text = names.join(QStringLiteral(", "));
-  if (!option.valueName().isEmpty()) text += QLatin1Char(' ') + option.valueName();
+std::string Spelling(const Option& option) {
+  std::string text;
+  if (!option.shortName.empty()) text = "-" + std::string(option.shortName) + ", ";
+  text += "--" + std::string(option.name);
+  if (!option.valueName.empty()) text += " " + std::string(option.valueName);
   return text;
 }
 
-// The argument as the user typed it that names the unknown option `name`.
-QString Typed(const QStringList& arguments, const QString& name) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    QString argument = arguments[i];
-    if (argument == QLatin1String("--")) break;
-    argument = argument.section(QLatin1Char('='), 0, 0);
-    if (argument == QLatin1Char('-') + name || argument == QLatin1String("--") + name) return argument;
-  }
-  return QLatin1Char('-') + name;
-}
+// An argument quoted in a message: as typed, its control characters escaped.
+std::string Quoted(std::string_view argument) { return "'" + Printable(argument) + "'"; }
 
 // The map itself is written by tuvo-keys from the key table at build time.
 const char kKeyboard[] =
@@ -66,72 +60,94 @@ const char kTrace[] =
     "Trace: run it as  QT_LOGGING_RULES=\"tuvo.*=true\" tuvo  to see every key handled,\n"
     "clip played and text shown, one line each, on standard error.\n";
 
-}  // namespace
+constexpr std::string_view kHint = " (try 'tuvo --help')";
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
-  QCommandLineParser parser;
-  // "-help" means --help, as "-h" does; letters never combine.
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.addOptions(Options());
-
+CommandLine Error(std::string what) {
   CommandLine line;
-  const QString hint = QStringLiteral(" (try 'tuvo --help')");
-  if (!parser.parse(arguments)) {
-    line.action = CommandLine::Action::Error;
-    const QStringList unknown = parser.unknownOptionNames();
-    if (unknown.isEmpty()) {
-      // Qt's own wording, made to fit the line: "unexpected value after '--help'".
-      line.error = parser.errorText();
-      if (line.error.endsWith(QLatin1Char('.'))) line.error.chop(1);
-      if (!line.error.isEmpty()) line.error[0] = line.error[0].toLower();
-    } else {
-      line.error = QStringLiteral("unknown option '%1'").arg(Typed(arguments, unknown.first()));
-    }
-    line.error += hint;
-    return line;
-  }
-  if (!parser.positionalArguments().isEmpty()) {
-    line.action = CommandLine::Action::Error;
-    line.error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()) + hint;
-    return line;
-  }
-  line.wordsFile = parser.value(QStringLiteral("words"));
-  if (parser.isSet(QStringLiteral("words")) && line.wordsFile.isEmpty()) {
-    line.action = CommandLine::Action::Error;
-    line.error = QStringLiteral("--words needs the name of a word list file") + hint;
-    return line;
-  }
-  line.playerGiven = parser.isSet(QStringLiteral("player"));
-  line.player = parser.value(QStringLiteral("player"));
-  line.report = parser.isSet(QStringLiteral("report"));
-  line.review = parser.isSet(QStringLiteral("review"));
-  line.progress = parser.isSet(QStringLiteral("progress"));
-  line.noRecord = parser.isSet(QStringLiteral("no-record"));
-  if (parser.isSet(QStringLiteral("help"))) {
-    line.action = CommandLine::Action::Help;
-  } else if (parser.isSet(QStringLiteral("version"))) {
-    line.action = CommandLine::Action::Version;
-  }
+  line.action = CommandLine::Action::Error;
+  line.error = std::move(what) + std::string(kHint);
   return line;
 }
 
-QString HelpText() {
-  QString text = QStringLiteral(
-      "Usage: tuvo [OPTION]\n"
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  bool help = false, version = false;
+  int wordsGiven = 0, playersGiven = 0;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--") {
+      if (i + 1 < arguments.size()) return Error("unexpected argument " + Quoted(arguments[i + 1]));
+      break;
+    }
+    // "-" alone, or anything without a dash, is no option.
+    if (argument.size() < 2 || argument[0] != '-') return Error("unexpected argument " + Quoted(argument));
+    // "-help" means --help, as "-h" does; letters never combine.
+    const std::string_view body = std::string_view(argument).substr(argument[1] == '-' ? 2 : 1);
+    const std::size_t equals = body.find('=');
+    const std::string_view name = body.substr(0, equals);
+    const std::string_view typed = std::string_view(argument).substr(0, argument.size() - body.size() + name.size());
+    const Option* option = Find(name);
+    if (!option) return Error("unknown option " + Quoted(typed));
+    std::string value;
+    if (!option->valueName.empty()) {
+      if (equals != std::string_view::npos) {
+        value = body.substr(equals + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      } else {
+        return Error("missing value after " + Quoted(typed));
+      }
+    } else if (equals != std::string_view::npos) {
+      return Error("unexpected value after " + Quoted(typed));
+    }
+    const std::string_view which = option->name;
+    if (which == "help") help = true;
+    else if (which == "version") version = true;
+    else if (which == "words") ++wordsGiven, line.wordsFile = value;
+    else if (which == "player") ++playersGiven, line.player = value;
+    else if (which == "report") line.report = true;
+    else if (which == "review") line.review = true;
+    else if (which == "progress") line.progress = true;
+    else if (which == "no-record") line.noRecord = true;
+  }
+  line.playerGiven = playersGiven > 0;
+  if (help || version) {
+    line.action = help ? CommandLine::Action::Help : CommandLine::Action::Version;
+    return line;
+  }
+  if (playersGiven > 1) return Error("'--player' given twice; a game has one player");
+  if (wordsGiven > 1) return Error("'--words' given twice; the toy plays one list");
+  if (wordsGiven == 1 && line.wordsFile.empty()) return Error("'--words' needs the name of a word list file");
+  // --report and --progress show the record and end; the toy's own options
+  // have nothing to act on there.
+  if (line.report && line.progress) return Error("'--report' and '--progress' do not go together");
+  const bool shows = line.report || line.progress;
+  const std::string shown = line.report ? "'--report'" : "'--progress'";
+  if (shows && wordsGiven) return Error("'--words' does not go with " + shown + "; it is for playing");
+  if (shows && line.review) return Error("'--review' does not go with " + shown + "; it is for playing");
+  if (shows && line.noRecord) return Error("'--no-record' does not go with " + shown + "; it is for playing");
+  return line;
+}
+
+std::string HelpText() {
+  std::string text =
+      "Usage: tuvo [OPTION]...\n"
       "\n"
       "A talking spelling toy: it says a word, you spell it on its keys. It also\n"
       "reads words aloud and plays Mystery Word, Secret Code and Letter.\n"
       "\n"
-      "Options:\n");
-  for (const QCommandLineOption& option : Options()) {
-    text += QStringLiteral("  %1%2\n").arg(Spelling(option), -16).arg(option.description());
+      "Options:\n";
+  for (const Option& option : kOptions) {
+    std::string spelling = Spelling(option);
+    spelling.resize(std::max<std::size_t>(spelling.size(), 16), ' ');
+    text += "  " + spelling + std::string(option.description) + "\n";
   }
-  text += QLatin1Char('\n') + QLatin1String(kKeyboard) + QLatin1Char('\n') + QLatin1String(kTrace);
+  text += "\n" + std::string(kKeyboard) + "\n" + std::string(kTrace);
   return text;
 }
 
-QString VersionText() {
-  return QStringLiteral("tuvo %1\n").arg(QLatin1String(about::kVersion.data(), about::kVersion.size()));
-}
+std::string VersionText() { return "tuvo " + std::string(about::kVersion) + "\n"; }
 
 }  // namespace tuvo::desktop

@@ -2,11 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <algorithm>
 
 #include "art/face_layout.h"
-#include "desktop/settings_file.h"
 #include "desktop/toy_window.h"
 #include "desktop/window_place.h"
 
@@ -79,25 +77,6 @@ ToyView PlacedView(const ToyView& saved, const QList<QRect>& screens, const QRec
   placed.zoomPercent = std::min(saved.zoomPercent, LargestZoomThatFits(area.size()));
   if (placed.position) placed.position = KeptInside(QRect(*placed.position, ToyWindowSize(placed.zoomPercent)), area);
   return placed;
-}
-
-ToyView LoadToyView() {
-  ToyView view;
-  const std::unique_ptr<QSettings> settings = OpenSettings();
-  if (!settings) return view;
-  bool ok = false;
-  const int zoom = settings->value(QStringLiteral("toy/zoom")).toInt(&ok);
-  if (ok) view.zoomPercent = std::clamp(zoom, kZoomMinPercent, kZoomMaxPercent);
-  const QVariant position = settings->value(QStringLiteral("toy/position"));
-  if (position.canConvert<QPoint>() && position.typeId() == QMetaType::QPoint) view.position = position.toPoint();
-  return view;
-}
-
-void SaveToyView(const ToyView& view) {
-  const std::unique_ptr<QSettings> settings = OpenSettings();
-  if (!settings) return;
-  settings->setValue(QStringLiteral("toy/zoom"), view.zoomPercent);
-  if (view.position) settings->setValue(QStringLiteral("toy/position"), *view.position);
 }
 
 void ToyViewKeeper::restore() {

@@ -6,20 +6,11 @@
 #include <QSize>
 #include <optional>
 
+#include "desktop/saved_view.h"
+
 namespace tuvo::desktop {
 
 class ToyWindow;
-
-// How large the toy is drawn, in percent of its natural size, and where its
-// window was last: what the toy remembers between runs.
-struct ToyView {
-  int zoomPercent = 100;
-  std::optional<QPoint> position;  // the window's top-left on the desktop
-};
-
-inline constexpr int kZoomMinPercent = 100;
-inline constexpr int kZoomMaxPercent = 300;
-inline constexpr int kZoomStepPercent = 25;
 
 // The window's size at a zoom.
 QSize ToyWindowSize(int zoomPercent);
@@ -44,12 +35,6 @@ bool IsOnAScreen(const QRect& window, const QList<QRect>& screens);
 // screen (IsOnAScreen) gives no place: the window is centred, at a zoom that
 // `fallback` (its screen's free area) can hold.
 ToyView PlacedView(const ToyView& saved, const QList<QRect>& screens, const QRect& fallback);
-
-// The view saved by the last run (the settings file of settings_file.h);
-// values that cannot be a view are dropped. A settings file that must be
-// left alone gives the default view, and takes nothing.
-ToyView LoadToyView();
-void SaveToyView(const ToyView& view);
 
 // Keeps the toy window's view: its zoom, stepped within what its screen can
 // hold, and its zoom and place, taken from the last run and remembered for

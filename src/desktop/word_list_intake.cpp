@@ -1,9 +1,16 @@
 #include "desktop/word_list_intake.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/printable.h"
 #include "app/word_list_file.h"
 
 namespace tuvo::desktop {
@@ -17,41 +24,59 @@ QStringList ToQt(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-LoadedWordList LoadWordListFile(const QString& path) {
+LoadedWordList LoadWordListFile(const std::string& fileName) {
   LoadedWordList loaded;
-  const QFileInfo info(path);
-  if (info.isDir()) {
-    loaded.problems << path + QStringLiteral(": this is a folder, not a word list file");
+  const std::string shown = Printable(fileName);
+  const QString name = QString::fromStdString(shown);
+  const auto cannot = [&](int error) {
+    loaded.problems << name + QStringLiteral(": cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
     return loaded;
+  };
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      loaded.problems << name + QStringLiteral(": this is a folder, not a word list file");
+      return loaded;
+    }
+    // A pipe or a device could keep the program waiting for ever.
+    if (!S_ISREG(info.st_mode)) {
+      loaded.problems << name + QStringLiteral(": this is not a plain file");
+      return loaded;
+    }
   }
-  // A pipe or a device could keep the program waiting for ever.
-  if (info.exists() && !info.isFile()) {
-    loaded.problems << path + QStringLiteral(": this is not a plain file");
-    return loaded;
+  // The name's bytes as given: a name that is not UTF-8 opens all the same.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannot(errno);
+  std::string bytes;
+  const std::size_t wanted = kMaxWordListBytes + 1;
+  char buffer[1 << 14];
+  while (bytes.size() < wanted) {
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, wanted - bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return cannot(error);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    loaded.problems << path + QStringLiteral(": cannot be read (%1)").arg(file.errorString());
-    return loaded;
-  }
-  const QByteArray bytes = file.read(static_cast<qint64>(kMaxWordListBytes) + 1);
-  if (file.error() != QFileDevice::NoError) {
-    loaded.problems << path + QStringLiteral(": cannot be read (%1)").arg(file.errorString());
-    return loaded;
-  }
-  const QByteArray name = path.toUtf8();
-  WordListReading reading = ReadWordList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                                         std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+  ::close(fd);
+  WordListReading reading = ReadWordList(bytes, shown);
   loaded.words = std::move(reading.words);
   loaded.problems = ToQt(reading.problems);
   loaded.warnings = ToQt(reading.warnings);
   return loaded;
 }
 
-LoadedWordList OpenWordList(const QString& path) {
-  LoadedWordList list = LoadWordListFile(path);
+LoadedWordList LoadWordListFile(const QString& path) { return LoadWordListFile(QFile::encodeName(path).toStdString()); }
+
+LoadedWordList OpenWordList(const std::string& fileName) {
+  LoadedWordList list = LoadWordListFile(fileName);
   for (const QString& line : list.problems + list.warnings) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
   return list;
 }
+
+LoadedWordList OpenWordList(const QString& path) { return OpenWordList(QFile::encodeName(path).toStdString()); }
 
 }  // namespace tuvo::desktop

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 
 #include "app/word_list.h"
 #include "desktop/input_gate.h"
@@ -19,15 +20,20 @@ struct LoadedWordList {
   QStringList warnings;
 };
 
-// Reads the word list file at `path` (named in messages as given) and checks
-// it. Reads no more than the largest list allowed, and a byte; needs no
-// application object.
+// Reads the word list file named `fileName` (its bytes as the system takes
+// them, whether or not they are UTF-8) and checks it. Messages name the file
+// as given, with control characters and bytes that are not UTF-8 escaped
+// ("caf\xe9.txt"). Reads no more than the largest list allowed, and a byte;
+// needs no application object.
+LoadedWordList LoadWordListFile(const std::string& fileName);
+// The same for a name in Qt's form (QFile::encodeName gives its bytes).
 LoadedWordList LoadWordListFile(const QString& path);
 
 // The one way a word list file comes into use, from --words, a drop or the
 // menu: reads and checks the file, tells its problems and warnings on
 // standard error, one line each and once, and returns what it read: the list
 // to use, or no words when the list must be refused, with the lines it told.
+LoadedWordList OpenWordList(const std::string& fileName);
 LoadedWordList OpenWordList(const QString& path);
 
 // A word list dropped on the toy window or chosen from its menu, opened then

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "records/disk_file.h"
+#include "app/printable.h"
 
 namespace tuvo::records {
 namespace {
@@ -25,7 +26,9 @@ constexpr std::string_view kListFile = "list-in-use";
 // A remembered list is one path: no more than this is read of it.
 constexpr std::size_t kMaxRememberedBytes = 64 * 1024;
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+// The name as typed, for a message: its control characters escaped, so that
+// they cannot act on the terminal that shows it.
+std::string Quoted(std::string_view name) { return "\"" + Printable(name) + "\""; }
 
 std::optional<std::u16string> FromUtf8(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;

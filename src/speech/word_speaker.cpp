@@ -70,7 +70,7 @@ void WordSpeaker::Prepare(const std::vector<std::string>& words) {
     const std::lock_guard lock(mutex_);
     queue_.clear();
     for (const std::string& word : words) {
-      if (done_.contains(word) || word == inHand_ || std::find(queue_.begin(), queue_.end(), word) != queue_.end()) continue;
+      if (done_.contains(word) || word == making_ || std::find(queue_.begin(), queue_.end(), word) != queue_.end()) continue;
       queue_.push_back(word);
     }
   }
@@ -80,7 +80,9 @@ void WordSpeaker::Prepare(const std::vector<std::string>& words) {
 void WordSpeaker::Hurry(const std::string& word) {
   {
     const std::lock_guard lock(mutex_);
-    if (done_.contains(word) || word == inHand_) return;
+    // A word made but not yet handed to the listener is not being made: when
+    // Take() has just dropped it (its file spoiled), it is made again.
+    if (done_.contains(word) || word == making_) return;
     if (const auto at = std::find(queue_.begin(), queue_.end(), word); at != queue_.end()) queue_.erase(at);
     queue_.push_front(word);
   }
@@ -142,7 +144,7 @@ void WordSpeaker::Run() {
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (stopping_) return;
-    inHand_ = queue_.front();
+    inHand_ = making_ = queue_.front();
     queue_.pop_front();
     const std::string word = inHand_;
     lock.unlock();
@@ -150,6 +152,7 @@ void WordSpeaker::Run() {
     const bool spoken = done.spoken;
     lock.lock();
     done_[word] = std::move(done);
+    making_.clear();
     lock.unlock();
     changed_.notify_all();
     if (listener_) listener_(word, spoken);

@@ -91,7 +91,8 @@ class WordSpeaker {
   std::condition_variable changed_;
   std::deque<std::string> queue_;
   std::map<std::string, Done> done_;
-  std::string inHand_;
+  std::string inHand_;  // taken by the worker, until its listener has heard
+  std::string making_;  // taken by the worker and not yet in done_
   bool stopping_ = false;
   // Touched by the worker only, read under the mutex.
   const TuvoSpeechEngine* engine_ = nullptr;

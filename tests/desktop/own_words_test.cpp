@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 #include "speech/word_speaker.h"
 #include "sound/clip_player.h"
@@ -66,6 +69,21 @@ class OwnWordsTest : public QObject {
       QCOMPARE(loaded.words.has_value(), c.problems.isEmpty());
     }
     QCOMPARE(LoadWordListFile(good).words->Size(), 4);
+  }
+
+  // A file name that is not UTF-8 (Latin-1 here) opens by its bytes, and
+  // messages show those bytes escaped.
+  void aNameThatIsNotUtf8OpensByItsBytes() {
+    const std::string folder = QFile::encodeName(m_dir.path()).toStdString();
+    const std::string latin1 = folder + "/caf\xE9.txt";
+    std::ofstream(latin1) << "zebra\nyacht\nkayak\nquartz\n";
+    const LoadedWordList good = LoadWordListFile(latin1);
+    QVERIFY(good.problems.isEmpty());
+    QCOMPARE(good.words->Size(), 4);
+    std::remove(latin1.c_str());  // QTemporaryDir, which goes by Qt's names, could not
+    const LoadedWordList gone = LoadWordListFile(folder + "/gone\xE9\x1B.txt");
+    QCOMPARE(gone.problems, QStringList{QString::fromStdString(folder) +
+                                        QStringLiteral("/gone\\xe9\\x1b.txt: cannot be read (No such file or directory)")});
   }
 
   void eachWordWithoutAClipGetsOneMadeInItsVoice() {

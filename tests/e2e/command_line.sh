@@ -12,9 +12,10 @@ export PULSE_SERVER=unix:$E2E_DIR/no-such-server
 # arguments | exit code | what standard output holds (extended regular
 # expressions, all of them, separated by ;;) | what the one error line names
 cases='
---help|0|^Usage: tuvo;;-v, --version|
+--help|0|^Usage: tuvo \[OPTION\]\.\.\.$;;-v, --version|
 -h|0|^Usage: tuvo|
 --help --version|0|^Usage: tuvo|
+--help --report --progress|0|^Usage: tuvo|
 --version|0|^tuvo [0-9]+\.[0-9]+\.[0-9]+$|
 -v|0|^tuvo [0-9]+\.[0-9]+\.[0-9]+$|
 --bogus|2||--bogus
@@ -22,6 +23,14 @@ cases='
 --help=yes|2||--help
 words.txt|2||words.txt
 -|2||-
+--report --progress|2||--progress
+--progress --review|2||--review
+--report --words list.txt|2||--words
+--player Anna --player Ben|2||--player
+--words a.txt --words b.txt|2||--words
+--words=|2||--words
+--player|2||--player
+-- --help|2||--help
 '
 
 # The keyboard map and the trace switch, exactly as a reader needs them.
@@ -55,6 +64,32 @@ while IFS='|' read -r args code wanted named; do
   fi
   e2e_log "ok: '$args' exit code $status"
 done <<<"$cases"
+
+# What the terminal is given is shown, never acted on: a line end in an
+# argument, an escape in a word of a list, a file name that is not UTF-8 (the
+# file is opened all the same, by its bytes).
+err=$E2E_DIR/err.log
+printf 'apple\nzeb\033[31mra\nyacht\nkayak\n' >"$E2E_DIR/escape.txt"
+printf 'apple\nb4\nyacht\nkayak\n' >"$E2E_DIR/caf"$'\xe9'".txt"
+# Each: what the one error line must match | the arguments, separated by |.
+raw_cases=(
+  "unexpected argument 'a\\\\x0ab'|a"$'\n'"b"
+  '"zeb\\x1b\[31mra" has a control character|--words|escape.txt'
+  'caf\\xe9\.txt:2: "b4" has the digit 4|--words|caf'$'\xe9''.txt'
+)
+for raw in "${raw_cases[@]}"; do
+  wanted=${raw%%|*}
+  mapfile -d '|' -t argv < <(printf '%s' "${raw#*|}")
+  status=0
+  (cd "$E2E_DIR" && exec timeout -k 5 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$TUVO_BIN" "${argv[@]}") \
+    >/dev/null 2>"$err" || status=$?
+  ((status == 2)) || e2e_fail "'${argv[*]}': exit code $status, not 2"
+  lines=$(grep -c . "$err" || true)
+  ((lines == 1)) || e2e_fail "'${argv[*]}': $lines lines on standard error, not one: $(head -c 400 "$err")"
+  ! grep -q $'\033' "$err" || e2e_fail "'${argv[*]}': an escape reached the terminal"
+  grep -E -q -- "$wanted" "$err" || e2e_fail "'${argv[*]}': the error is not /$wanted/: $(cat "$err")"
+  e2e_log "ok: '${argv[*]}' shown escaped"
+done
 
 out=$E2E_DIR/help.log
 "$TUVO_BIN" --help >"$out"

@@ -65,6 +65,7 @@ TEST(PlayerNames, RefusedNamesSayWhy) {
       {"../Anna", "\"../Anna\" has '.'" + only},
       {"..", "\"..\" has '.'" + only},
       {"Anna/Ben", "\"Anna/Ben\" has '/'" + only},
+      {"Anna/\x1B[31m", "\"Anna/\\x1b[31m\" has '/'" + only},  // the escape shown, not acted on
       {"_default", "\"_default\" has '_'" + only},
       {"Anna\tBen", "the name has a control character" + only},
       {"Anna\n", "the name has a control character" + only},

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // As a WAV file.
   QString why;
-  const QByteArray pcm = ui::DecodeWav(bytes, &why);
+  const QByteArray pcm = sound::DecodeWav(bytes, &why);
   if (pcm.isNull()) {
     FUZZ_REQUIRE(!why.isEmpty(), "a WAV file refused says why");
   } else {
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
                  "the bank can be written");
   }
-  ui::ClipBank bank;
+  sound::ClipBank bank;
   if (!bank.open(g_bankFile)) {
     FUZZ_REQUIRE(bank.count() == 0, "a bank refused holds nothing");
     return 0;

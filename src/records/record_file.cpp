@@ -215,6 +215,7 @@ Reading ReadRecord(std::string_view bytes, std::string_view name) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());  // a spreadsheet's
   const std::string header = HeaderLine();
   const std::string_view ownHeader = std::string_view(header).substr(0, header.size() - 1);
+  bool newerSaid = false;
   while (!bytes.empty()) {
     ++lineNumber;
     // LF, CR LF (saved again by a spreadsheet) and CR alone each end a line.
@@ -227,7 +228,10 @@ Reading ReadRecord(std::string_view bytes, std::string_view name) {
     if (const int format = HeaderFormat(line); format != 0) {
       if (reading.format == 0) reading.format = format;
       if (format > kRecordFormat) {
-        // Not a line skipped: the lines after it say what can be read.
+        // Not a line skipped: the lines after it say what can be read. Said
+        // once, however many such headers the file holds.
+        if (newerSaid) continue;
+        newerSaid = true;
         reading.warnings.push_back(std::string(name) + ":" + std::to_string(lineNumber) +
                                    ": warning: the header of a newer record format (" + std::to_string(format) +
                                    "): lines this version cannot read are skipped");

@@ -78,6 +78,8 @@ std::pair<int, int> ReportCounts(const std::string& report) {
   return {spell, mystery};
 }
 
+constexpr std::string_view kNewerHeader = ": warning: the header of a newer record format (";
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -100,11 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t counted = 0;  // lines that are entries or are skipped
   for (const std::string_view line : lines) counted += !line.empty() && line != header;
   FUZZ_REQUIRE(reading.entries.size() <= counted, "no more entries than lines");
-  FUZZ_REQUIRE(reading.warnings.size() <= 11, "the first few skipped lines are named, then counted");
+  // A newer format's header is said once and is no line skipped.
+  bool newer = false;
+  for (const std::string& warning : reading.warnings) newer = newer || warning.find(kNewerHeader) != std::string::npos;
+  FUZZ_REQUIRE(reading.warnings.size() <= 11 + newer, "the first few skipped lines are named, then counted");
   int lastNamed = 0;
   for (const std::string& warning : reading.warnings) {
     FUZZ_REQUIRE(warning.starts_with(std::string(kName) + ":"), warning);
     FUZZ_REQUIRE(Printable(warning) == warning, warning);
+    if (warning.find(kNewerHeader) != std::string::npos) continue;
     if (warning.starts_with(std::string(kName) + ": warning: and ")) continue;
     const int named = std::atoi(warning.c_str() + kName.size() + 1);
     FUZZ_REQUIRE(named > lastNamed && named <= static_cast<int>(lines.size()), "skipped lines named in order: " + warning);
@@ -116,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Every line is an entry or a line skipped, none lost without a word (where
   // every skipped line is named, and lines end as this reader ends them).
-  if (reading.warnings.size() <= 10 && !loneReturn) {
+  if (reading.warnings.size() <= 10 && !loneReturn && !newer) {
     FUZZ_REQUIRE(reading.entries.size() + reading.warnings.size() == counted,
                  std::to_string(reading.entries.size()) + " entries and " + std::to_string(reading.warnings.size()) +
                      " lines skipped of " + std::to_string(counted));

@@ -21,6 +21,9 @@ import urllib.request
 
 import websockets
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import serve_web  # noqa: E402  (the page's own server: types, brotli and gzip copies)
+
 
 class Failure(Exception):
     pass
@@ -30,26 +33,40 @@ def log(name, message):
     print(f"[{name}] {message}", file=sys.stderr, flush=True)
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
-                      ".woff2": "font/woff2", ".js": "text/javascript"}
+class _QuietHandler(serve_web.Handler):
+    held = {}  # a file name -> threading.Event: its requests wait for the event
 
     def log_message(self, *args):
         pass
 
+    def send_head(self):
+        name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
+        hold = self.held.get(name)
+        if hold is not None:
+            hold.wait(60)
+        return super().send_head()
+
 
 class StaticServer:
-    """Serves `root` on 127.0.0.1 at a free port until stopped."""
+    """Serves `root` on 127.0.0.1 at a free port until stopped, as make
+    run-web serves the page. `held` names files (by their name) whose
+    requests wait until hold(name) is released."""
 
-    def __init__(self, root):
-        handler = functools.partial(_QuietHandler, directory=root)
+    def __init__(self, root, held=()):
+        self.held = {name: threading.Event() for name in held}
+        handler_class = type("_Handler", (_QuietHandler,), {"held": self.held})
+        handler = functools.partial(handler_class, directory=root)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
+    def release(self, name):
+        self.held[name].set()
+
     def stop(self):
+        for event in self.held.values():
+            event.set()
         if self.httpd:
             self.httpd.shutdown()
             self.httpd.server_close()

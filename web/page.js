@@ -344,7 +344,16 @@
       displayInView = entry.intersectionRatio > 0.99;
       placePin();
     }, { root: $('stage'), threshold: [0, 0.99, 1] }).observe($('display'));
-    window.addEventListener('resize', () => { placePin(); keysInView(); });
+    // A turned phone, a resized window, or a touch screen plugged in: the
+    // keys come back into view.
+    const resized = () => { placePin(); keysInView(); };
+    if ('ResizeObserver' in window) {
+      const observer = new ResizeObserver(resized);
+      observer.observe($('stage'));
+      observer.observe($('toy'));
+    } else {
+      window.addEventListener('resize', resized);
+    }
   }
 
   // Scrolls the stage, where the toy is taller than it, so that the keys are

@@ -40,9 +40,9 @@ using tuvo::KeyName;
 // or more.
 constexpr int kMinTargetCss = 24;
 
-// The strip pinned at the top of the page reaches this many window pixels
-// above and below the display, so that it shows the display in its bezel.
-constexpr int kPinMargin = 12;
+// The strip pinned at the top of the stage reaches this many window pixels
+// above and below the display, showing it in its bezel.
+constexpr int kPinMargin = 4;
 
 // "calc(208 * var(--px))": `value` pixels of the window at 100 %.
 std::string Px(double value) {
@@ -142,18 +142,22 @@ QRect KeyTarget(Key key) {
 void WriteKeysCss(std::ostream& css) {
   css << "\n/* The 40 keys: each zone of the desktop's table, as large as its painted key. */\n";
   int smallest = kWindowSize.width();
-  QRect work = kDisplayRect;  // what a child needs in view: the display and every key
+  QRect keys;
   for (const Key key : AllKeys()) {
     const QRect target = KeyTarget(key);
     smallest = std::min({smallest, target.width(), target.height()});
-    work = work.united(target);
+    keys = keys.united(target);
     css << "#toy .zone[data-zone=\"" << KeyName(key) << "\"] { " << Place(target) << " }\n";
   }
 
   // Below the stage's size at which the smallest key would be kMinTargetCss
   // CSS pixels, the toy keeps that size instead of shrinking: a narrow window
   // shows the keys and the display, centred, and cuts the case's sides; a
-  // short one scrolls, and on a touch screen the toy fills the width.
+  // short one scrolls (page.js brings the keys into view). On a short touch
+  // screen (a phone held sideways) the toy fills the width, as far as the
+  // keys and the pinned display strip above them still fit the stage's height.
+  const QRect work = keys.united(kDisplayRect);  // what a child needs in view
+  const int pinHeight = kDisplayRect.height() + 2 * kPinMargin;
   const double scale = static_cast<double>(kMinTargetCss) / smallest;
   const std::string width = CssPx(kWindowSize.width() * scale);
   const std::string height = CssPx(kWindowSize.height() * scale);
@@ -164,13 +168,15 @@ void WriteKeysCss(std::ostream& css) {
   css << "@container stage (width < " << width << ") {\n  #toy { width: " << width << "; margin-left: clamp(calc(100cqw - "
       << width << "), calc(50cqw - " << centre << "), 0px); }\n}\n";
   css << "@container stage (height < " << height << ") {\n  #toy { width: " << width << "; }\n}\n";
-  css << "@media (pointer: coarse) {\n  @container stage (height < " << height << ") {\n    #toy { width: max(100cqw, "
-      << width << "); }\n  }\n}\n";
+  css << "@media (pointer: coarse) {\n  @container stage (height < " << height << ") {\n    #toy { width: max(" << width
+      << ", min(100cqw, 100cqh * " << kWindowSize.width() << " / " << keys.height() + pinHeight
+      << ")); }\n  }\n}\n";
 
   // The strip of the face around the display, pinned at the top of the page
   // while the toy's own display is out of view.
   const int top = kDisplayRect.top() - kPinMargin;
-  css << "\n#pin { --width: " << kWindowSize.width() << "; height: " << Px(kDisplayRect.height() + 2 * kPinMargin)
+  css << "\n#pin { --width: " << kWindowSize.width() << "; }\n";
+  css << "#pin .strip { height: " << Px(pinHeight)
       << "; background-position: 0 " << Px(-top) << "; background-size: " << Px(kFaceSize.width())
       << " auto; background-color: rgb(" << kCaseColour.red() << ' ' << kCaseColour.green() << ' '
       << kCaseColour.blue() << "); }\n";

@@ -235,9 +235,29 @@ class Page:
     async def zone(self, name):
         await self.click(f'#toy button[data-zone="{name}"]')
 
+    async def tap_at(self, x, y):
+        """A finger's tap at (x, y): touch start and end (touch emulation on)."""
+        await self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        await self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    async def tap(self, selector):
+        x, y = await self.centre(selector)
+        await self.tap_at(x, y)
+
+    async def viewport(self, width, height, touch=False):
+        """The window's size in CSS pixels; with `touch`, a phone's or a
+        tablet's touch screen (its pointer is coarse)."""
+        self.width, self.height = width, height
+        await self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                        deviceScaleFactor=self.scale, mobile=touch)
+        if touch:
+            await self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        else:
+            await self.send("Emulation.setTouchEmulationEnabled", enabled=False)
+
     _KEYS = {
         "Backspace": ("Backspace", 8, ""), "Return": ("Enter", 13, "\r"), "Escape": ("Escape", 27, ""),
-        "Tab": ("Tab", 9, ""),
+        "Tab": ("Tab", 9, ""), " ": ("Space", 32, " "),
     }
 
     async def key(self, name, modifiers=0, repeat=False):

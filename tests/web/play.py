@@ -26,9 +26,10 @@ WORD = re.compile(r"tuvo\.voice: play sounds\\words\\([A-Z']+)\.wav")
 class Run:
     """The page served from a sub-path (/web/) of a server of the test's own."""
 
-    def __init__(self, name, root, width=390, height=844):
+    def __init__(self, name, root, width=390, height=844, held=()):
         self.name = name
-        self.server = StaticServer(os.path.dirname(root))
+        self.root = root
+        self.server = StaticServer(os.path.dirname(root), held)
         self.url = f"http://127.0.0.1:{self.server.port}/{os.path.basename(root)}/"
         self.page = Page(name, width, height)
 

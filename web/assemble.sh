@@ -105,14 +105,16 @@ done
 cp "$module/tuvo-core.js" "$module/tuvo-core.wasm" "$out/"
 
 # The page's own files, with the version filled in; the desktop's layout.
-for file in tuvo.css early.js page.js manifest.webmanifest; do
+for file in tuvo.css page.js manifest.webmanifest; do
   sed "s/@VERSION@/$version/g" "$here/$file" >"$out/$file"
 done
 cp "$layout/layout.css" "$layout/layout.js" "$out/"
 # index.html with every "@ID@" (an element's id) replaced by the text or outline of that id;
-# each of them has its one place.
-/usr/bin/python3 - "$here/index.html" "$layout/texts.json" "$version" "$out/index.html" <<'PY'
-import html, json, re, sys
+# each of them has its one place. early.js goes inside it, allowed by its hash in the
+# page's Content-Security-Policy, so that it runs before the page is drawn at no request's cost.
+rm -f "$out/early.js" "$out/early.js.br" "$out/early.js.gz"
+/usr/bin/python3 - "$here/index.html" "$layout/texts.json" "$version" "$out/index.html" "$here/early.js" <<'PY'
+import base64, hashlib, html, json, re, sys
 page = open(sys.argv[1], encoding="utf-8").read().replace("@VERSION@", sys.argv[3])
 texts = json.load(open(sys.argv[2], encoding="utf-8"))
 unused = set(texts)
@@ -125,6 +127,16 @@ def fill(match):
 page = re.sub(r"@([a-z0-9-]+)@", fill, page)
 if unused:
     sys.exit("assemble.sh: index.html has no place for " + ", ".join(sorted(unused)))
+early = open(sys.argv[5], encoding="utf-8").read()
+if "</script" in early.lower():
+    sys.exit("assemble.sh: early.js cannot go inside index.html: it holds </script")
+tag = '<script src="early.js"></script>'
+policy = "script-src 'self' "
+if page.count(tag) != 1 or page.count(policy) != 1:
+    sys.exit("assemble.sh: index.html needs one " + tag + " and one " + policy.strip() + " in its policy")
+digest = base64.b64encode(hashlib.sha256(early.encode("utf-8")).digest()).decode("ascii")
+page = page.replace(tag, "<script>" + early + "</script>")
+page = page.replace(policy, policy + "'sha256-" + digest + "' ")
 open(sys.argv[4], "w", encoding="utf-8").write(page)
 PY
 

@@ -156,7 +156,7 @@ MEASURE = r"""
     const k = key.getBoundingClientRect();
     const pin = document.getElementById('pin');
     const own = inside(document.getElementById('display').getBoundingClientRect());
-    const pinned = !pin.hidden && inside(pin.querySelector('.display').getBoundingClientRect()) &&
+    const pinned = !!pin && !pin.hidden && inside(pin.querySelector('.display').getBoundingClientRect()) &&
                    !keys.some((other) => inside(other.getBoundingClientRect()) && meets(other.getBoundingClientRect(), pin.getBoundingClientRect()));
     if (!inside(k)) hidden.push(name + ' not in view');
     else if (!own && !pinned) hidden.push('no display in view with ' + name);

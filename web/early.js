@@ -1,9 +1,9 @@
 // Runs before the page is drawn (the one script that is not deferred, written
-// into index.html by assemble.sh), so
-// that "Lets Go!" tapped or a key pressed on the splash before page.js has
-// run is not lost: it is kept here, the sound is allowed in that very
-// gesture, the button shows that the toy is coming, and page.js acts on it
-// as soon as it starts. From then on page.js takes every input itself.
+// into index.html by assemble.sh), so that "Lets Go!" tapped or a key pressed
+// on the splash before page.js has run is not lost: it is kept here, the
+// sound is allowed in that very gesture, the button shows that the toy is
+// coming, and page.js acts on it as soon as it starts. From then on page.js
+// takes every input itself.
 'use strict';
 
 (() => {

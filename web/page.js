@@ -100,6 +100,7 @@
       sound.loading = loadIndex().then(async () => {
         sound.bytes = new Uint8Array(sound.total);
         sound.received = 0;
+        showLoading();
         const response = await fetch('clips.bin');
         if (!response.ok) throw new Error('clips.bin: ' + response.status);
         const take = (chunk) => {

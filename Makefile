@@ -38,6 +38,7 @@ $(WASM)/build.ninja: Makefile
 	$(EMENV) emcmake $(CMAKE) -S . -B $(WASM) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTUVO_BUILD_UI=OFF -DTUVO_BUILD_TESTS=OFF -DTUVO_BUILD_BENCH=OFF \
 	  -DTUVO_SOUNDS_DIR=$(abspath $(BUILD))/bin/sounds -DTUVO_PAGE_LAYOUT=$(abspath $(BUILD))/page \
+	  -DTUVO_CLIP_LIST=$(abspath $(BUILD))/assets/clips.tsv \
 	  -DTUVO_WEB_OUT=$(abspath $(WEB))
 	touch $@
 
@@ -47,9 +48,11 @@ web: setup $(BUILD)/build.ninja $(WASM)/build.ninja
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tuvo_clips tuvo_page_layout
 	$(EMENV) $(CMAKE) --build $(WASM) -j $(JOBS) --target tuvo_web_page
 
+# Served as a web server should: the brotli or gzip copy of a file where the
+# browser takes it (scripts/serve_web.py; README says what a school's server needs).
 run-web: web
 	@echo "TUVO in the browser: http://127.0.0.1:$(WEB_PORT)/  (Ctrl+C stops the server)"
-	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB) $(WEB_PORT)
+	/usr/bin/python3 scripts/serve_web.py --port $(WEB_PORT) $(WEB)
 
 # Every test: the core, the widgets, the end-to-end runs and the page in a
 # headless browser, then the core again under AddressSanitizer and

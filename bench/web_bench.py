@@ -48,6 +48,8 @@ TIMER_COUNTER = r"""
 def transfer(root):
     raw = gz = br = 0
     for name in sorted(os.listdir(root)):
+        if name.endswith((".br", ".gz")):
+            continue  # the compressed copies a server sends in place of their file
         path = os.path.join(root, name)
         data = open(path, "rb").read()
         raw += len(data)

@@ -3,13 +3,15 @@
 # version and the service worker's file list filled in), the layout, texts
 # and outlines the desktop shares with it (written by tuvo-page-layout from
 # the desktop's tables, filled into index.html), the compiled core,
-# the clips compressed as Opus in Ogg and packed into one file with an index,
-# the display font as WOFF2, the face artwork and the icons. Clips are
+# the clips compressed as Opus in Ogg and packed into one file with an index
+# (the clips a child hears first at its front), the display font as WOFF2,
+# the face artwork and the icons; then a brotli and a gzip copy of each file
+# worth compressing, for servers that send them as they are. Clips are
 # encoded again only when their WAV is newer than the last encoding.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-version= module= sounds= alert= art= layout= work= out=
+version= module= sounds= alert= art= layout= work= out= order=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --version) version=$2 ;;
@@ -20,11 +22,12 @@ while [[ $# -gt 0 ]]; do
     --layout) layout=$2 ;;
     --work) work=$2 ;;
     --out) out=$2 ;;
+    --order) order=$2 ;;
     *) echo "assemble.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
 done
-for tool in opusenc woff2_compress rsvg-convert; do
+for tool in opusenc woff2_compress rsvg-convert brotli gzip; do
   command -v "$tool" >/dev/null || { echo "assemble.sh: '$tool' is not installed (make setup installs it)" >&2; exit 1; }
 done
 for file in layout.css layout.js texts.json; do
@@ -58,13 +61,28 @@ done < <(find "$sounds" -name '*.wav' -print0 | sort -z)
 encode "$alert" "$work/clips/alert.opus"
 printf '%s\t%s\n' "alert" "$work/clips/alert.opus" >>"$list"
 
-# One file of clips, and its index: key -> [offset, length].
-/usr/bin/python3 - "$list" "$out/clips.bin" "$out/clips.json" <<'PY'
-import json, sys
+# One file of clips, and its index: key -> [offset, length]. The page
+# streams it and plays each clip as soon as its bytes are in, so the clips
+# come in the order a child meets them: the chimes of ON, the alert, then
+# the toy's catalogue (--order, as tuvo-clips lists it: letters, phrases,
+# then the words level by level); any clip it does not list comes last.
+/usr/bin/python3 - "$list" "$out/clips.bin" "$out/clips.json" "$order" <<'PY'
+import json, re, sys
+clips = [line.rstrip("\n").split("\t") for line in open(sys.argv[1], encoding="utf-8")]
+catalogue = []
+if sys.argv[4]:
+    catalogue = [line.split("\t")[0].lower() for line in open(sys.argv[4], encoding="utf-8") if line.strip()]
+place = {key: i for i, key in enumerate(catalogue)}
+def rank(clip):
+    key = clip[0]
+    if re.fullmatch(r"sounds\\on\d+\.wav", key):
+        return (0, key)
+    if key == "alert":
+        return (1, key)
+    return (2, place.get(key, len(place)), key)
 index, offset = {}, 0
 with open(sys.argv[2], "wb") as bundle:
-    for line in open(sys.argv[1], encoding="utf-8"):
-        key, path = line.rstrip("\n").split("\t")
+    for key, path in sorted(clips, key=rank):
         data = open(path, "rb").read()
         bundle.write(data)
         index[key] = [offset, len(data)]
@@ -92,9 +110,11 @@ for file in tuvo.css clip_index.js page.js manifest.webmanifest; do
 done
 cp "$layout/layout.css" "$layout/layout.js" "$out/"
 # index.html with every "@ID@" (an element's id) replaced by the text or outline of that id;
-# each of them has its one place.
-/usr/bin/python3 - "$here/index.html" "$layout/texts.json" "$version" "$out/index.html" <<'PY'
-import html, json, re, sys
+# each of them has its one place. early.js goes inside it, allowed by its hash in the
+# page's Content-Security-Policy, so that it runs before the page is drawn at no request's cost.
+rm -f "$out/early.js" "$out/early.js.br" "$out/early.js.gz"
+/usr/bin/python3 - "$here/index.html" "$layout/texts.json" "$version" "$out/index.html" "$here/early.js" <<'PY'
+import base64, hashlib, html, json, re, sys
 page = open(sys.argv[1], encoding="utf-8").read().replace("@VERSION@", sys.argv[3])
 texts = json.load(open(sys.argv[2], encoding="utf-8"))
 unused = set(texts)
@@ -107,6 +127,16 @@ def fill(match):
 page = re.sub(r"@([a-z0-9-]+)@", fill, page)
 if unused:
     sys.exit("assemble.sh: index.html has no place for " + ", ".join(sorted(unused)))
+early = open(sys.argv[5], encoding="utf-8").read()
+if "</script" in early.lower():
+    sys.exit("assemble.sh: early.js cannot go inside index.html: it holds </script")
+tag = '<script src="early.js"></script>'
+policy = "script-src 'self' "
+if page.count(tag) != 1 or page.count(policy) != 1:
+    sys.exit("assemble.sh: index.html needs one " + tag + " and one " + policy.strip() + " in its policy")
+digest = base64.b64encode(hashlib.sha256(early.encode("utf-8")).digest()).decode("ascii")
+page = page.replace(tag, "<script>" + early + "</script>")
+page = page.replace(policy, policy + "'sha256-" + digest + "' ")
 open(sys.argv[4], "w", encoding="utf-8").write(page)
 PY
 
@@ -116,4 +146,17 @@ files=$(cd "$out" && find . -type f ! -name sw.js ! -name '*.gz' ! -name '*.br' 
 stamp=$(cd "$out" && sha256sum $files | sha256sum | cut -c1-16)
 json=$(printf '%s\n' "./" $files | /usr/bin/python3 -c 'import json,sys; print(json.dumps(sys.stdin.read().split()))')
 sed -e "s/@VERSION@/$version/g" -e "s/@CACHE@/tuvo-$version-$stamp/" -e "s|@FILES@|$json|" "$here/sw.js" >"$out/sw.js"
+
+# A brotli and a gzip copy beside each file that compresses (the clips, the
+# font and the icons are compressed already), for servers that send them as
+# they are (make run-web's, nginx's brotli_static and gzip_static); copies
+# whose file is gone go too.
+find "$out" -type f \( -name '*.br' -o -name '*.gz' \) | while IFS= read -r packed; do
+  [[ -f ${packed%.*} ]] || rm -f "$packed"
+done
+while IFS= read -r -d '' file; do
+  brotli --force --best --output="$file.br" "$file"
+  gzip --force --best --no-name --keep "$file"
+done < <(find "$out" -type f \( -name '*.html' -o -name '*.css' -o -name '*.js' -o -name '*.json' -o -name '*.svg' \
+                               -o -name '*.wasm' -o -name '*.webmanifest' \) -print0)
 echo "assemble.sh: the page is in $out ($(du -sh "$out" | cut -f1))"

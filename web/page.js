@@ -6,13 +6,20 @@
 // toy speaks waits its turn. Where things sit on the toy, and the few numbers
 // below that the desktop shares, come from the desktop's own tables
 // (layout.css and window.tuvoLayout in layout.js, made by the build).
+// early.js, which runs before the page is drawn, keeps a "Lets Go!" made
+// before this script ran (window.tuvoEarly).
 'use strict';
 
 (() => {
   const tracing = new URLSearchParams(location.search).has('trace');
   const $ = (id) => document.getElementById(id);
   const layout = window.tuvoLayout;
+  const early = window.tuvoEarly || { letsGo: false, context: null };
+  early.taken = true;
   const kFadeSeconds = 0.004;   // a cut clip fades out this long, never clicks
+  // After this long without a sound the audio output is suspended, so that
+  // an idle toy costs the device nothing; the next key or clip resumes it.
+  const kIdleSeconds = 4;
 
   // The toy's input in the order made: { key } or { list: { name, bytes } }.
   const queue = [];
@@ -28,6 +35,11 @@
     clickToStart: [],
     lastInputAt: null,
     decodedAll: false,
+    // Each clip start: the output's state when the clip was started (always
+    // "running": a clip waits for a suspended output to resume) and whether
+    // it had to wait for that.
+    starts: [],
+    clipBytes: () => ({ received: sound.received, total: sound.total }),
     coreBytes: () => (core ? core.HEAPU8.length : 0),
     decodedBytes: async () => {
       let bytes = 0;
@@ -44,55 +56,158 @@
   const sound = {
     context: null,
     index: null,        // clip key -> [offset, length] in the bundle (clip_index.js)
-    bundle: null,       // the clips' bytes
-    loading: null,      // promise of index and bundle
+    bytes: null,        // the bundle's bytes, filled in as they arrive
+    total: 0,           // the bundle's length, from the index
+    received: 0,        // how many of its bytes have arrived, from the start
+    waiting: [],        // { end, resolve, reject }: clips waiting for their bytes
+    indexLoading: null, // promise of the index
+    loading: null,      // promise of the whole bundle
     decoded: new Map(), // clip key -> promise of AudioBuffer, each decoded once
     playing: null,      // { source, gain } of the clip now sounding
     request: 0,         // counts clip starts; a late decode starts only if still the latest
+    idleTimer: null,
     ownWords: new Map(),  // clip key -> word spoken by the device's voice
   };
 
+  function loadIndex() {
+    if (!sound.indexLoading) {
+      sound.indexLoading = fetch('clips.json')
+        .then((r) => { if (!r.ok) throw new Error('clips.json: ' + r.status); return r.json(); })
+        .then((index) => {
+          // Entries of whole, safe numbers only; the bundle's end is checked
+          // as it streams in (shorter or longer than the index says fails).
+          sound.index = window.tuvoClipIndex.readClipIndex(index, Number.MAX_SAFE_INTEGER);
+          sound.total = Math.max(0, ...[...sound.index.values()].map(([offset, length]) => offset + length));
+        });
+      sound.indexLoading.catch(() => { sound.indexLoading = null; });
+    }
+    return sound.indexLoading;
+  }
+
+  // Hands each waiting clip its bytes once they are all in.
+  function arrived() {
+    sound.waiting = sound.waiting.filter((w) => {
+      if (w.end > sound.received) return true;
+      w.resolve();
+      return false;
+    });
+    showLoading();
+  }
+
+  // Fetches the clips as one stream: the bundle holds the clips the child
+  // hears first at its start, and each clip can be decoded as soon as its own
+  // bytes are in, long before the last word has arrived.
   function loadClips() {
     if (!sound.loading) {
-      sound.loading = Promise.all([
-        fetch('clips.json').then((r) => { if (!r.ok) throw new Error('clips.json: ' + r.status); return r.json(); }),
-        fetch('clips.bin').then((r) => { if (!r.ok) throw new Error('clips.bin: ' + r.status); return r.arrayBuffer(); }),
-      ]).then(([index, bundle]) => {
-        sound.index = window.tuvoClipIndex.readClipIndex(index, bundle.byteLength);
-        sound.bundle = bundle;
+      sound.loading = loadIndex().then(async () => {
+        sound.bytes = new Uint8Array(sound.total);
+        sound.received = 0;
+        showLoading();
+        const response = await fetch('clips.bin');
+        if (!response.ok) throw new Error('clips.bin: ' + response.status);
+        const take = (chunk) => {
+          if (sound.received + chunk.length > sound.total) throw new Error('clips.bin is longer than its index says');
+          sound.bytes.set(chunk, sound.received);
+          sound.received += chunk.length;
+          arrived();
+        };
+        if (response.body && response.body.getReader) {
+          const reader = response.body.getReader();
+          for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            take(value);
+          }
+        } else {
+          take(new Uint8Array(await response.arrayBuffer()));
+        }
+        if (sound.received < sound.total) throw new Error('clips.bin is shorter than its index says');
+      });
+      sound.loading.catch((error) => {
+        // Tried again when a clip is next asked for.
+        sound.loading = null;
+        sound.received = 0;
+        for (const w of sound.waiting.splice(0)) w.reject(error);
+        showLoading(error);
       });
     }
     return sound.loading;
   }
 
-  // Made inside the first gesture ("Lets Go!"), so browsers let it sound.
+  // The bytes of the clip `key` (null where there is no such clip), once in.
+  async function clipBytes(key) {
+    await loadIndex();
+    const where = sound.index.get(key);
+    if (!where) return null;
+    const [offset, length] = where;
+    if (sound.received < offset + length) {
+      const arrival = new Promise((resolve, reject) => sound.waiting.push({ end: offset + length, resolve, reject }));
+      loadClips().catch(() => {});
+      await arrival;
+    }
+    return sound.bytes.slice(offset, offset + length).buffer;
+  }
+
+  // Made inside the first gesture ("Lets Go!", perhaps caught by early.js
+  // before this script ran), so browsers let it sound.
   function audioContext() {
     if (!sound.context) {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      sound.context = new Context({ latencyHint: 'interactive' });
+      if (early.context) {
+        sound.context = early.context;
+      } else {
+        const Context = window.AudioContext || window.webkitAudioContext;
+        sound.context = new Context({ latencyHint: 'interactive' });
+      }
     }
-    if (sound.context.state !== 'running') sound.context.resume().catch(() => {});
     return sound.context;
+  }
+
+  // The output runs: resumed if it was suspended. Called in every gesture
+  // (a key, a click), where every browser lets a page sound.
+  function wake() {
+    clearTimeout(sound.idleTimer);
+    sound.idleTimer = null;
+    const context = audioContext();
+    if (context.state === 'running') return Promise.resolve();
+    return context.resume();
+  }
+
+  // Suspends the output: nothing sounds, and the browser's audio thread rests.
+  function rest() {
+    clearTimeout(sound.idleTimer);
+    sound.idleTimer = null;
+    if (sound.context && sound.context.state === 'running') sound.context.suspend().catch(() => {});
+  }
+
+  // A clip ended or was cut with none after it: the output rests after a
+  // few quiet seconds.
+  function quiet() {
+    clearTimeout(sound.idleTimer);
+    sound.idleTimer = setTimeout(() => { if (!sound.playing) rest(); }, kIdleSeconds * 1000);
   }
 
   function decode(key) {
     let buffer = sound.decoded.get(key);
     if (!buffer) {
-      buffer = loadClips().then(() => {
-        const where = sound.index.get(key);
-        if (!where) return null;
-        const bytes = sound.bundle.slice(where[0], where[0] + where[1]);
-        return new Promise((resolve, reject) => audioContext().decodeAudioData(bytes, resolve, reject));
-      });
+      buffer = clipBytes(key).then((bytes) =>
+        bytes && new Promise((resolve, reject) => audioContext().decodeAudioData(bytes, resolve, reject)));
       sound.decoded.set(key, buffer);
+      // A clip whose bytes never came is asked for again next time.
+      buffer.catch(() => { if (sound.decoded.get(key) === buffer) sound.decoded.delete(key); });
     }
     return buffer;
   }
 
-  // Decodes every clip in the background, one at a time, once the toy is up.
+  // Decodes every clip in the background, one at a time and in the bundle's
+  // order (each as soon as it is in), once the toy is up.
   async function decodeAll() {
-    await loadClips();
-    for (const key of sound.index.keys()) {
+    try {
+      await loadIndex();
+    } catch (e) {
+      return;
+    }
+    const keys = [...sound.index.entries()].sort((a, b) => a[1][0] - b[1][0]).map(([key]) => key);
+    for (const key of keys) {
       try { await decode(key); } catch (e) { /* played as a missing clip when asked */ }
     }
     metrics.decodedAll = true;
@@ -102,27 +217,48 @@
     const playing = sound.playing;
     sound.playing = null;
     if (playing) {
-      const t = sound.context.currentTime;
-      playing.gain.gain.setValueAtTime(playing.gain.gain.value, t);
-      playing.gain.gain.linearRampToValueAtTime(0, t + kFadeSeconds);
-      try { playing.source.stop(t + kFadeSeconds); } catch (e) { /* already ended */ }
+      try {
+        if (sound.context.state === 'running') {
+          const t = sound.context.currentTime;
+          playing.gain.gain.setValueAtTime(playing.gain.gain.value, t);
+          playing.gain.gain.linearRampToValueAtTime(0, t + kFadeSeconds);
+          playing.source.stop(t + kFadeSeconds);
+        } else {
+          playing.source.stop();  // silent already; it must not go on when the output resumes
+        }
+      } catch (e) { /* already ended */ }
     }
     if ('speechSynthesis' in window && (speechSynthesis.speaking || speechSynthesis.pending)) speechSynthesis.cancel();
   }
 
-  function playBuffer(buffer) {
+  // Starts `buffer` from its first sample. A suspended output is resumed
+  // first, and the clip starts only once it runs, so that no start is lost.
+  // While the page is hidden nothing sounds.
+  function playBuffer(buffer, request) {
+    if (document.hidden) return;
     const context = audioContext();
-    const source = context.createBufferSource();
-    const gain = context.createGain();
-    source.buffer = buffer;
-    source.connect(gain).connect(context.destination);
-    source.onended = () => { if (sound.playing && sound.playing.source === source) sound.playing = null; };
-    source.start();
-    sound.playing = { source, gain };
-    if (metrics.lastInputAt !== null) {
-      metrics.clickToStart.push(performance.now() - metrics.lastInputAt);
-      metrics.lastInputAt = null;
-    }
+    const waited = context.state !== 'running';
+    (waited ? wake() : Promise.resolve()).then(() => {
+      if (request !== sound.request || document.hidden) return;
+      clearTimeout(sound.idleTimer);
+      const source = context.createBufferSource();
+      const gain = context.createGain();
+      source.buffer = buffer;
+      source.connect(gain).connect(context.destination);
+      source.onended = () => {
+        if (sound.playing && sound.playing.source === source) {
+          sound.playing = null;
+          quiet();
+        }
+      };
+      source.start();
+      sound.playing = { source, gain };
+      metrics.starts.push({ state: context.state, waited });
+      if (metrics.lastInputAt !== null) {
+        metrics.clickToStart.push(performance.now() - metrics.lastInputAt);
+        metrics.lastInputAt = null;
+      }
+    }).catch(() => {});
   }
 
   // Starts the clip `key` (or the alert tone where there is none), cutting
@@ -138,7 +274,7 @@
     decode(key)
       .then((buffer) => buffer || decode('alert'))
       .catch(() => decode('alert'))
-      .then((buffer) => { if (buffer && request === sound.request) playBuffer(buffer); })
+      .then((buffer) => { if (buffer && request === sound.request) playBuffer(buffer, request); })
       .catch(() => {});
   }
 
@@ -159,34 +295,120 @@
       speechSynthesis.speak(utterance);
     } catch (e) {
       // The voice went away: the word plays as a missing clip does.
-      decode('alert').then((buffer) => { if (buffer) playBuffer(buffer); }).catch(() => {});
+      const request = sound.request;
+      decode('alert').then((buffer) => { if (buffer) playBuffer(buffer, request); }).catch(() => {});
     }
   }
 
   // ---- the display ------------------------------------------------------------
+  // The toy's display, and its copy in the strip pinned at the top of the
+  // page while the toy's own display is scrolled out of view.
   const cells = [];
   function buildDisplay() {
-    const row = document.querySelector('#display .cells');
-    for (let i = 0; i < layout.displayCells; ++i) {
-      const cell = document.createElement('span');
-      cell.className = 'cell';
-      row.appendChild(cell);
-      cells.push(cell);
+    for (const row of document.querySelectorAll('#display .cells, #pin .cells')) {
+      for (let i = 0; i < layout.displayCells; ++i) {
+        const cell = document.createElement('span');
+        cell.className = 'cell';
+        row.appendChild(cell);
+        cells.push(cell);
+      }
     }
   }
 
   function paint(text) {
     for (let i = 0; i < cells.length; ++i) {
-      const c = i < text.length ? text[i] : ' ';
+      const at = i % layout.displayCells;
+      const c = at < text.length ? text[at] : ' ';
       cells[i].textContent = c === ' ' ? '' : c;
     }
     $('display-text').textContent = text.trim();
+  }
+
+  // The pinned strip shows while the toy is up and its display is not wholly
+  // in view (a phone held sideways shows the keys, not the display), placed
+  // over the toy at the top of the stage.
+  let displayInView = true;
+  function placePin() {
+    const pin = $('pin');
+    const showing = !$('toy').hidden && !displayInView;
+    pin.hidden = !showing;
+    if (!showing) return;
+    const toy = $('toy').getBoundingClientRect();
+    const stage = $('stage').getBoundingClientRect();
+    pin.style.left = toy.left + 'px';
+    pin.style.width = toy.width + 'px';
+    pin.style.top = stage.top + 'px';
+  }
+
+  function watchDisplay() {
+    if (!('IntersectionObserver' in window)) return;
+    new IntersectionObserver((entries) => {
+      const entry = entries[entries.length - 1];
+      displayInView = entry.intersectionRatio > 0.99;
+      placePin();
+    }, { root: $('stage'), threshold: [0, 0.99, 1] }).observe($('display'));
+    // A turned phone, a resized window, or a touch screen plugged in: the
+    // keys come back into view.
+    const resized = () => { placePin(); keysInView(); };
+    if ('ResizeObserver' in window) {
+      const observer = new ResizeObserver(resized);
+      observer.observe($('stage'));
+      observer.observe($('toy'));
+    } else {
+      window.addEventListener('resize', resized);
+    }
+  }
+
+  // Scrolls the stage, where the toy is taller than it, so that the keys are
+  // in view, and with them the display where there is room for both.
+  function keysInView() {
+    if ($('toy').hidden || zones.length === 0) return;
+    const stage = $('stage');
+    const box = stage.getBoundingClientRect();
+    const top = Math.min($('display').getBoundingClientRect().top, zones[0].getBoundingClientRect().top);
+    const bottom = zones[zones.length - 1].getBoundingClientRect().bottom;
+    if (bottom - top <= box.height) {
+      if (top < box.top) stage.scrollTop += top - box.top;
+      else if (bottom > box.bottom) stage.scrollTop += bottom - box.bottom;
+    } else {
+      stage.scrollTop += bottom - box.bottom;
+    }
+  }
+
+  // ---- loading ------------------------------------------------------------------
+  // The sign in the bar while the toy's sounds (or, once "Lets Go!" is
+  // asked for, the toy itself) are still on their way.
+  function showLoading(error) {
+    const sign = $('loading');
+    const bar = $('loading-bar');
+    if (error) {
+      bar.removeAttribute('value');
+      $('loading-text').textContent = 'The sounds could not be loaded: check the connection.';
+      sign.hidden = false;
+      return;
+    }
+    if (starting && !core) {
+      bar.removeAttribute('value');
+      $('loading-text').textContent = 'Loading the toy\u2026';
+      sign.hidden = false;
+      return;
+    }
+    if (sound.total > 0 && sound.received < sound.total) {
+      bar.max = sound.total;
+      bar.value = sound.received;
+      const part = Math.min(sound.received / sound.total, 0.99);  // never "100 %" before the end
+      $('loading-text').textContent = 'Loading sounds: ' + part.toLocaleString('en', { style: 'percent' });
+      sign.hidden = false;
+      return;
+    }
+    sign.hidden = true;
   }
 
   // ---- the toy's input queue ---------------------------------------------------
   function enqueue(input, at) {
     if (!toyOn) return;
     if (!running && queue.length === 0) metrics.lastInputAt = at === undefined ? performance.now() : at;
+    wake().catch(() => {});  // inside the gesture: the output runs again for what the key says
     queue.push(input);
     runCore();
   }
@@ -206,10 +428,10 @@
   }
 
   // ---- the key buttons and the keyboard ---------------------------------------
+  // Where each key sits and how large it is comes from layout.css (the
+  // desktop's zones); the keys, their names and keyboard keys from the core.
   function buildKeys(table) {
     const toy = $('toy');
-    // The table's boxes are in the toy window's pixels at 100 %.
-    const px = (v) => `calc(${v} * var(--px))`;
     table.forEach((zone, index) => {
       const button = document.createElement('button');
       button.type = 'button';
@@ -217,11 +439,9 @@
       button.dataset.zone = zone.name;
       button.setAttribute('aria-label', zone.label);
       if (zone.keys.length) button.title = zone.label + ' (' + zone.keys.join(', ') + ')';
-      const [x, y, w, h] = zone.box;
-      button.style.left = px(x);
-      button.style.top = px(y);
-      button.style.width = px(w);
-      button.style.height = px(h);
+      // As on the desktop, Tab goes from key to key past OFF, so that Tab and
+      // Space never end the game.
+      if (zone.name === 'Off') button.tabIndex = -1;
       button.addEventListener('pointerdown', () => button.classList.add('down'));
       for (const type of ['pointerup', 'pointercancel', 'pointerleave']) {
         button.addEventListener(type, () => button.classList.remove('down'));
@@ -230,12 +450,31 @@
       toy.appendChild(button);
       zones.push(button);
       for (const key of zone.keys) keyboard.set(key, index);
-      const row = document.createElement('tr');
-      row.innerHTML = '<td></td><td></td>';
-      row.cells[0].textContent = zone.keys.length ? zone.keys.join(', ') : '—';
-      row.cells[1].textContent = zone.label;
-      $('about-keys').tBodies[0].appendChild(row);
     });
+    fillKeysWindow(table);
+  }
+
+  // The keyboard keys window, as the desktop's: the letters, each other key
+  // of the toy that the keyboard presses, then the page's own keys.
+  function fillKeysWindow(table) {
+    const rows = [['A to Z', 'the letter keys (with Shift or without)']];
+    for (const zone of table) {
+      if (zone.keys.length === 0 || /^[A-Z]$/.test(zone.name)) continue;
+      const keys = zone.keys.map((key) => (key === 'Enter' ? 'keypad Enter' : key)).join(', ');
+      rows.push([keys, zone.name === 'Comma' ? 'the apostrophe' : zone.label]);
+    }
+    rows.push(['F1', 'the keyboard keys in a window']);
+    rows.push(['Escape', 'closes a window of the page']);
+    rows.push(['Tab, Shift+Tab', 'go from key to key on the toy (past OFF); Space presses it']);
+    $('keys-table').tBodies[0].replaceChildren(...rows.map(([keys, does]) => {
+      const row = document.createElement('tr');
+      for (const text of [keys, does]) {
+        const cell = document.createElement('td');
+        cell.textContent = text;
+        row.appendChild(cell);
+      }
+      return row;
+    }));
   }
 
   // The About panel's licence, as the build states it for every front end.
@@ -261,12 +500,23 @@
   }
 
   document.addEventListener('keydown', (event) => {
-    if ($('about').open) return;
+    // F1 is the page's help, as on the desktop, not the browser's.
+    if (event.key === 'F1' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      if (!document.querySelector('dialog[open]')) openWindow('keys');
+      return;
+    }
+    if (document.querySelector('dialog[open]')) return;  // the window takes its own keys, Escape too
+    if (event.key === 'Escape' && !$('list-report').hidden) {
+      event.preventDefault();
+      closeListReport();
+      return;
+    }
     if (!$('splash').hidden) {
       // Every key counts on the splash, as its button would take it, but
       // the page's own keys (Tab and the modifiers) move on as usual.
       if (['Tab', 'Shift', 'Control', 'Alt', 'Meta'].includes(event.key) || event.ctrlKey || event.altKey || event.metaKey) return;
-      if (event.target === $('splash-licence')) return;
+      if (event.target instanceof Element && event.target.closest('#splash-licence, #bar')) return;
       event.preventDefault();
       letsGo();
       return;
@@ -318,11 +568,55 @@
     $('list-report').hidden = false;
   }
 
+  function closeListReport() {
+    const report = $('list-report');
+    if (report.hidden) return;
+    const hadFocus = report.contains(document.activeElement);
+    report.hidden = true;
+    if (hadFocus && toyOn) $('toy').focus();
+  }
+
   // ---- windows ------------------------------------------------------------------
   function show(which) {
     for (const id of ['splash', 'toy', 'farewell']) $(id).hidden = id !== which;
     $('words-button').disabled = which !== 'toy';
+    placePin();
   }
+
+  // The keyboard keys and About: modal windows over the page, each with its
+  // Close at the top; Escape and a tap outside close them too.
+  function openWindow(name) {
+    const dialog = document.querySelector(`dialog[data-window="${name}"]`);
+    if (!dialog || dialog.open) return;
+    if (name === 'keys' && !core) loadCore().catch(() => {});
+    dialog.showModal();
+    dialog.scrollTop = 0;
+  }
+
+  for (const dialog of document.querySelectorAll('dialog[data-window]')) {
+    dialog.addEventListener('click', (event) => {
+      // A click on the backdrop is the dialog's own, outside its box.
+      if (event.target !== dialog) return;
+      const box = dialog.getBoundingClientRect();
+      const inside = event.clientX >= box.left && event.clientX <= box.right &&
+                     event.clientY >= box.top && event.clientY <= box.bottom;
+      if (!inside) dialog.close();
+    });
+  }
+  for (const button of document.querySelectorAll('[data-window] .close')) {
+    button.addEventListener('click', () => {
+      const owner = button.closest('[data-window]');
+      if (owner.tagName === 'DIALOG') owner.close();
+      else closeListReport();
+    });
+  }
+  // The list's report is no modal window: a tap anywhere else closes it, and
+  // still does what it does there (a key it hit is pressed).
+  document.addEventListener('pointerdown', (event) => {
+    if (!$('list-report').hidden && !(event.target instanceof Node && $('list-report').contains(event.target))) {
+      closeListReport();
+    }
+  }, true);
 
   function fault(message, error) {
     if (error) console.error(error);
@@ -337,18 +631,27 @@
   async function letsGo() {
     if (starting || toyOn || running) return;  // never a call into the core while it runs
     starting = true;
-    audioContext();  // inside the gesture: the first ON is heard
+    wake().catch(() => {});  // inside the gesture: the first ON is heard
+    $('letsgo').setAttribute('aria-busy', 'true');
+    showLoading();
     try {
-      await Promise.all([loadCore(), loadClips()]);
+      // The toy comes up as soon as its core and the clips' index are in;
+      // the clips follow in the background, the first ones first.
+      await Promise.all([loadCore(), loadIndex()]);
     } catch (e) {
       starting = false;
+      $('letsgo').removeAttribute('aria-busy');
+      showLoading();
       fault('The toy could not be loaded. Check the connection and reload the page.', e);
       return;
     }
+    loadClips().catch(() => {});
     $('fault').hidden = true;
     $('list-report').hidden = true;
+    $('letsgo').removeAttribute('aria-busy');
     queue.length = 0;
     show('toy');
+    keysInView();
     toyOn = true;
     running = true;
     try {
@@ -356,8 +659,9 @@
     } finally {
       running = false;
       starting = false;
+      showLoading();
     }
-    $('toy').focus();
+    $('toy').focus({ preventScroll: true });
     decodeAll();
     runCore();
   }
@@ -408,6 +712,8 @@
       toyOn = false;
       queue.length = 0;
       stopSound();
+      // The output rests once the cut clip has faded.
+      setTimeout(() => { if (!toyOn) rest(); }, kFadeSeconds * 1000 + 50);
       show('farewell');
       $('letmeout').focus();
     },
@@ -429,17 +735,21 @@
 
   // ---- start ------------------------------------------------------------------
   buildDisplay();
+  watchDisplay();
   $('letsgo').addEventListener('click', letsGo);
   $('letmeout').addEventListener('click', letMeOut);
-  $('splash-licence').addEventListener('click', () => $('about').showModal());
-  $('about-button').addEventListener('click', () => $('about').showModal());
+  $('splash-licence').addEventListener('click', () => openWindow('about'));
+  for (const button of document.querySelectorAll('#bar [data-action]')) {
+    const action = button.dataset.action;
+    if (action === 'words') button.addEventListener('click', () => $('words-file').click());
+    else button.addEventListener('click', () => openWindow(action));
+  }
   $('about-close').addEventListener('click', () => $('about').close());
-  $('words-button').addEventListener('click', () => $('words-file').click());
   $('words-file').addEventListener('change', (event) => {
     readListFile(event.target.files[0]);
     event.target.value = '';
   });
-  $('list-report-close').addEventListener('click', () => { $('list-report').hidden = true; });
+  $('list-report-close').addEventListener('click', closeListReport);
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', (event) => {
     event.preventDefault();
@@ -447,15 +757,28 @@
   });
   // A double tap or a long press on the toy never zooms or opens a menu.
   $('toy').addEventListener('contextmenu', (event) => event.preventDefault());
+  // A hidden page makes no sound: the output rests, and the next key (or,
+  // once the page shows again, the next clip) wakes it.
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) return;
+    ++sound.request;  // a clip still decoding stays silent
+    stopSound();
+    rest();
+  });
   if ('speechSynthesis' in window) speechSynthesis.getVoices();  // starts loading the voices
   performance.mark('tuvo-ready');
   $('letsgo').focus();
 
-  // The core and the clips load while the splash is up; the page works
-  // offline from the second visit on.
+  // The core and the clips load while the splash is up, the clips the child
+  // hears first at the front; the service worker, which keeps every file for
+  // offline use, is registered only once they are in, so that it does not
+  // fetch them a second time alongside.
+  const clipsIn = loadCore().catch(() => {}).then(() => loadClips()).catch(() => {});
+  showLoading();
+  if (early.letsGo) letsGo();
   window.addEventListener('load', () => {
-    loadCore().catch(() => {});
-    loadClips().catch(() => {});
-    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+    clipsIn.then(() => {
+      if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+    });
   });
 })();

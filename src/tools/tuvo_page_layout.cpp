@@ -1,17 +1,24 @@
 // Writes what the page shows that the desktop shows too, from the desktop's
 // own tables, into the folder it is given; web/assemble.sh takes them:
-//   layout.css   the toy window, its face picture and display, the splash and
-//                the farewell with every label, picture and button: places,
-//                sizes, faces, alignment and colours, in the desktop's pixels
-//                at 100 % times --px (one such pixel of the window they sit
-//                in, set by tuvo.css)
+//   layout.css   the toy window, its face picture, display and 40 key
+//                buttons, the splash and the farewell with every label,
+//                picture and button: places, sizes, faces, alignment and
+//                colours, in the desktop's pixels at 100 % times --px (one
+//                such pixel of the window they sit in, set by tuvo.css); the
+//                smallest size the toy keeps so that every key stays a target
+//                of kMinTargetCss CSS pixels; and the display's strip that the
+//                page pins at the top when the toy's own display is scrolled
+//                away
 //   layout.js    window.tuvoLayout: the display's cell count and how long a
 //                pressed key shows down
 //   texts.json   the texts of the splash and the farewell, and the outlines
 //                that cut the toy window and the face pictures, by the page's
 //                element ids ("@ID@" in index.html)
 #include <QRect>
+#include <QRectF>
 #include <QSize>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -24,6 +31,18 @@
 namespace {
 
 using namespace tuvo::art;
+using tuvo::AllKeys;
+using tuvo::Key;
+using tuvo::KeyName;
+
+// Every key of the page is a target at least this many CSS pixels wide and
+// high (WCAG 2.2's minimum target size), at any window 320 CSS pixels wide
+// or more.
+constexpr int kMinTargetCss = 24;
+
+// The strip pinned at the top of the stage reaches this many window pixels
+// above and below the display, showing it in its bezel.
+constexpr int kPinMargin = 4;
 
 // "calc(208 * var(--px))": `value` pixels of the window at 100 %.
 std::string Px(double value) {
@@ -36,6 +55,9 @@ std::string Place(const QRect& r) {
   return "left: " + Px(r.left()) + "; top: " + Px(r.top()) + "; width: " + Px(r.width()) + "; height: " + Px(r.height()) +
          ";";
 }
+
+// "24px": CSS pixels, whole.
+std::string CssPx(double value) { return std::to_string(static_cast<int>(std::ceil(value - 1e-9))) + "px"; }
 
 std::string Quoted(std::string_view text, char quote) {
   std::string out(1, quote);
@@ -96,6 +118,72 @@ void WriteWindowCss(std::ostream& css, const DialogLayout& layout) {
   }
 }
 
+// The button of `key`: its zone, grown to the painted key where the key
+// reaches past the zone into the face around it (the desktop's U and V
+// zones stop short of their keys' lower edge). A zone never grows into
+// another zone.
+QRect KeyTarget(Key key) {
+  const QRect zone = ZoneRect(key);
+  const QRectF cap = KeyCapRect(key);
+  const QRect capPixels(QPoint(static_cast<int>(std::floor(cap.left())), static_cast<int>(std::floor(cap.top()))),
+                        QPoint(static_cast<int>(std::ceil(cap.right())) - 1,
+                               static_cast<int>(std::ceil(cap.bottom())) - 1));
+  const QRect target = zone.united(capPixels);
+  for (const Key other : AllKeys()) {
+    if (other == key) continue;
+    const QRect theirs = ZoneRect(other);
+    if (target.intersects(theirs) && !zone.intersects(theirs)) return zone;
+  }
+  return target;
+}
+
+// The keys, the smallest size of the toy that keeps each of them a target
+// of kMinTargetCss CSS pixels, and the display's pinned strip.
+void WriteKeysCss(std::ostream& css) {
+  css << "\n/* The 40 keys: each zone of the desktop's table, as large as its painted key. */\n";
+  int smallest = kWindowSize.width();
+  QRect keys;
+  for (const Key key : AllKeys()) {
+    const QRect target = KeyTarget(key);
+    smallest = std::min({smallest, target.width(), target.height()});
+    keys = keys.united(target);
+    css << "#toy .zone[data-zone=\"" << KeyName(key) << "\"] { " << Place(target) << " }\n";
+  }
+
+  // Below the stage's size at which the smallest key would be kMinTargetCss
+  // CSS pixels, the toy keeps that size instead of shrinking: a narrow window
+  // shows the keys and the display, centred, and cuts the case's sides; a
+  // short one scrolls (page.js brings the keys into view). On a short touch
+  // screen (a phone held sideways) the toy fills the width, as far as the
+  // keys and the pinned display strip above them still fit the stage's height.
+  const QRect work = keys.united(kDisplayRect);  // what a child needs in view
+  const int pinHeight = kDisplayRect.height() + 2 * kPinMargin;
+  const double scale = static_cast<double>(kMinTargetCss) / smallest;
+  const std::string width = CssPx(kWindowSize.width() * scale);
+  const std::string height = CssPx(kWindowSize.height() * scale);
+  const std::string centre = CssPx((work.left() + work.width() / 2.0) * scale);
+  css << "\n/* The smallest key is " << smallest << " pixels of the toy: the toy is never drawn smaller than "
+      << width << " by " << height << ",\n   so that every key is at least " << kMinTargetCss
+      << " CSS pixels each way. */\n";
+  css << "@container stage (width < " << width << ") {\n  #toy { width: " << width << "; margin-left: clamp(calc(100cqw - "
+      << width << "), calc(50cqw - " << centre << "), 0px); }\n}\n";
+  css << "@container stage (height < " << height << ") {\n  #toy { width: " << width << "; }\n}\n";
+  css << "@media (pointer: coarse) {\n  @container stage (height < " << height << ") {\n    #toy { width: max(" << width
+      << ", min(100cqw, 100cqh * " << kWindowSize.width() << " / " << keys.height() + pinHeight
+      << ")); }\n  }\n}\n";
+
+  // The strip of the face around the display, pinned at the top of the page
+  // while the toy's own display is out of view.
+  const int top = kDisplayRect.top() - kPinMargin;
+  css << "\n#pin { --width: " << kWindowSize.width() << "; }\n";
+  css << "#pin .strip { height: " << Px(pinHeight)
+      << "; background-position: 0 " << Px(-top) << "; background-size: " << Px(kFaceSize.width())
+      << " auto; background-color: rgb(" << kCaseColour.red() << ' ' << kCaseColour.green() << ' '
+      << kCaseColour.blue() << "); }\n";
+  css << "#pin .display { left: " << Px(kDisplayRect.left()) << "; top: " << Px(kPinMargin) << "; width: "
+      << Px(kDisplayRect.width()) << "; height: " << Px(kDisplayRect.height()) << "; }\n";
+}
+
 std::string LayoutCss() {
   std::ostringstream css;
   css << "/* Made by tuvo-page-layout from the desktop's tables (src/art); do not edit.\n"
@@ -103,10 +191,11 @@ std::string LayoutCss() {
   css << "#toy { --width: " << kWindowSize.width() << "; --height: " << kWindowSize.height() << "; }\n";
   css << "#toy .face { width: " << Px(kFaceSize.width()) << "; }\n";
   css << "#display { " << Place(kDisplayRect) << " }\n";
-  css << "#display .cells { left: " << Px(kCellLeft) << "; }\n";
-  css << "#display .cell { width: " << Px(kCellPitch) << "; font-size: " << Px(kDisplayFontPixels)
+  css << "#display .cells, #pin .cells { left: " << Px(kCellLeft) << "; }\n";
+  css << "#display .cell, #pin .cell { width: " << Px(kCellPitch) << "; font-size: " << Px(kDisplayFontPixels)
       << "; line-height: " << Px(kDisplayRect.height()) << "; color: rgb(" << kDisplayLit.red() << ' '
       << kDisplayLit.green() << ' ' << kDisplayLit.blue() << "); }\n";
+  WriteKeysCss(css);
   WriteWindowCss(css, kSplashLayout);
   WriteWindowCss(css, kFarewellLayout);
   return css.str();

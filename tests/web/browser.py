@@ -21,6 +21,9 @@ import urllib.request
 
 import websockets
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import serve_web  # noqa: E402  (the page's own server: types, brotli and gzip copies)
+
 
 class Failure(Exception):
     pass
@@ -30,26 +33,40 @@ def log(name, message):
     print(f"[{name}] {message}", file=sys.stderr, flush=True)
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
-                      ".woff2": "font/woff2", ".js": "text/javascript"}
+class _QuietHandler(serve_web.Handler):
+    held = {}  # a file name -> threading.Event: its requests wait for the event
 
     def log_message(self, *args):
         pass
 
+    def send_head(self):
+        name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
+        hold = self.held.get(name)
+        if hold is not None:
+            hold.wait(60)
+        return super().send_head()
+
 
 class StaticServer:
-    """Serves `root` on 127.0.0.1 at a free port until stopped."""
+    """Serves `root` on 127.0.0.1 at a free port until stopped, as make
+    run-web serves the page. `held` names files (by their name) whose
+    requests wait until hold(name) is released."""
 
-    def __init__(self, root):
-        handler = functools.partial(_QuietHandler, directory=root)
+    def __init__(self, root, held=()):
+        self.held = {name: threading.Event() for name in held}
+        handler_class = type("_Handler", (_QuietHandler,), {"held": self.held})
+        handler = functools.partial(handler_class, directory=root)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
+    def release(self, name):
+        self.held[name].set()
+
     def stop(self):
+        for event in self.held.values():
+            event.set()
         if self.httpd:
             self.httpd.shutdown()
             self.httpd.server_close()
@@ -218,9 +235,29 @@ class Page:
     async def zone(self, name):
         await self.click(f'#toy button[data-zone="{name}"]')
 
+    async def tap_at(self, x, y):
+        """A finger's tap at (x, y): touch start and end (touch emulation on)."""
+        await self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        await self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    async def tap(self, selector):
+        x, y = await self.centre(selector)
+        await self.tap_at(x, y)
+
+    async def viewport(self, width, height, touch=False):
+        """The window's size in CSS pixels; with `touch`, a phone's or a
+        tablet's touch screen (its pointer is coarse)."""
+        self.width, self.height = width, height
+        await self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                        deviceScaleFactor=self.scale, mobile=touch)
+        if touch:
+            await self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        else:
+            await self.send("Emulation.setTouchEmulationEnabled", enabled=False)
+
     _KEYS = {
         "Backspace": ("Backspace", 8, ""), "Return": ("Enter", 13, "\r"), "Escape": ("Escape", 27, ""),
-        "Tab": ("Tab", 9, ""),
+        "Tab": ("Tab", 9, ""), " ": ("Space", 32, " "),
     }
 
     async def key(self, name, modifiers=0, repeat=False):

@@ -26,9 +26,10 @@ WORD = re.compile(r"tuvo\.voice: play sounds\\words\\([A-Z']+)\.wav")
 class Run:
     """The page served from a sub-path (/web/) of a server of the test's own."""
 
-    def __init__(self, name, root, width=390, height=844):
+    def __init__(self, name, root, width=390, height=844, held=()):
         self.name = name
-        self.server = StaticServer(os.path.dirname(root))
+        self.root = root
+        self.server = StaticServer(os.path.dirname(root), held)
         self.url = f"http://127.0.0.1:{self.server.port}/{os.path.basename(root)}/"
         self.page = Page(name, width, height)
 
@@ -266,7 +267,9 @@ async def keyboard_play(run):
         raise Failure(f"the top row is {table}")
     mark = p.mark()
     await p.key("F1")
-    await asyncio.sleep(0.5)
+    await p.wait_for("document.querySelector('[data-window=keys]').open", 10, "the keyboard keys window after F1")
+    await p.key("Escape")
+    await p.wait_for("!document.querySelector('[data-window=keys]').open", 10, "the keys window closed by Escape")
     if [line for line in p.lines(mark) if line.startswith("tuvo.keys:")]:
         raise Failure(f"F1 pressed a key: {p.lines(mark)}")
     await p.zone("Off")
@@ -274,7 +277,7 @@ async def keyboard_play(run):
     await p.wait_trace(mark, "tuvo.keys: click Off")
     await p.key("Return")
     await p.wait_for("!document.getElementById('splash').hidden", 10, "the splash after the farewell")
-    log(run.name, f"ok: {word} typed on the keyboard and praised; F1 pressed nothing, OFF said goodbye")
+    log(run.name, f"ok: {word} typed on the keyboard and praised; F1 showed the keys and pressed none, OFF said goodbye")
 
 
 def write(folder, name, text):

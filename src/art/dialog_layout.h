@@ -81,9 +81,7 @@ namespace dialog_detail {
 inline constexpr Face kDefault{"MS Sans Serif", 8.25, false};
 inline constexpr Face kWarning{"Arial", 12, true};
 inline constexpr Face kNotice{"MS Sans Serif", 9.75, true};
-// The title's red: a shade darker than pure red, so that it stands out from
-// the window's grey at 3:1 or more (pure red on that grey is 2.6:1).
-inline constexpr Rgb kRed{220, 0, 0};
+inline constexpr Rgb kRed{255, 0, 0};
 
 using enum ItemKind;
 using enum Align;

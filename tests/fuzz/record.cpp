@@ -86,17 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = tuvo::fuzz::Bytes(data, size);
   const Reading reading = ReadRecord(bytes, kName);
 
-  // The lines with anything on them, a line ended by "\n" or "\r\n", and
-  // which of them is the header of this format.
+  // The lines, each ended by LF, CR LF or CR alone, after a byte order mark.
   std::vector<std::string_view> lines;
-  bool loneReturn = false;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
-    std::string_view line = bytes.substr(at, end - at);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    loneReturn = loneReturn || line.find('\r') != std::string_view::npos;
-    lines.push_back(line);
-    at = end + 1;
+  std::string_view rest = bytes;
+  if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+    lines.push_back(rest.substr(0, end));
+    std::size_t next = end == rest.size() ? end : end + 1;
+    if (end < rest.size() && rest[end] == '\r' && next < rest.size() && rest[next] == '\n') ++next;
+    rest.remove_prefix(next);
   }
   const std::string header = HeaderLine().substr(0, HeaderLine().size() - 1);
   std::size_t counted = 0;  // lines that are entries or are skipped
@@ -115,14 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int named = std::atoi(warning.c_str() + kName.size() + 1);
     FUZZ_REQUIRE(named > lastNamed && named <= static_cast<int>(lines.size()), "skipped lines named in order: " + warning);
     lastNamed = named;
-    if (!loneReturn) {
-      const std::string_view line = lines[static_cast<std::size_t>(named - 1)];
-      FUZZ_REQUIRE(!line.empty() && line != header, "the line named is one that was skipped: " + warning);
-    }
+    const std::string_view line = lines[static_cast<std::size_t>(named - 1)];
+    FUZZ_REQUIRE(!line.empty() && line != header, "the line named is one that was skipped: " + warning);
   }
   // Every line is an entry or a line skipped, none lost without a word (where
-  // every skipped line is named, and lines end as this reader ends them).
-  if (reading.warnings.size() <= 10 && !loneReturn && !newer) {
+  // every skipped line is named).
+  if (reading.warnings.size() <= 10 && !newer) {
     FUZZ_REQUIRE(reading.entries.size() + reading.warnings.size() == counted,
                  std::to_string(reading.entries.size()) + " entries and " + std::to_string(reading.warnings.size()) +
                      " lines skipped of " + std::to_string(counted));

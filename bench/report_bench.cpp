@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/word_list.h"
+#include "records/disk_file.h"
 #include "records/record_file.h"
 #include "records/report.h"
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "progress/progress_loader.h"
+#include "records/disk_file.h"
 #include "records/record_file.h"
 #include "records/record_writer.h"
 #include "records/report.h"

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "progress/progress_module.h"
+#include "records/disk_file.h"
 #include "records/record_file.h"
 #include "records/report.h"
 

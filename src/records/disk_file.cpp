@@ -107,4 +107,33 @@ std::size_t WriteAll(int fd, std::string_view bytes, int& error) {
 
 bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
+Reading ReadRecordFile(const std::string& path, std::size_t limit) {
+  const auto cannot = [&](const std::string& why) {
+    Reading reading;
+    reading.problem = "the record " + path + " cannot be read: " + why;
+    reading.warnings.push_back(path + ": warning: the record cannot be read: " + why);
+    return reading;
+  };
+  const OpenedFile file = OpenRegularFile(path, O_RDONLY);
+  if (file.fd < 0) {
+    if (file.kind.empty() && file.error == ENOENT) return {};
+    return cannot(file.kind.empty() ? file.Why() : "it " + file.Why());
+  }
+  std::string bytes;
+  int error = 0;
+  const ReadEnd end = ReadUpTo(file.fd, limit, bytes, error);
+  ::close(file.fd);
+  if (end == ReadEnd::Error) return cannot(std::strerror(error));
+  if (end == ReadEnd::End) return ReadRecord(bytes, path);
+  // Too long: the lines that end within the limit are read, the rest is not.
+  const std::size_t lastEnd = bytes.find_last_of("\r\n");
+  bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  Reading reading = ReadRecord(bytes, path);
+  const std::string size = limit % (std::size_t{1} << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                                                                : std::to_string(limit) + " bytes";
+  reading.warnings.push_back(path + ": warning: the record is larger than " + size + "; the lines past the first " +
+                             size + " are not read");
+  return reading;
+}
+
 }  // namespace tuvo::records

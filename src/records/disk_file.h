@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/record_file.h"
+
 namespace tuvo::records {
 
 // A file of the records opened for reading or writing, or why not.
@@ -42,5 +44,11 @@ std::size_t WriteAll(int fd, std::string_view bytes, int& error);
 
 // True for the errors of a disk with no room left (full, or over a quota).
 bool IsDiskFull(int error);
+
+// Reads the record file at `path`: only a regular file (a link to one is
+// followed), never waiting to open it, and no more than `limit` bytes of it.
+// A file that does not exist is an empty record; one that cannot be read is
+// an empty record with its `problem`, told in a warning too.
+Reading ReadRecordFile(const std::string& path, std::size_t limit = kMaxRecordBytes);
 
 }  // namespace tuvo::records

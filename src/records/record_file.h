@@ -69,12 +69,6 @@ struct Reading {
 // nothing. A damaged or foreign line is skipped; every other line is kept.
 Reading ReadRecord(std::string_view bytes, std::string_view name);
 
-// Reads the record file at `path`: only a regular file (a link to one is
-// followed), never waiting to open it, and no more than `limit` bytes of it.
-// A file that does not exist is an empty record; one that cannot be read is
-// an empty record with its `problem`, told in a warning too.
-Reading ReadRecordFile(const std::string& path, std::size_t limit = kMaxRecordBytes);
-
 // The record format a header line names ("time (tuvo record 2)..."): its
 // number, or 0 when `line` is no header. A byte order mark is skipped.
 int HeaderFormat(std::string_view line);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "records/disk_file.h"
 #include "scratch_folder.h"
 
 namespace tuvo::records {

@@ -17,6 +17,7 @@
 
 #include "disk_faults.h"
 #include "records/players.h"
+#include "records/disk_file.h"
 #include "records/record_file.h"
 #include "scratch_folder.h"
 

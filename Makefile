@@ -45,7 +45,7 @@ $(WASM)/build.ninja: Makefile
 # The page, in $(WEB): the same core sources, the clips the native build
 # renders and the layout it writes from the desktop's tables.
 web: setup $(BUILD)/build.ninja $(WASM)/build.ninja
-	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tuvo_clips tuvo_page_layout
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tuvo_clips tuvo_page_layout tuvo_case_folding
 	$(EMENV) $(CMAKE) --build $(WASM) -j $(JOBS) --target tuvo_web_page
 
 # Served as a web server should: the brotli or gzip copy of a file where the

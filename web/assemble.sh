@@ -2,7 +2,8 @@
 # Assembles the page into one static folder: the page's own files (with the
 # version and the service worker's file list filled in), the layout, texts
 # and outlines the desktop shares with it (written by tuvo-page-layout from
-# the desktop's tables, filled into index.html), the compiled core,
+# the desktop's tables, filled into index.html), the case folding of
+# players' names from the desktop's ICU (by tuvo-case-folding), the compiled core,
 # the clips compressed as Opus in Ogg and packed into one file with an index
 # (the clips a child hears first at its front), the display font as WOFF2,
 # the face artwork and the icons; then a brotli and a gzip copy of each file
@@ -33,6 +34,7 @@ done
 for file in layout.css layout.js texts.json; do
   [[ -f $layout/$file ]] || { echo "assemble.sh: no $file in '$layout' (the native build's tuvo_page_layout makes it)" >&2; exit 1; }
 done
+[[ -f $layout/case_folding.js ]] || { echo "assemble.sh: no case_folding.js in '$layout' (the native build's tuvo_case_folding makes it)" >&2; exit 1; }
 [[ -d $sounds ]] || { echo "assemble.sh: no rendered clips in $sounds (the native build makes them)" >&2; exit 1; }
 font=/usr/share/fonts/truetype/dseg/DSEG14Classic-Regular.ttf
 [[ -f $font ]] || { echo "assemble.sh: the display font $font is missing (package fonts-dseg)" >&2; exit 1; }
@@ -105,10 +107,13 @@ done
 cp "$module/tuvo-core.js" "$module/tuvo-core.wasm" "$out/"
 
 # The page's own files, with the version filled in; the desktop's layout.
-for file in tuvo.css clip_index.js page.js manifest.webmanifest; do
+for file in tuvo.css clip_index.js fold_name.js page.js manifest.webmanifest; do
   sed "s/@VERSION@/$version/g" "$here/$file" >"$out/$file"
 done
 cp "$layout/layout.css" "$layout/layout.js" "$out/"
+# The case folding players' names are compared by (fold_name.js), written
+# from the desktop's ICU.
+cp "$layout/case_folding.js" "$out/"
 # index.html with every "@ID@" (an element's id) replaced by the text or outline of that id;
 # each of them has its one place. early.js goes inside it, allowed by its hash in the
 # page's Content-Security-Policy, so that it runs before the page is drawn at no request's cost.

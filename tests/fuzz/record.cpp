@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A newer format's header is said once and is no line skipped.
   bool newer = false;
   for (const std::string& warning : reading.warnings) newer = newer || warning.find(kNewerHeader) != std::string::npos;
-  FUZZ_REQUIRE(reading.warnings.size() <= 11 + newer, "the first few skipped lines are named, then counted");
+  FUZZ_REQUIRE(reading.warnings.size() <= (newer ? 12u : 11u), "the first few skipped lines are named, then counted");
   int lastNamed = 0;
   for (const std::string& warning : reading.warnings) {
     FUZZ_REQUIRE(warning.starts_with(std::string(kName) + ":"), warning);

@@ -650,6 +650,33 @@ e2e_last_word() {
   grep -F 'tuvo.voice: play sounds\words\' "$E2E_TRACE" | tail -n 1 | sed -E 's/.*\\words\\([A-Z]+)\.wav.*/\1/'
 }
 
+# GO (F2), after KEYS if any (a level's key, say), and waits for the word;
+# prints the word.
+e2e_go() {
+  local mark
+  mark=$(e2e_mark)
+  e2e_keys "$@" F2
+  e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
+  e2e_last_word
+}
+
+E2E_PRAISE='tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav'
+
+# Answers WORD right and waits for the praise; E2E_MARK is left at the trace
+# line before the answer.
+e2e_answer_right() {
+  E2E_MARK=$(e2e_mark)
+  e2e_answer "$1"
+  e2e_wait_trace_re "$E2E_MARK" "$E2E_PRAISE" 20 >/dev/null
+}
+
+# Waits from MARK for the next word clip after the praise; prints the word.
+e2e_next_word() {
+  e2e_wait_trace_re "$1" 'tuvo\.voice: play sounds\\(spell|now spell|next spell)\.wav' 30 >/dev/null
+  e2e_wait_trace "$1" 'tuvo.voice: play sounds\words\' 10 >/dev/null
+  e2e_last_word
+}
+
 # The monotonic clock, without starting a process: bash's realtime clock less
 # the offset between the two, measured once (by e2e_init).
 e2e_now() { awk -v r="$EPOCHREALTIME" -v o="$E2E_CLOCK_OFFSET" 'BEGIN { printf "%.6f", r - o }'; }

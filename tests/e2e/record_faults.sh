@@ -74,32 +74,6 @@ switch_on() {
   e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  ' >/dev/null
 }
 
-# GO, then the word said; prints it.
-go() {
-  local mark
-  mark=$(e2e_mark)
-  e2e_keys F2
-  e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
-  e2e_last_word
-}
-
-praise='tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav'
-
-# Answers WORD right and waits for the praise; MARK is left at the trace
-# line before the answer.
-answer_right() {
-  MARK=$(e2e_mark)
-  e2e_answer "$1"
-  e2e_wait_trace_re "$MARK" "$praise" 20 >/dev/null
-}
-
-# Waits from MARK for the next word clip after the praise; prints the word.
-next_word() {
-  e2e_wait_trace_re "$1" 'tuvo\.voice: play sounds\\(spell|now spell|next spell)\.wav' 30 >/dev/null
-  e2e_wait_trace "$1" 'tuvo.voice: play sounds\words\' 10 >/dev/null
-  e2e_last_word
-}
-
 # --progress of the named pipe: its window opens, saying why it is empty.
 E2E_TOY_ARGS=(--progress --player Pipe)
 e2e_start_toy
@@ -144,15 +118,15 @@ E2E_TOY_ARGS=(--player Anna)
 e2e_start_toy "$TUVO_BIN" "${run[@]}"
 e2e_open_toy_by_key
 switch_on
-first=$(go)
-answer_right "$first"
+first=$(e2e_go)
+e2e_answer_right "$first"
 e2e_wait_trace 0 "tuvo: the disk is full: the record $record is behind" >/dev/null
 expect_tuvo_windows 2
 [[ ! -s $record ]] || e2e_fail "the full disk took: $(cat "$record")"
 
 make_room
-second=$(next_word "$MARK")
-answer_right "$second"
+second=$(e2e_next_word "$E2E_MARK")
+e2e_answer_right "$second"
 e2e_wait_trace 0 "tuvo: the record $record has caught up" >/dev/null
 expect_tuvo_windows 3
 kill -TERM "$E2E_TOY_PID"

@@ -31,45 +31,18 @@ switch_on() {
   e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  ' >/dev/null
 }
 
-# Types the keys given (a level), then F2 (GO); waits for the word and
-# prints it.
-go() {
-  local mark
-  mark=$(e2e_mark)
-  e2e_keys "$@" F2
-  e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
-  e2e_last_word
-}
-
-praise='tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav'
-
-# Answers WORD and waits for the praise; MARK is left at the trace line
-# before the answer.
-answer_right() {
-  MARK=$(e2e_mark)
-  e2e_answer "$1"
-  e2e_wait_trace_re "$MARK" "$praise" 20 >/dev/null
-}
-
-# Waits from MARK for the next word clip after the praise; prints the word.
-next_word() {
-  e2e_wait_trace_re "$1" 'tuvo\.voice: play sounds\\(spell|now spell|next spell)\.wav' 30 >/dev/null
-  e2e_wait_trace "$1" 'tuvo.voice: play sounds\words\' 10 >/dev/null
-  e2e_last_word
-}
-
 # ------------------------------------------------------------- Anna, killed
 start_toy --player Anna
-first=$(go)
-answer_right "$first"
-second=$(next_word "$MARK")
+first=$(e2e_go)
+e2e_answer_right "$first"
+second=$(e2e_next_word "$E2E_MARK")
 
 mark=$(e2e_mark)
 e2e_answer ZZ
 e2e_wait_trace "$mark" 'tuvo.voice: play sounds\wrong try again.wav' >/dev/null
 e2e_wait_trace "$mark" "tuvo.voice: play sounds\\words\\$second.wav" 10 >/dev/null
-answer_right "$second"
-third=$(next_word "$MARK")
+e2e_answer_right "$second"
+third=$(e2e_next_word "$E2E_MARK")
 
 mark=$(e2e_mark)
 e2e_answer ""
@@ -102,8 +75,8 @@ fi
 
 # ------------------------------------------------------------- Zoë, quit
 start_toy --player "Zo$(printf '\xc3\xab')"
-word=$(go)
-answer_right "$word"
+word=$(e2e_go)
+e2e_answer_right "$word"
 kill -TERM "$E2E_TOY_PID"
 e2e_expect_clean_exit 20
 E2E_TOY_PID=
@@ -147,7 +120,7 @@ mkdir -p "$players/Ben"
 } >"$players/Ben/record.tsv"
 start_toy --review --player Ben
 for level in a b c d; do
-  word=$(go "$level")
+  word=$(e2e_go "$level")
   [[ " CASTLE EAGLE KNIFE WINDOW PARK " == *" $word "* ]] || e2e_fail "level $level of Ben's review round asked $word"
   switch_on
 done

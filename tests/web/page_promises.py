@@ -15,12 +15,11 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Failure, log, page_root  # noqa: E402
-from play import WORD, Run, choose_list, write  # noqa: E402
+from browser import Failure, log  # noqa: E402
+from play import WORD, Run, choose_list, main, write  # noqa: E402
 
 # WCAG 2.2's minimum target size, in CSS pixels.
 MIN_TARGET = 24
@@ -377,37 +376,11 @@ async def title_contrast(run):
     log(run.name, f"ok: the title's contrast is {ratio:.2f}:1")
 
 
-# Each scenario, and what the server holds back for it.
-SCENARIOS = {
-    "tab_past_off": (tab_past_off, ()),
-    "early_tap": (early_tap, ("page.js",)),
-    "sounds_loading": (sounds_loading, ("clips.bin",)),
-    "key_sizes": (key_sizes, ()),
-    "idle_rest": (idle_rest, ()),
-    "windows_close": (windows_close, ()),
-    "served_compressed": (served_compressed, ()),
-    "title_contrast": (title_contrast, ()),
-}
-
-
-async def main(argv):
-    root = page_root(argv)
-    for name in argv[2:] or list(SCENARIOS):
-        scenario, held = SCENARIOS[name]
-        started = time.monotonic()
-        async with Run(name, root, held=held) as run:
-            try:
-                await scenario(run)
-                run.check_clean()
-            except Failure:
-                log(name, "the page's console:\n    " + "\n    ".join(run.page.lines()[-30:]))
-                raise
-        log(name, f"passed in {time.monotonic() - started:.1f} s")
+SCENARIOS = {f.__name__: f for f in (tab_past_off, early_tap, sounds_loading, key_sizes, idle_rest, windows_close,
+                                      served_compressed, title_contrast)}
+# What the server holds back for a scenario.
+HELD = {"early_tap": ("page.js",), "sounds_loading": ("clips.bin",)}
 
 
 if __name__ == "__main__":
-    try:
-        asyncio.run(main(sys.argv))
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        sys.exit(1)
+    main(SCENARIOS, HELD)

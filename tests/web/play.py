@@ -467,14 +467,16 @@ SCENARIOS = {f.__name__: f for f in (spell_turn, say_it_stopped, mystery_and_cod
                                       no_voice, own_words, offline, page_rules)}
 
 
-async def main(argv):
+async def run_scenarios(argv, scenarios, held=None):
+    """Runs the scenarios named on the command line (all of them when none
+    is), each in a browser of its own, from the page in argv[1]; `held` maps
+    a scenario to the files the server holds back for it."""
     root = page_root(argv)
-    names = argv[2:] or list(SCENARIOS)
-    for name in names:
+    for name in argv[2:] or list(scenarios):
         started = time.monotonic()
-        async with Run(name, root) as run:
+        async with Run(name, root, held=(held or {}).get(name, ())) as run:
             try:
-                await SCENARIOS[name](run)
+                await scenarios[name](run)
                 run.check_clean()
             except Failure:
                 log(name, "the page's console:\n    " + "\n    ".join(run.page.lines()[-30:]))
@@ -482,9 +484,14 @@ async def main(argv):
         log(name, f"passed in {time.monotonic() - started:.1f} s")
 
 
-if __name__ == "__main__":
+def main(scenarios, held=None):
+    """The command line of a scenario file: exit 1 with the failure told."""
     try:
-        asyncio.run(main(sys.argv))
+        asyncio.run(run_scenarios(sys.argv, scenarios, held))
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    main(SCENARIOS)

@@ -10,6 +10,8 @@ const char* CategoryName(Category category) {
       return "tuvo.voice";
     case Category::Display:
       return "tuvo.display";
+    case Category::Record:
+      return "tuvo.record";
     case Category::Program:
       break;
   }
@@ -27,5 +29,9 @@ Line Alert() { return {Category::Voice, "alert"}; }
 Line Show(std::string_view text) { return {Category::Display, "show \"" + std::string(text) + '"'}; }
 
 Line End(std::string_view reason) { return {Category::Program, "end: " + std::string(reason)}; }
+
+Line Record(std::string_view word, std::string_view outcome) {
+  return {Category::Record, std::string(word) + ' ' + std::string(outcome)};
+}
 
 }  // namespace tuvo::trace

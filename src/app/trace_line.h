@@ -9,6 +9,7 @@
 //   tuvo.voice: alert                          the alert tone started
 //   tuvo.display: show "SPELL  A"              the display painted with a new text
 //   tuvo.program: end: farewell closed         the program ending in order, and why
+//   tuvo.record: APPLE right first try        a judged word handed to the player's record
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,7 @@
 
 namespace tuvo::trace {
 
-enum class Category { Keys, Voice, Display, Program };
+enum class Category { Keys, Voice, Display, Program, Record };
 
 // "tuvo.keys" and so on: the name a category is turned on by.
 const char* CategoryName(Category category);
@@ -34,5 +35,7 @@ Line Play(std::string_view path);
 Line Alert();
 Line Show(std::string_view text);
 Line End(std::string_view reason);
+// A judged word and its outcome as the record names it ("right first try").
+Line Record(std::string_view word, std::string_view outcome);
 
 }  // namespace tuvo::trace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "desktop/trace.h"
 #include "progress/progress_loader.h"
 #include "records/disk_file.h"
 #include "records/record_file.h"
@@ -30,6 +31,7 @@ PlayerRecords::~PlayerRecords() = default;
 
 void PlayerRecords::record(const PlayRecord& play) {
   if (!m_writer) return;
+  Trace(trace::Record(play.word, records::OutcomeName(play.outcome)));
   m_writer->Append(records::FormatLine(play, m_listName.toStdString(), std::chrono::system_clock::now()));
 }
 

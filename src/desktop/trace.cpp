@@ -8,6 +8,7 @@ Q_LOGGING_CATEGORY(lcKeys, CategoryName(Category::Keys), QtInfoMsg)
 Q_LOGGING_CATEGORY(lcVoice, CategoryName(Category::Voice), QtInfoMsg)
 Q_LOGGING_CATEGORY(lcDisplay, CategoryName(Category::Display), QtInfoMsg)
 Q_LOGGING_CATEGORY(lcProgram, CategoryName(Category::Program), QtInfoMsg)
+Q_LOGGING_CATEGORY(lcRecord, CategoryName(Category::Record), QtInfoMsg)
 
 namespace tuvo::desktop {
 namespace {
@@ -20,6 +21,8 @@ const QLoggingCategory& LoggingCategory(Category category) {
       return lcVoice();
     case Category::Display:
       return lcDisplay();
+    case Category::Record:
+      return lcRecord();
     case Category::Program:
       break;
   }

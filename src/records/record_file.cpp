@@ -21,12 +21,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kColumns = "\tgame\tlevel\tword\toutcome\ttries\tlist";
 constexpr int kFieldCount = 7;
 
-struct OutcomeName {
+struct OutcomeRow {
   Outcome outcome;
   PlayRecord::Game game;
   std::string_view name;
 };
-constexpr OutcomeName kOutcomes[] = {
+constexpr OutcomeRow kOutcomes[] = {
     {Outcome::RightFirstTry, PlayRecord::Game::Spell, "right first try"},
     {Outcome::RightSecondTry, PlayRecord::Game::Spell, "right second try"},
     {Outcome::SpelledOut, PlayRecord::Game::Spell, "spelled out"},
@@ -37,7 +37,7 @@ constexpr OutcomeName kOutcomes[] = {
 std::string_view GameName(PlayRecord::Game game) { return game == PlayRecord::Game::Spell ? "spell" : "mystery"; }
 
 std::string_view NameOf(Outcome outcome) {
-  for (const OutcomeName& o : kOutcomes) {
+  for (const OutcomeRow& o : kOutcomes) {
     if (o.outcome == outcome) return o.name;
   }
   return "";
@@ -122,7 +122,7 @@ std::string ParseLine(std::string_view line, Entry& e) {
   if (!IsTyped(f[3], true)) return "the word is not capitals A to Z and apostrophes";
   e.play.word = f[3];
   bool known = false;
-  for (const OutcomeName& o : kOutcomes) {
+  for (const OutcomeRow& o : kOutcomes) {
     if (o.name == f[4] && o.game == e.play.game) {
       e.play.outcome = o.outcome;
       known = true;
@@ -169,6 +169,8 @@ std::optional<Day> ParseDay(std::string_view text) {
   if (!ymd.ok()) return std::nullopt;
   return Day(ymd);
 }
+
+std::string_view OutcomeName(PlayRecord::Outcome outcome) { return NameOf(outcome); }
 
 std::string FormatLine(const PlayRecord& play, std::string_view list, system_clock::time_point when) {
   const std::time_t t = system_clock::to_time_t(when);

@@ -44,6 +44,9 @@ struct Entry {
   std::int64_t utc = 0;  // `time` as seconds since 1970 UTC, for ordering
 };
 
+// An outcome as the record's outcome column names it ("right first try").
+std::string_view OutcomeName(PlayRecord::Outcome outcome);
+
 // The line for `play` from list `list` at `when` (in the local time zone), with
 // its line end. A tab or line end inside `list` becomes a space.
 std::string FormatLine(const PlayRecord& play, std::string_view list, std::chrono::system_clock::time_point when);

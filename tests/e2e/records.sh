@@ -35,6 +35,8 @@ switch_on() {
 start_toy --player Anna
 first=$(e2e_go)
 e2e_answer_right "$first"
+# Each judged word is in the trace too, as the record names its outcome.
+e2e_wait_trace "$E2E_MARK" "tuvo.record: $first right first try" 10 >/dev/null
 second=$(e2e_next_word "$E2E_MARK")
 
 mark=$(e2e_mark)
@@ -42,6 +44,7 @@ e2e_answer ZZ
 e2e_wait_trace "$mark" 'tuvo.voice: play sounds\wrong try again.wav' >/dev/null
 e2e_wait_trace "$mark" "tuvo.voice: play sounds\\words\\$second.wav" 10 >/dev/null
 e2e_answer_right "$second"
+e2e_wait_trace "$E2E_MARK" "tuvo.record: $second right second try" 10 >/dev/null
 third=$(e2e_next_word "$E2E_MARK")
 
 mark=$(e2e_mark)

@@ -52,8 +52,7 @@ for ((i = 1; i < ${#word}; i++)); do rest+=("${word:i:1}"); done
 mark=$(e2e_mark)
 e2e_hold_key "${first,,}" 1.2
 e2e_keys --delay 40 "${rest[@],,}" Return
-e2e_wait_trace_re "$mark" 'tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav' 40 \
-  >/dev/null
+e2e_wait_trace_re "$mark" "$E2E_PRAISE" 40 >/dev/null
 got=$(clicks "$mark")
 expected="$(for ((i = 0; i < ${#word}; i++)); do printf '%s ' "${word:i:1}"; done)Enter"
 [[ $got == "$expected" ]] || e2e_fail "$word with its $first held: the clicks were \"$got\", not \"$expected\""

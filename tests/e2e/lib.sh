@@ -670,6 +670,18 @@ e2e_answer_right() {
   e2e_wait_trace_re "$E2E_MARK" "$E2E_PRAISE" 20 >/dev/null
 }
 
+# Spells WORD from the keyboard and waits for the praise; fails unless the
+# toy took exactly its letters and ENTER, each once.
+e2e_spell_right() {
+  local mark clicks expected i
+  mark=$(e2e_mark)
+  e2e_answer "$1"
+  e2e_wait_trace_re "$mark" "$E2E_PRAISE" 30 >/dev/null
+  clicks=$(e2e_toy_lines "$mark" | grep -F 'tuvo.keys:' | sed 's/^tuvo.keys: click //' | paste -sd ' ')
+  expected="$(for ((i = 0; i < ${#1}; i++)); do printf '%s ' "${1:i:1}"; done)Enter"
+  [[ $clicks == "$expected" ]] || e2e_fail "typed $1: the clicks were \"$clicks\", not \"$expected\""
+}
+
 # Waits from MARK for the next word clip after the praise; prints the word.
 e2e_next_word() {
   e2e_wait_trace_re "$1" 'tuvo\.voice: play sounds\\(spell|now spell|next spell)\.wav' 30 >/dev/null

@@ -33,18 +33,9 @@ e2e_log "ok: a path typed and Return: the dialog is gone, the toy has the focus"
 mark=$(e2e_mark)
 e2e_keys F10
 e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
-mark=$(e2e_mark)
-e2e_keys F2
-e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
-word=$(e2e_last_word)
+word=$(e2e_go)
 [[ " ${words[*]} " == *" $word "* ]] || e2e_fail "GO said $word, which is not in the list chosen"
-mark=$(e2e_mark)
-e2e_answer "$word"
-e2e_wait_trace_re "$mark" 'tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav' 30 \
-  >/dev/null
-clicks=$(e2e_toy_lines "$mark" | grep -F 'tuvo.keys:' | sed 's/^tuvo.keys: click //' | paste -sd ' ')
-expected="$(for ((i = 0; i < ${#word}; i++)); do printf '%s ' "${word:i:1}"; done)Enter"
-[[ $clicks == "$expected" ]] || e2e_fail "typed $word: the clicks were \"$clicks\", not \"$expected\""
+e2e_spell_right "$word"
 e2e_log "ok: $word, from the list, spelled from the keyboard"
 
 # Cancelled: the keys are the toy's again too.

@@ -33,17 +33,8 @@ e2e_log "ok: a key dismissed the splash; the toy has the focus"
 mark=$(e2e_mark)
 e2e_keys F10
 e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
-mark=$(e2e_mark)
-e2e_keys F2
-e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\' >/dev/null
-word=$(e2e_last_word)
-mark=$(e2e_mark)
-e2e_answer "$word"
-e2e_wait_trace_re "$mark" 'tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav' 30 \
-  >/dev/null
-clicks=$(e2e_toy_lines "$mark" | grep -F 'tuvo.keys:' | sed 's/^tuvo.keys: click //' | paste -sd ' ')
-expected="$(for ((i = 0; i < ${#word}; i++)); do printf '%s ' "${word:i:1}"; done)Enter"
-[[ $clicks == "$expected" ]] || e2e_fail "typed $word: the clicks were \"$clicks\", not \"$expected\""
+word=$(e2e_go)
+e2e_spell_right "$word"
 e2e_log "ok: $word typed on the keyboard and praised"
 
 # Zoom: the window grows and shrinks by the toy's steps.

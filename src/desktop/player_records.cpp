@@ -95,17 +95,7 @@ std::string PlayerRecords::report() const {
 std::optional<Vocabulary> PlayerRecords::reviewList(QString* why) const {
   std::vector<std::string> words = records::ReviewWords(ReadAndWarn(RecordFileOf(m_folder)).entries, records::ReportToday());
   if (static_cast<int>(words.size()) >= records::kMinReviewWords) return Vocabulary(std::move(words));
-  if (why) {
-    QStringList missed;
-    for (const std::string& word : words) missed << QString::fromStdString(word);
-    const QString who = m_player ? playerName() : QStringLiteral("The player without a name");
-    *why = QStringLiteral("%1 missed %2 in the last %3 days%4; a review round needs at least %5, so the toy plays its usual words")
-               .arg(who)
-               .arg(words.empty() ? QStringLiteral("no word") : words.size() == 1 ? QStringLiteral("only 1 word") : QStringLiteral("only %1 words").arg(words.size()))
-               .arg(records::kRecentDays)
-               .arg(missed.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(missed.join(QStringLiteral(", "))))
-               .arg(records::kMinReviewWords);
-  }
+  if (why) *why = QString::fromStdString(records::NoReviewReason(playerName().toStdString(), words));
   return std::nullopt;
 }
 

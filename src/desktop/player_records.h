@@ -10,6 +10,7 @@
 #include "app/host.h"
 #include "app/word_list.h"
 #include "records/players.h"
+#include "records/record_file.h"
 
 class QWidget;
 
@@ -27,9 +28,9 @@ class PlayerRecords : public QObject {
   Q_OBJECT
  public:
   // The list name of the toy's own words in a record.
-  static constexpr const char* kBuiltInList = "built-in";
+  static constexpr const char* kBuiltInList = records::kBuiltInList;
   // The list name of a review round in a record.
-  static constexpr const char* kReviewList = "review";
+  static constexpr const char* kReviewList = records::kReviewList;
 
   // Keeps the record of `player` (none: the player without a name) under
   // `playersFolder`; with `keep` false writes nothing at all.

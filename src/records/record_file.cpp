@@ -189,6 +189,13 @@ std::string FormatLine(const PlayRecord& play, std::string_view list, system_clo
   return line;
 }
 
+std::string EntryLine(const Entry& e) {
+  std::string line = e.time + "\t" + std::string(GameName(e.play.game)) + "\t" + e.play.level + "\t" + e.play.word + "\t" +
+                     std::string(NameOf(e.play.outcome)) + "\t";
+  for (std::size_t i = 0; i < e.play.tries.size(); ++i) line += (i ? "," : "") + e.play.tries[i];
+  return line + "\t" + e.list;
+}
+
 int HeaderFormat(std::string_view line) {
   if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
   if (!line.starts_with(kHeaderStart)) return 0;

@@ -27,6 +27,9 @@ namespace tuvo::records {
 // - list: the list the word came from ("built-in", an own list's file name,
 //   "review").
 inline constexpr int kRecordFormat = 1;
+// The list column's names for the toy's own words and for a review round.
+inline constexpr const char* kBuiltInList = "built-in";
+inline constexpr const char* kReviewList = "review";
 inline constexpr std::string_view kRecordFileName = "record.tsv";
 
 // The header line, with its line end.
@@ -71,6 +74,10 @@ struct Reading {
 // end at LF, CR LF or CR alone; a byte order mark before the header says
 // nothing. A damaged or foreign line is skipped; every other line is kept.
 Reading ReadRecord(std::string_view bytes, std::string_view name);
+
+// The line `entry` was read from, without its line end: every field as it
+// was written, so two lines read back are the same exactly when these are.
+std::string EntryLine(const Entry& entry);
 
 // The record format a header line names ("time (tuvo record 2)..."): its
 // number, or 0 when `line` is no header. A byte order mark is skipped.

@@ -113,6 +113,18 @@ std::vector<std::string> ReviewWords(const std::vector<Entry>& entries, Day toda
   return words;
 }
 
+std::string NoReviewReason(std::string_view player, const std::vector<std::string>& words) {
+  std::string text = player.empty() ? std::string("The player without a name") : std::string(player);
+  text += words.empty() ? " missed no word" : words.size() == 1 ? " missed only 1 word" : " missed only " + std::to_string(words.size()) + " words";
+  text += " in the last " + std::to_string(kRecentDays) + " days";
+  if (!words.empty()) {
+    text += " (";
+    for (std::size_t i = 0; i < words.size(); ++i) text += (i ? ", " : "") + words[i];
+    text += ")";
+  }
+  return text + "; a review round needs at least " + std::to_string(kMinReviewWords) + ", so the toy plays its usual words";
+}
+
 std::map<Day, std::array<LevelDay, 4>> SpellDays(const std::vector<Entry>& entries) {
   std::map<Day, std::array<LevelDay, 4>> days;
   for (const Entry& e : entries) {

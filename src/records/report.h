@@ -42,6 +42,11 @@ inline constexpr std::size_t kMaxReviewWords = kLevelSize;
 // in the order of MissedMost, the most missed kMaxReviewWords of them.
 std::vector<std::string> ReviewWords(const std::vector<Entry>& entries, Day today);
 
+// Why there is no review round for `player` ("" for the player without a
+// name) who missed only `words` in the last 30 days, fewer than
+// kMinReviewWords: a sentence naming them, with no full stop.
+std::string NoReviewReason(std::string_view player, const std::vector<std::string>& words);
+
 // One day of Spell at one level.
 struct LevelDay {
   int played = 0;

@@ -83,6 +83,8 @@ TEST(RecordFile, OneLineForEachWord) {
     EXPECT_EQ(back.entries[0].time + "", line.substr(0, 25));
     EXPECT_EQ(back.entries[0].utc, 1797149702);
     EXPECT_EQ(FormatDay(back.entries[0].day), line.substr(0, 10));
+    // The line it was read from, as written: what the page compares lines by.
+    EXPECT_EQ(EntryLine(back.entries[0]) + "\n", line);
   }
 }
 

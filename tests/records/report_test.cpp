@@ -150,6 +150,21 @@ TEST(Review, PicksTheWordsMissedInTheLastThirtyDaysMostMissedFirst) {
   }
 }
 
+TEST(Review, TooFewWordsSayWhoMissedWhich) {
+  struct Case {
+    const char* player;
+    Lines words;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", {}, "The player without a name missed no word in the last 30 days; a review round needs at least 4, so the toy plays its usual words"},
+      {"Zo\u00eb", {"CAT"}, "Zo\u00eb missed only 1 word in the last 30 days (CAT); a review round needs at least 4, so the toy plays its usual words"},
+      {"Dan", {"CAT", "DON'T", "FISH"},
+       "Dan missed only 3 words in the last 30 days (CAT, DON'T, FISH); a review round needs at least 4, so the toy plays its usual words"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NoReviewReason(c.player, c.words), c.why);
+}
+
 // A record with one Spell word at level A on each day from `first` on, every
 // `step` days, `count` of them: right at the first try on even days since 1970.
 std::vector<Entry> SpellEvery(const char* first, int step, int count) {

@@ -18,6 +18,8 @@
 #include <unicode/uversion.h>
 
 #include <cstdio>
+
+#include "records/players.h"
 #include <fstream>
 #include <string>
 #include <vector>
@@ -129,7 +131,9 @@ int main(int argc, char** argv) {
       "  for (let i = 0; i < multi.length; i += 2 + multi[i + 1]) {\n"
       "    caseFolding.set(multi[i], String.fromCodePoint(...multi.slice(i + 2, i + 2 + multi[i + 1])));\n"
       "  }\n"
-      "  const api = { caseFolding, unicodeVersion: '" U_UNICODE_VERSION
+      "  // The longest name a player may have, in characters (records/players.h).\n"
+      "  const maxNameLength = " + std::to_string(tuvo::records::kMaxPlayerNameLength) + ";\n"
+      "  const api = { caseFolding, maxNameLength, unicodeVersion: '" U_UNICODE_VERSION
       "' };\n"
       "  if (typeof module === 'object' && module.exports) module.exports = api;\n"
       "  else root.tuvoCaseFolding = api;\n"

@@ -15,7 +15,9 @@ EM_JS(double, tuvo_page_entropy, (), {
   return word[0];
 });
 
-EM_JS(int, tuvo_page_take, (int noInput, int listInput), { return tuvoPage.take(noInput, listInput); });
+EM_JS(int, tuvo_page_take, (int noInput, int listInput, int reviewInput, int builtInInput), {
+  return tuvoPage.take(noInput, listInput, reviewInput, builtInInput);
+});
 EM_JS(int, tuvo_page_taken_list_size, (), { return tuvoPage.takenList.bytes.length; });
 EM_JS(void, tuvo_page_taken_list_copy, (std::uint8_t* to), { HEAPU8.set(tuvoPage.takenList.bytes, to); });
 EM_JS(char*, tuvo_page_taken_list_name, (), {
@@ -25,6 +27,7 @@ EM_JS(char*, tuvo_page_taken_list_name, (), {
   stringToUTF8(name, copy, size);
   return copy;
 });
+EM_JS(int, tuvo_page_taken_list_remembered, (), { return tuvoPage.takenList.remembered ? 1 : 0; });
 EM_JS(int, tuvo_page_has_clip, (const char* path), { return tuvoPage.hasClip(UTF8ToString(path)) ? 1 : 0; });
 EM_JS(int, tuvo_page_can_speak, (), { return tuvoPage.canSpeak() ? 1 : 0; });
 EM_JS(void, tuvo_page_list_line, (int problem, const char* line), {
@@ -33,4 +36,8 @@ EM_JS(void, tuvo_page_list_line, (int problem, const char* line), {
 EM_JS(void, tuvo_page_list_read, (int used, int words), { tuvoPage.listRead(used != 0, words); });
 EM_JS(void, tuvo_page_use_own_words, (const char* paths, const char* words), {
   tuvoPage.useOwnWords(UTF8ToString(paths).split("\n").filter(Boolean), UTF8ToString(words).split("\n").filter(Boolean));
+});
+EM_JS(void, tuvo_page_review_read, (int words, const char* why), { tuvoPage.reviewRead(words, UTF8ToString(why)); });
+EM_JS(void, tuvo_page_record, (const char* line, const char* traceLine), {
+  tuvoPage.record(UTF8ToString(line), UTF8ToString(traceLine));
 });

@@ -10,8 +10,10 @@
 namespace tuvo::web {
 
 // What tuvo_page_take answers besides a zone's index (0 to kKeyCount - 1).
-inline constexpr int kNoInput = -1;      // the page's queue is empty
-inline constexpr int kListInput = 1000;  // a word list file, now the page's taken list
+inline constexpr int kNoInput = -1;         // the page's queue is empty
+inline constexpr int kListInput = 1000;     // a word list file, now the page's taken list
+inline constexpr int kReviewInput = 1001;   // a review round: the player's record is the taken list
+inline constexpr int kBuiltInInput = 1002;  // the toy's own words again
 
 }  // namespace tuvo::web
 
@@ -33,13 +35,18 @@ void tuvo_page_trace(const char* line);
 double tuvo_page_entropy();
 
 // The next input in the page's queue: a zone's index, or the constant given
-// for a word list (then the taken list) or for none.
-int tuvo_page_take(int noInput, int listInput);
+// for a word list or a review round (then the taken list), the built-in
+// words, or none.
+int tuvo_page_take(int noInput, int listInput, int reviewInput, int builtInInput);
 // The taken list: its size in bytes, its bytes copied to `to`, and its file
-// name (UTF-8, allocated with malloc: the caller frees it).
+// name (UTF-8, allocated with malloc: the caller frees it); for a review
+// round the player's record and the player's name. Whether it is the list the
+// player used last, taken again at the start: then a list that cannot be
+// used is the page's to tell, and the toy says nothing of it.
 int tuvo_page_taken_list_size();
 void tuvo_page_taken_list_copy(std::uint8_t* to);
 char* tuvo_page_taken_list_name();
+int tuvo_page_taken_list_remembered();
 // Whether the page has a clip for `path`, and a local English voice for the
 // words that have none.
 int tuvo_page_has_clip(const char* path);
@@ -51,6 +58,12 @@ void tuvo_page_list_read(int used, int words);
 // The list's words without a clip, spoken by the device's voice: their clip
 // paths and the words, one a line, in the same order.
 void tuvo_page_use_own_words(const char* paths, const char* words);
+// A review round: how many words it holds, or, when it cannot be played,
+// 0 and why (one sentence).
+void tuvo_page_review_read(int words, const char* why);
+// A judged word's line for the player's record (with its line end), and its
+// trace line, which the page writes once the line is stored.
+void tuvo_page_record(const char* line, const char* traceLine);
 
 // ---- the entry points, called by the page ------------------------------------
 
@@ -65,6 +78,24 @@ int tuvo_list_read_limit();
 // table order its name, what a screen reader calls it, its rectangle in
 // window pixels at 100 % and the keyboard keys that press it.
 const char* tuvo_key_table();
+// The player's record, given as the bytes of a record file (`size` of them
+// at `bytes`, which the caller keeps) with `player` its player's name ("" for
+// the player without a name). Each answer is allocated with malloc: the
+// caller frees it.
+//  - tuvo_record_header: the header line a record file starts with.
+//  - tuvo_record_read: JSON {"format", "lines": [every good line as written,
+//    without its line end], "skipped", "warnings": [...]}.
+//  - tuvo_record_report: the progress report, as the desktop prints it.
+//  - tuvo_record_progress: JSON {"player", "periods": [{"kind": "day",
+//    "week" or "earlier", "first", "last" (YYYY-MM-DD), "spell": [[played,
+//    right first try] for levels A to D], "mystery": [played, won]}]}.
+// Today is the browser's local day.
+char* tuvo_record_header();
+char* tuvo_record_read(const std::uint8_t* bytes, int size);
+char* tuvo_record_report(const std::uint8_t* bytes, int size, const char* player);
+char* tuvo_record_progress(const std::uint8_t* bytes, int size, const char* player);
+// The largest record file the page reads, in bytes.
+int tuvo_record_read_limit();
 // What the page's About says of the toy: its version and licence, from the
 // build's one statement of them, as JSON.
 const char* tuvo_about();

@@ -3,8 +3,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+
 
 #include "web/page_interface.h"
 
@@ -57,6 +59,11 @@ void WebHost::SeedRandom() {
 double WebHost::Random() {
   // The top 53 bits, scaled into [0, 1).
   return static_cast<double>(random_() >> 11) * 0x1.0p-53;
+}
+
+void WebHost::RecordPlay(const PlayRecord& record) {
+  const std::string line = records::FormatLine(record, listName_, std::chrono::system_clock::now());
+  tuvo_page_record(line.c_str(), trace::Record(record.word, records::OutcomeName(record.outcome)).Text().c_str());
 }
 
 void WebHost::SwitchOff() {

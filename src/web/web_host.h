@@ -6,6 +6,7 @@
 
 #include "app/host.h"
 #include "app/trace_line.h"
+#include "records/record_file.h"
 
 namespace tuvo::web {
 
@@ -26,6 +27,12 @@ class WebHost : public Host {
   void SeedRandom() override;
   double Random() override;
   void SwitchOff() override;
+  // Hands the judged word's line to the page, for the player's record.
+  void RecordPlay(const PlayRecord& record) override;
+
+  // The name the record gives the list in use: "built-in", an own list's
+  // file name, or "review".
+  void SetListName(std::string name) { listName_ = std::move(name); }
 
   // True once OFF has been answered: no clip, paint or wait happens any more.
   bool SwitchedOff() const { return switchedOff_; }
@@ -33,6 +40,7 @@ class WebHost : public Host {
  private:
   std::function<void()> pump_;
   std::string painted_;  // the text last painted, for the trace
+  std::string listName_ = records::kBuiltInList;
   bool switchedOff_ = false;
   std::mt19937_64 random_;
 };

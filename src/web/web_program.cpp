@@ -13,7 +13,10 @@
 #include "app/toy.h"
 #include "app/toy_keys.h"
 #include "app/word_list_file.h"
+#include "records/record_file.h"
+#include "records/report.h"
 #include "voice/clips.h"
+#include "web/json_text.h"
 #include "web/page_interface.h"
 #include "web/web_host.h"
 
@@ -29,9 +32,15 @@ class WebProgram {
   // made meanwhile joins the queue and runs too.
   void RunWaiting() {
     int input = kNoInput;
-    while (!host_.SwitchedOff() && (input = tuvo_page_take(kNoInput, kListInput)) != kNoInput) {
+    while (!host_.SwitchedOff() &&
+           (input = tuvo_page_take(kNoInput, kListInput, kReviewInput, kBuiltInInput)) != kNoInput) {
       if (input == kListInput) {
         ReadTakenList();
+      } else if (input == kReviewInput) {
+        StartReview();
+      } else if (input == kBuiltInInput) {
+        host_.SetListName(records::kBuiltInList);
+        toy_.UseWords(Vocabulary());
       } else if (input >= 0 && input < kKeyCount) {
         const Key key = static_cast<Key>(input);
         Trace(trace::Click(key));
@@ -43,13 +52,34 @@ class WebProgram {
   bool Done() const { return host_.SwitchedOff(); }
 
  private:
-  // A list file's turn: read by the core's rules. A list that cannot be used,
-  // or whose own words no local voice can speak, changes nothing.
-  void ReadTakenList() {
+  // The taken list's name and bytes.
+  static std::pair<std::string, std::string> TakenList() {
     std::unique_ptr<char, decltype(&std::free)> name(tuvo_page_taken_list_name(), &std::free);
     std::string bytes(static_cast<std::size_t>(tuvo_page_taken_list_size()), '\0');
     tuvo_page_taken_list_copy(reinterpret_cast<std::uint8_t*>(bytes.data()));
-    WordListReading reading = ReadWordList(bytes, name.get());
+    return {name.get(), std::move(bytes)};
+  }
+
+  // A review round of the words the player missed in the last 30 days, from
+  // their record; with too few of them the toy goes on with its words.
+  void StartReview() {
+    const auto [player, record] = TakenList();
+    std::vector<std::string> words = records::ReviewWords(records::ReadRecord(record, "").entries, records::ReportToday());
+    if (static_cast<int>(words.size()) < records::kMinReviewWords) {
+      tuvo_page_review_read(0, records::NoReviewReason(player, words).c_str());
+      return;
+    }
+    tuvo_page_review_read(static_cast<int>(words.size()), "");
+    host_.SetListName(records::kReviewList);
+    toy_.UseWords(Vocabulary(std::move(words)));
+  }
+
+  // A list file's turn: read by the core's rules. A list that cannot be used,
+  // or whose own words no local voice can speak, changes nothing.
+  void ReadTakenList() {
+    const auto [name, bytes] = TakenList();
+    const bool remembered = tuvo_page_taken_list_remembered() != 0;
+    WordListReading reading = ReadWordList(bytes, name);
     std::string paths, words;
     if (reading.words) {
       for (const std::string& word : reading.words->All()) {
@@ -59,7 +89,7 @@ class WebProgram {
         words += word + "\n";
       }
       if (!words.empty() && !tuvo_page_can_speak()) {
-        reading.problems.push_back(std::string(name.get()) +
+        reading.problems.push_back(name +
                                    ": this browser has no English voice of its own to say the words "
                                    "that have no built-in recording, so the list is not used");
         reading.words.reset();
@@ -69,11 +99,12 @@ class WebProgram {
     for (const std::string& line : reading.warnings) tuvo_page_list_line(0, line.c_str());
     if (!reading.words) {
       tuvo_page_list_read(0, 0);
-      toy_.RefuseWords();
+      if (!remembered) toy_.RefuseWords();
       return;
     }
     tuvo_page_use_own_words(paths.c_str(), words.c_str());
     tuvo_page_list_read(1, static_cast<int>(reading.words->All().size()));
+    host_.SetListName(name);
     toy_.UseWords(std::move(*reading.words));
   }
 
@@ -82,15 +113,6 @@ class WebProgram {
 };
 
 std::unique_ptr<WebProgram> program;
-
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
-}
 
 }  // namespace
 }  // namespace tuvo::web

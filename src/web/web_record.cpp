@@ -1,0 +1,95 @@
+// The player's record for the page: the record core's reader, report and
+// progress over a record the page hands over as a file's bytes. The page
+// keeps the lines (in the browser's storage); what they mean is decided here,
+// by the same code as the desktop's.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "records/record_file.h"
+#include "records/report.h"
+#include "web/json_text.h"
+#include "web/page_interface.h"
+
+namespace tuvo::web {
+namespace {
+
+// Decades of play are a few megabytes; past this a file is no record, and
+// the page refuses it before reading it.
+constexpr int kPageRecordLimit = 64 << 20;
+
+std::string_view Bytes(const std::uint8_t* bytes, int size) {
+  return size > 0 && bytes != nullptr ? std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size))
+                                      : std::string_view();
+}
+
+// `text` in memory the page frees.
+char* Handed(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+std::string ProgressJson(const std::vector<records::Period>& periods, std::string_view player) {
+  std::string out = "{\"player\":";
+  AppendJsonString(out, player);
+  out += ",\"periods\":[";
+  bool first = true;
+  for (const records::Period& p : periods) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"kind\":";
+    AppendJsonString(out, p.kind == records::Period::Kind::Day ? "day" : p.kind == records::Period::Kind::Week ? "week" : "earlier");
+    out += ",\"first\":";
+    AppendJsonString(out, records::FormatDay(p.first));
+    out += ",\"last\":";
+    AppendJsonString(out, records::FormatDay(p.last));
+    out += ",\"spell\":[";
+    for (std::size_t level = 0; level < p.spell.size(); ++level) {
+      if (level) out += ',';
+      out += '[' + std::to_string(p.spell[level].played) + ',' + std::to_string(p.spell[level].rightFirst) + ']';
+    }
+    out += "],\"mystery\":[" + std::to_string(p.mysteryPlayed) + ',' + std::to_string(p.mysteryWon) + "]}";
+  }
+  return out + "]}";
+}
+
+}  // namespace
+}  // namespace tuvo::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* tuvo_record_header() { return tuvo::web::Handed(tuvo::records::HeaderLine()); }
+
+EMSCRIPTEN_KEEPALIVE int tuvo_record_read_limit() { return tuvo::web::kPageRecordLimit; }
+
+EMSCRIPTEN_KEEPALIVE char* tuvo_record_read(const std::uint8_t* bytes, int size) {
+  using namespace tuvo;
+  const records::Reading reading = records::ReadRecord(web::Bytes(bytes, size), "record");
+  std::string out = "{\"format\":" + std::to_string(reading.format) + ",\"lines\":[";
+  for (std::size_t i = 0; i < reading.entries.size(); ++i) {
+    if (i) out += ',';
+    web::AppendJsonString(out, records::EntryLine(reading.entries[i]));
+  }
+  out += "],\"skipped\":" + std::to_string(reading.skipped) + ",\"warnings\":[";
+  for (std::size_t i = 0; i < reading.warnings.size(); ++i) {
+    if (i) out += ',';
+    web::AppendJsonString(out, reading.warnings[i]);
+  }
+  return web::Handed(out + "]}");
+}
+
+EMSCRIPTEN_KEEPALIVE char* tuvo_record_report(const std::uint8_t* bytes, int size, const char* player) {
+  using namespace tuvo;
+  return web::Handed(records::ReportOf(records::ReadRecord(web::Bytes(bytes, size), "record"), player, records::ReportToday()));
+}
+
+EMSCRIPTEN_KEEPALIVE char* tuvo_record_progress(const std::uint8_t* bytes, int size, const char* player) {
+  using namespace tuvo;
+  return web::Handed(web::ProgressJson(records::ProgressPeriods(records::ReadRecord(web::Bytes(bytes, size), "record").entries), player));
+}
+
+}  // extern "C"

@@ -12,6 +12,7 @@
 
 (() => {
   const tracing = new URLSearchParams(location.search).has('trace');
+  const trace = (line) => { if (tracing) console.log(line); };
   const $ = (id) => document.getElementById(id);
   const layout = window.tuvoLayout;
   const early = window.tuvoEarly || { letsGo: false, context: null };
@@ -576,10 +577,306 @@
     if (hadFocus && toyOn) $('toy').focus();
   }
 
+  // ---- players and their records ----------------------------------------------
+  // Who plays, and their record: the lines the core writes for each judged
+  // word, kept by record_store.js. A line is traced (tuvo.record:) once it is
+  // kept; lines the browser refuses (its storage full) wait here, in order,
+  // and are kept with the next word or try.
+  const noName = { key: '', shown: '' };
+  const records = {
+    store: null,
+    opening: null,
+    player: noName,
+    pending: [],      // { key, line, trace }: judged, not yet kept
+    writing: false,
+    behind: false,    // the player was told the record is behind
+    retry: null,
+  };
+  const checkName = (typed) => window.tuvoFoldName.checkPlayerName(typed);
+
+  function openStore() {
+    if (!records.opening) {
+      records.opening = window.tuvoRecordStore.openRecordStore().then(async (store) => {
+        records.store = store;
+        if (!store.persistent) {
+          notice('This browser keeps nothing for the page (' + store.why + '): the record lasts until the page ' +
+                 'is closed. Save record\u2026 keeps it in a file.');
+        }
+        const key = await store.current().catch(() => '');
+        const player = key === '' ? null : await store.player(key).catch(() => null);
+        records.player = player ? { key: player.key, shown: player.shown } : noName;
+        showPlayer();
+      });
+    }
+    return records.opening;
+  }
+
+  // A sentence in the bar about the record or the page's storage, until the next.
+  function notice(text) {
+    $('notice').textContent = text;
+    $('notice').hidden = !text;
+  }
+
+  function showPlayer() {
+    $('player-shown').textContent = records.player.shown || '(no name)';
+  }
+
+  // Keeps the waiting lines, in order, one player's run at a time.
+  async function keepPending() {
+    if (records.writing) return;
+    records.writing = true;
+    clearTimeout(records.retry);
+    try {
+      await openStore();
+      while (records.pending.length) {
+        const key = records.pending[0].key;
+        let n = 0;
+        while (n < records.pending.length && records.pending[n].key === key) ++n;
+        const run = records.pending.slice(0, n);
+        try {
+          await records.store.append(key, run.map((p) => p.line));
+        } catch (e) {
+          if (!records.behind) {
+            records.behind = true;
+            notice('The record cannot be kept just now (' + storageTrouble(e) + '); play goes on, and the words ' +
+                   'are kept as soon as the browser takes them.');
+          }
+          records.retry = setTimeout(keepPending, 5000);
+          return;
+        }
+        records.pending.splice(0, n);
+        for (const p of run) trace(p.trace);
+        if (records.behind) {
+          records.behind = false;
+          notice('The record has caught up: every word is kept.');
+        }
+      }
+    } finally {
+      records.writing = false;
+    }
+  }
+
+  function storageTrouble(e) {
+    if (e && e.name === 'QuotaExceededError') return "the browser's storage for this page is full";
+    return "the browser's storage refused it" + (e && e.message ? ': ' + e.message : '');
+  }
+
+  // The player's record as the desktop's file holds it: its header, then
+  // every line, the ones still waiting too.
+  async function recordText(player) {
+    await Promise.all([openStore(), loadCore()]);
+    const lines = (await records.store.lines(player.key)).concat(
+      records.pending.filter((p) => p.key === player.key).map((p) => p.line));
+    return coreText(core._tuvo_record_header()) + lines.map((line) => line + '\n').join('');
+  }
+
+  // Calls the core with `bytes` in its memory, and frees them after.
+  function withBytes(bytes, call) {
+    const at = core._malloc(Math.max(1, bytes.length));
+    try {
+      core.HEAPU8.set(bytes, at);
+      return call(at, bytes.length);
+    } finally {
+      core._free(at);
+    }
+  }
+  // The text at `pointer`, which the core allocated for the page.
+  function coreText(pointer) {
+    try {
+      return core.UTF8ToString(pointer);
+    } finally {
+      core._free(pointer);
+    }
+  }
+  function recordCall(name, bytes, player) {
+    return coreText(withBytes(bytes, (at, size) =>
+      core.ccall(name, 'number', ['number', 'number', 'string'], [at, size, player])));
+  }
+
+  // The players there are, A to Z without regard to case, the player without
+  // a name first: as the desktop lists them.
+  async function players() {
+    await openStore();
+    const all = (await records.store.players()).filter((p) => p.key !== '');
+    all.sort((a, b) => (a.key !== b.key ? (a.key < b.key ? -1 : 1) : a.shown < b.shown ? -1 : a.shown > b.shown ? 1 : 0));
+    return [noName, ...all];
+  }
+
+  async function openPlayerMenu() {
+    const menu = $('player-menu');
+    if (!menu.hidden) {
+      closePlayerMenu();
+      return;
+    }
+    const list = $('player-list');
+    list.replaceChildren(...(await players()).map((player) => {
+      const item = document.createElement('button');
+      item.type = 'button';
+      item.setAttribute('role', 'menuitemradio');
+      item.setAttribute('aria-checked', String(player.key === records.player.key));
+      item.textContent = player.shown || '(no name)';
+      item.addEventListener('click', () => {
+        closePlayerMenu();
+        choosePlayer(player);
+      });
+      return item;
+    }));
+    // Over the bar, from the button up: the bar scrolls sideways on a narrow
+    // screen, and would cut a menu inside it.
+    const button = $('player-button').getBoundingClientRect();
+    menu.hidden = false;
+    menu.style.left = Math.max(0, Math.min(button.left, window.innerWidth - menu.offsetWidth)) + 'px';
+    menu.style.bottom = (window.innerHeight - button.top) + 'px';
+    $('player-button').setAttribute('aria-expanded', 'true');
+    (list.querySelector('[aria-checked="true"]') || list.firstChild).focus();
+  }
+
+  function closePlayerMenu() {
+    if ($('player-menu').hidden) return;
+    const hadFocus = $('player-menu').contains(document.activeElement);
+    $('player-menu').hidden = true;
+    $('player-button').setAttribute('aria-expanded', 'false');
+    if (hadFocus) $('player-button').focus();
+  }
+
+  // Plays as `player` from now on: their record, and their list on the toy.
+  async function choosePlayer(player) {
+    await openStore();
+    const changed = player.key !== records.player.key;
+    records.player = { key: player.key, shown: player.shown };
+    showPlayer();
+    await records.store.setCurrent(player.key).catch(() => {});
+    if (changed && toyOn) await useRememberedList(true);
+  }
+
+  // A new player's name, checked as the desktop does; a name that is a
+  // player's already is that player.
+  async function addPlayer(typed) {
+    const check = checkName(typed);
+    if (!check.name) return check.problem;
+    await openStore();
+    const known = await records.store.player(check.name.key);
+    const player = known || { key: check.name.key, shown: check.name.shown, list: null };
+    if (!known) {
+      try {
+        await records.store.putPlayer(player);
+      } catch (e) {
+        return 'The new player cannot be kept: ' + storageTrouble(e);
+      }
+    }
+    await choosePlayer(player);
+    return null;
+  }
+
+  // The player's list, as they used it last, on the toy; with `builtIn`, the
+  // built-in words where they have none (a player switch).
+  async function useRememberedList(builtIn) {
+    const player = await records.store.player(records.player.key).catch(() => null);
+    if (player && player.list) enqueue({ list: { name: player.list.name, bytes: player.list.bytes, remembered: true } });
+    else if (builtIn) enqueue({ builtIn: true });
+  }
+
+  // Remembers the list now on the toy (null: the built-in words) for the player.
+  async function rememberList(list) {
+    await openStore();
+    const key = records.player.key;
+    const player = (await records.store.player(key).catch(() => null)) || { key, shown: records.player.shown };
+    player.list = list;
+    await records.store.putPlayer(player).catch((e) => notice('The word list cannot be remembered: ' + storageTrouble(e) + '.'));
+  }
+
+  async function showReport() {
+    const text = await recordText(records.player);
+    const report = recordCall('tuvo_record_report', new TextEncoder().encode(text), records.player.shown);
+    $('report-title').textContent = records.player.shown ? 'Report: ' + records.player.shown : 'Report';
+    $('report-text').textContent = report;
+    openWindow('report');
+  }
+
+  async function showProgress() {
+    const text = await recordText(records.player);
+    const data = JSON.parse(recordCall('tuvo_record_progress', new TextEncoder().encode(text), records.player.shown));
+    $('progress-title').textContent = records.player.shown ? 'Progress: ' + records.player.shown : 'Progress';
+    const drawn = window.tuvoProgressChart.renderProgress(document, data);
+    $('progress-empty').textContent = drawn.empty || '';
+    $('progress-empty').hidden = !drawn.empty;
+    $('progress-chart').replaceChildren(...(drawn.chart ? [drawn.chart] : []));
+    $('progress-table').replaceChildren(...(drawn.table ? [drawn.table] : []));
+    openWindow('progress');
+  }
+
+  async function startReview() {
+    if (!toyOn) return;
+    const text = await recordText(records.player);
+    enqueue({ review: { name: records.player.shown, bytes: new TextEncoder().encode(text) } });
+  }
+
+  // Downloads the player's record as the file the desktop keeps.
+  async function saveRecord() {
+    const text = await recordText(records.player);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/tab-separated-values' }));
+    link.download = (records.player.shown ? records.player.shown + ' ' : '') + 'record.tsv';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // Takes a record file into the player's record: only the lines it does not
+  // hold already (byte for byte), in the file's order.
+  async function openRecord(file) {
+    if (!file) return;
+    await Promise.all([openStore(), loadCore()]);
+    const refuse = (why, lines) => showListReport(false, 'The record ' + file.name + ' was not opened', [why, ...(lines || [])]);
+    const limit = core._tuvo_record_read_limit();
+    if (file.size > limit) {
+      refuse(file.name + ' is ' + megabytes(file.size) + '; a record is at most ' + megabytes(limit) + ', so this is none');
+      return;
+    }
+    let reading;
+    try {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      reading = JSON.parse(coreText(withBytes(bytes, (at, size) => core._tuvo_record_read(at, size))));
+    } catch (e) {
+      refuse(file.name + ': the browser could not read this file');
+      return;
+    }
+    const warnings = reading.warnings.map((w) => w.replace(/^record:/, file.name + ':'));
+    if (reading.format > 1) {
+      refuse(file.name + ' was written by a newer TUVO (record format ' + reading.format + '); nothing of it was added', warnings);
+      return;
+    }
+    if (reading.lines.length === 0) {
+      refuse(reading.format === 0 && reading.skipped > 0
+        ? file.name + ' is not a TUVO record: no line of it could be read'
+        : file.name + ' holds no word played', warnings);
+      return;
+    }
+    const key = records.player.key;
+    const held = new Set((await records.store.lines(key)).concat(records.pending.filter((p) => p.key === key).map((p) => p.line)));
+    const added = reading.lines.filter((line) => !held.has(line));
+    try {
+      for (let at = 0; at < added.length; at += 10000) await records.store.append(key, added.slice(at, at + 10000));
+    } catch (e) {
+      refuse('The record could not be kept: ' + storageTrouble(e), []);
+      return;
+    }
+    const lines = [];
+    if (reading.lines.length > added.length) lines.push((reading.lines.length - added.length) + ' of its lines were in the record already.');
+    if (reading.skipped > 0) lines.push(reading.skipped + (reading.skipped === 1 ? ' line' : ' lines') + ' could not be read and ' + (reading.skipped === 1 ? 'was' : 'were') + ' skipped.');
+    showListReport(true, 'Added ' + added.length + (added.length === 1 ? ' line' : ' lines') + ' of ' + file.name + ' to the record of ' +
+                   (records.player.shown || 'the player without a name'), lines.concat(warnings));
+  }
+
+  const megabytes = (bytes) => (bytes / 1048576).toLocaleString('en', { maximumFractionDigits: 1 }) + ' MB';
+
   // ---- windows ------------------------------------------------------------------
   function show(which) {
     for (const id of ['splash', 'toy', 'farewell']) $(id).hidden = id !== which;
-    $('words-button').disabled = which !== 'toy';
+    for (const action of ['words', 'built-in', 'review']) {
+      document.querySelector(`#bar [data-action="${action}"]`).disabled = which !== 'toy';
+    }
     placePin();
   }
 
@@ -663,6 +960,8 @@
     }
     $('toy').focus({ preventScroll: true });
     decodeAll();
+    await openStore();
+    await useRememberedList(false);
     runCore();
   }
 
@@ -696,12 +995,20 @@
     takenList: null,
     // The next input: a zone's index, or the core's own answers for a word
     // list (then in takenList) and for none.
-    take(noInput, listInput) {
+    take(noInput, listInput, reviewInput, builtInInput) {
       const next = queue.shift();
       if (!next) return noInput;
       if (next.list) {
         this.takenList = next.list;
         return listInput;
+      }
+      if (next.review) {
+        this.takenList = next.review;
+        return reviewInput;
+      }
+      if (next.builtIn) {
+        rememberList(null);
+        return builtInInput;
       }
       return next.key;
     },
@@ -717,15 +1024,35 @@
       show('farewell');
       $('letmeout').focus();
     },
-    trace(line) { if (tracing) console.log(line); },
+    trace,
     hasClip(path) { return sound.index !== null && sound.index.has(path.toLowerCase()); },
     canSpeak() { return localEnglishVoice() !== null; },
     listLine(problem, line) { listReport.lines.push(line); },
     listRead(used, count) {
-      const name = this.takenList.name;
+      const list = this.takenList;
       const lines = listReport.lines.splice(0);
-      showListReport(used, used ? 'Playing with the ' + count + ' words of ' + name
-                                : 'The list ' + name + ' was not used; the toy keeps its words', lines);
+      if (used) rememberList({ name: list.name, bytes: list.bytes });
+      if (list.remembered) {
+        // The list the player used last, again: said only where it has something to say.
+        if (!used) {
+          rememberList(null);
+          showListReport(false, 'The word list used last (' + list.name + ') cannot be used any more; ' +
+                         'the toy plays its built-in words', lines);
+        } else if (lines.length) {
+          showListReport(true, 'Playing with the ' + count + ' words of ' + list.name, lines);
+        }
+        return;
+      }
+      showListReport(used, used ? 'Playing with the ' + count + ' words of ' + list.name
+                                : 'The list ' + list.name + ' was not used; the toy keeps its words', lines);
+    },
+    reviewRead(count, why) {
+      if (count === 0) showListReport(false, 'No review round', [why + '.']);
+    },
+    // A judged word's line: traced once it is kept.
+    record(line, traceLine) {
+      records.pending.push({ key: records.player.key, line: line.replace(/\n$/, ''), trace: traceLine });
+      keepPending();
     },
     useOwnWords(paths, words) {
       sound.ownWords = new Map(paths.map((path, i) => [path.toLowerCase(), words[i]]));
@@ -739,11 +1066,55 @@
   $('letsgo').addEventListener('click', letsGo);
   $('letmeout').addEventListener('click', letMeOut);
   $('splash-licence').addEventListener('click', () => openWindow('about'));
+  const actions = {
+    player: openPlayerMenu,
+    'new-player': () => { closePlayerMenu(); openWindow('new-player'); },
+    words: () => $('words-file').click(),
+    'built-in': () => enqueue({ builtIn: true }),
+    review: startReview,
+    report: showReport,
+    progress: showProgress,
+    'save-record': saveRecord,
+    'open-record': () => $('record-file').click(),
+    keys: () => openWindow('keys'),
+    about: () => openWindow('about'),
+  };
   for (const button of document.querySelectorAll('#bar [data-action]')) {
-    const action = button.dataset.action;
-    if (action === 'words') button.addEventListener('click', () => $('words-file').click());
-    else button.addEventListener('click', () => openWindow(action));
+    const act = actions[button.dataset.action];
+    button.addEventListener('click', () => {
+      Promise.resolve(act()).catch((e) => fault('The page stopped working. Reload it to start again.', e));
+    });
   }
+  $('record-file').addEventListener('change', (event) => {
+    openRecord(event.target.files[0]).catch((e) => console.error(e));
+    event.target.value = '';
+  });
+  $('new-player-form').addEventListener('submit', async (event) => {
+    event.preventDefault();
+    const problem = await addPlayer($('new-player-name').value);
+    $('new-player-problem').textContent = problem || '';
+    if (!problem) $('new-player').close();
+  });
+  $('new-player-cancel').addEventListener('click', () => $('new-player').close());
+  $('new-player').addEventListener('close', () => {
+    $('new-player-name').value = '';
+    $('new-player-problem').textContent = '';
+  });
+  // The players' menu closes with Escape, a tap outside it, or a choice.
+  document.addEventListener('pointerdown', (event) => {
+    if (!(event.target instanceof Node && $('player-owner').contains(event.target))) closePlayerMenu();
+  }, true);
+  $('player-menu').addEventListener('keydown', (event) => {
+    const items = [...$('player-menu').querySelectorAll('button')];
+    const at = items.indexOf(document.activeElement);
+    if (event.key === 'Escape') closePlayerMenu();
+    else if (event.key === 'ArrowDown') items[(at + 1) % items.length].focus();
+    else if (event.key === 'ArrowUp') items[(at - 1 + items.length) % items.length].focus();
+    else return;
+    event.preventDefault();
+    event.stopPropagation();
+  });
+  openStore();
   $('about-close').addEventListener('click', () => $('about').close());
   $('words-file').addEventListener('change', (event) => {
     readListFile(event.target.files[0]);

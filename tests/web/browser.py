@@ -90,10 +90,13 @@ def chromium_path():
 class Page:
     """One page of a headless chromium, over its DevTools websocket."""
 
-    def __init__(self, name, width=390, height=844, scale=1):
+    def __init__(self, name, width=390, height=844, scale=1, profile=None):
+        """With `profile`, the browser keeps its data in that folder, which
+        outlives the page: a later page started on it finds what this one stored."""
         self.name = name
         self.width, self.height, self.scale = width, height, scale
-        self.profile = tempfile.mkdtemp(prefix="tuvo-web-")
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="tuvo-web-")
         self.process = None
         self.socket = None
         self.next_id = 0
@@ -149,7 +152,19 @@ class Page:
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    async def kill(self):
+        """Ends the browser at once, every process of it, as a crash or a
+        power cut would: nothing is flushed or closed."""
+        if self.process and self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        if self.reader:
+            self.reader.cancel()
+        self.socket = None
+        self.reader = None
 
     async def _read(self):
         async for message in self.socket:

@@ -119,7 +119,8 @@ async def spell_turn(run):
     await p.wait_trace(mark, "tuvo.voice: play sounds\\that is incorrect.wav")
     await p.wait_line(mark, INTRO.search, 40, "the next intro")
 
-    lines = [line for line in p.toy_lines(mark) if not line.startswith("tuvo.keys:") and 'show ""' not in line]
+    lines = [line for line in p.toy_lines(mark)
+             if not line.startswith(("tuvo.keys:", "tuvo.record:")) and 'show ""' not in line]
     start = next(i for i, line in enumerate(lines) if line.endswith("that is incorrect.wav"))
     end = next(i for i, line in enumerate(lines) if i > start and INTRO.search(line))
     expected = ["tuvo.voice: play sounds\\that is incorrect.wav",

@@ -1,0 +1,117 @@
+// The page's players and their records, kept in the browser's IndexedDB:
+// who plays, each player's record lines in the order judged, the word list
+// each used last, and the player last chosen. The lines are the desktop's
+// record lines (the core formats them); this file only keeps them.
+//
+// A line counts as kept once its transaction has committed with strict
+// durability, so a tab killed right after loses nothing it said was kept.
+// Where the browser keeps nothing (storage turned off, or a private window
+// that refuses it), the store lives in memory for this visit and says so.
+'use strict';
+
+(function (root) {
+  const kDatabase = 'tuvo';
+  const kVersion = 1;
+  // The player without a name: their key, which no name folds to.
+  const kNoName = '';
+
+  function request(r) {
+    return new Promise((resolve, reject) => {
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+  }
+
+  function done(tx) {
+    return new Promise((resolve, reject) => {
+      tx.oncomplete = () => resolve();
+      tx.onerror = () => reject(tx.error);
+      tx.onabort = () => reject(tx.error || new DOMException('The storage refused the change', 'AbortError'));
+    });
+  }
+
+  // The store over an open database.
+  function databaseStore(db) {
+    const strict = { durability: 'strict' };
+    return {
+      persistent: true,
+      async players() {
+        const tx = db.transaction('players', 'readonly');
+        return request(tx.objectStore('players').getAll());
+      },
+      async player(key) {
+        const tx = db.transaction('players', 'readonly');
+        return (await request(tx.objectStore('players').get(key))) || null;
+      },
+      async putPlayer(player) {
+        const tx = db.transaction('players', 'readwrite', strict);
+        tx.objectStore('players').put(player);
+        await done(tx);
+      },
+      async current() {
+        const tx = db.transaction('settings', 'readonly');
+        const setting = await request(tx.objectStore('settings').get('player'));
+        return setting ? setting.value : kNoName;
+      },
+      async setCurrent(key) {
+        const tx = db.transaction('settings', 'readwrite', strict);
+        tx.objectStore('settings').put({ name: 'player', value: key });
+        await done(tx);
+      },
+      // Appends `lines` to the record of `key`, in order, all or none.
+      async append(key, lines) {
+        const tx = db.transaction('lines', 'readwrite', strict);
+        const store = tx.objectStore('lines');
+        for (const line of lines) store.add({ player: key, line });
+        await done(tx);
+      },
+      async lines(key) {
+        const tx = db.transaction('lines', 'readonly');
+        const rows = await request(tx.objectStore('lines').index('player').getAll(IDBKeyRange.only(key)));
+        return rows.map((row) => row.line);
+      },
+    };
+  }
+
+  // The store for a visit whose browser keeps nothing.
+  function memoryStore(why) {
+    const players = new Map();
+    const lines = new Map();
+    let current = kNoName;
+    return {
+      persistent: false,
+      why,
+      async players() { return [...players.values()]; },
+      async player(key) { return players.get(key) || null; },
+      async putPlayer(player) { players.set(player.key, player); },
+      async current() { return current; },
+      async setCurrent(key) { current = key; },
+      async append(key, added) { lines.set(key, (lines.get(key) || []).concat(added)); },
+      async lines(key) { return (lines.get(key) || []).slice(); },
+    };
+  }
+
+  // Opens the page's store: the browser's database, asking it to keep the
+  // data for good, else a store in memory that says why.
+  async function openRecordStore() {
+    try {
+      if (!('indexedDB' in root) || !root.indexedDB) throw new Error('this browser has no storage for pages');
+      const opening = root.indexedDB.open(kDatabase, kVersion);
+      opening.onupgradeneeded = () => {
+        const db = opening.result;
+        db.createObjectStore('players', { keyPath: 'key' });
+        db.createObjectStore('settings', { keyPath: 'name' });
+        db.createObjectStore('lines', { autoIncrement: true }).createIndex('player', 'player');
+      };
+      const db = await request(opening);
+      if (root.navigator && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+      return databaseStore(db);
+    } catch (e) {
+      return memoryStore(e && e.message ? e.message : String(e));
+    }
+  }
+
+  const api = { openRecordStore, memoryStore, kNoName };
+  if (typeof module === 'object' && module.exports) module.exports = api;
+  else root.tuvoRecordStore = api;
+})(typeof self !== 'undefined' ? self : globalThis);

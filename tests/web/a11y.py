@@ -35,16 +35,18 @@ NO_WINDOW = {"words", "open-record", "save-record"}
 SHOWING = ("(w) => (w.tagName === 'DIALOG' ? w.open : !w.hidden) && "
            "w.getBoundingClientRect().width > 0 && w.getBoundingClientRect().height > 0")
 
-# axe run on the whole document as it shows now; its violations as plain data.
+# axe run on the whole document as it shows now; its violations, and what it
+# could not decide, as plain data.
 CHECK = r"""
 (async () => {
   const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   await frames();
-  const result = await axe.run(document, { resultTypes: ['violations'] });
-  return result.violations.map((v) => ({
+  const result = await axe.run(document);
+  const told = (list) => list.map((v) => ({
     id: v.id, impact: v.impact, help: v.help,
     nodes: v.nodes.map((n) => ({ target: n.target.join(' '), summary: n.failureSummary || '' })),
   }));
+  return { violations: told(result.violations), incomplete: told(result.incomplete) };
 })()
 """
 
@@ -70,11 +72,16 @@ class Checker:
             await p.evaluate(self.source + "\n;void 0")
             if await p.evaluate("typeof window.axe") != "object":
                 raise Failure("axe-core did not load into the page")
-        violations = await p.evaluate(CHECK, await_promise=True)
+        result = await p.evaluate(CHECK, await_promise=True)
+        violations = result["violations"]
         self.screens.append(screen)
         for violation in violations:
             self.found.append((screen, violation))
         log(self.run.name, f"{screen}: {len(violations)} violation(s)")
+        # What axe could not decide (a text's contrast over a picture, say)
+        # is told, for a person to look at, and fails nothing.
+        for v in result["incomplete"]:
+            log(self.run.name, f"    to look at: {v['id']}: {v['help']}: " + ", ".join(n["target"] for n in v["nodes"]))
 
     def verdict(self):
         if not self.found:

@@ -107,7 +107,7 @@ done
 cp "$module/tuvo-core.js" "$module/tuvo-core.wasm" "$out/"
 
 # The page's own files, with the version filled in; the desktop's layout.
-for file in tuvo.css clip_index.js fold_name.js record_store.js page.js manifest.webmanifest; do
+for file in tuvo.css clip_index.js fold_name.js record_store.js progress_chart.js page.js manifest.webmanifest; do
   sed "s/@VERSION@/$version/g" "$here/$file" >"$out/$file"
 done
 cp "$layout/layout.css" "$layout/layout.js" "$out/"

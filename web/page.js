@@ -793,16 +793,42 @@
     openWindow('report');
   }
 
+  // The progress window: the chart at the window's width, drawn again when
+  // that changes, and the figures as a table that scrolls sideways on a phone.
+  let progressResize = null;
   async function showProgress() {
     const text = await recordText(records.player);
     const data = JSON.parse(recordCall('tuvo_record_progress', new TextEncoder().encode(text), records.player.shown));
-    $('progress-title').textContent = records.player.shown ? 'Progress: ' + records.player.shown : 'Progress';
-    const drawn = window.tuvoProgressChart.renderProgress(document, data);
-    $('progress-empty').textContent = drawn.empty || '';
-    $('progress-empty').hidden = !drawn.empty;
-    $('progress-chart').replaceChildren(...(drawn.chart ? [drawn.chart] : []));
-    $('progress-table').replaceChildren(...(drawn.table ? [drawn.table] : []));
+    const chart = window.tuvoProgressChart;
+    const body = $('progress-body');
+    let drawnAt = -1;
+    const draw = () => {
+      const width = body.clientWidth;
+      if (width === drawnAt || !$('progress').open) return;
+      drawnAt = width;
+      const drawn = chart.renderProgress(document, data, { width });
+      if (drawn.empty) {
+        const line = document.createElement('p');
+        line.textContent = drawn.empty;
+        body.replaceChildren(line);
+        return;
+      }
+      const figures = document.createElement('div');
+      figures.className = 'progress-table';
+      figures.tabIndex = 0;  // a region that scrolls is reached by the keyboard too
+      figures.setAttribute('role', 'region');
+      figures.setAttribute('aria-label', 'Progress, period by period');
+      figures.appendChild(drawn.table);
+      body.replaceChildren(drawn.chart, figures);
+    };
+    $('progress-title').textContent = chart.windowTitle(data.player);
     openWindow('progress');
+    draw();
+    if (progressResize) progressResize.disconnect();
+    if ('ResizeObserver' in window) {
+      progressResize = new ResizeObserver(draw);
+      progressResize.observe(body);
+    }
   }
 
   async function startReview() {

@@ -28,7 +28,10 @@ AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "npm", "node_modu
 
 # Bar actions that open no window of the page: the file chooser of a word
 # list or a record, and a record's download.
-NO_WINDOW = {"words", "open-record", "save-record"}
+NO_WINDOW = {"words", "built-in", "open-record", "save-record"}
+# The bar's actions that open a menu of the bar: checked open, and left open
+# for the actions inside it.
+MENUS = {"player": "player-menu"}
 
 # Whether a window of the page is showing: a dialog open, or another element
 # not hidden, with a box.
@@ -125,6 +128,19 @@ async def every_screen(run):
     await run.switch_on()
     await axe.check("the toy switched on")
 
+    # A record to report on and to chart.
+    folder = tempfile.mkdtemp(prefix="tuvo-web-record-")
+    record = write(folder, "record.tsv", "time (tuvo record 1)\tgame\tlevel\tword\toutcome\ttries\tlist\n" +
+                   "2026-12-10T09:00:00+00:00\tspell\tA\tCAT\tspelled out\tX,Y\tbuilt-in\n" +
+                   "2026-12-11T09:00:00+00:00\tspell\tB\tHOUSE\tright first try\tHOUSE\tbuilt-in\n" +
+                   "2026-12-11T09:05:00+00:00\tmystery\t\tZEBRA\twon\tE,Z\tbuilt-in\n")
+    node = await p.send("DOM.getDocument")
+    found = await p.send("DOM.querySelector", nodeId=node["root"]["nodeId"], selector="#record-file")
+    await p.send("DOM.setFileInputFiles", files=[record], nodeId=found["nodeId"])
+    window = await wait_window(p, [], "the report of the record opened")
+    await axe.check(f"the {window} window (a record opened)")
+    await close_window(p, window)
+
     actions = await p.evaluate("[...document.querySelectorAll('#bar [data-action]')]"
                                ".map((b) => [b.dataset.action, b.disabled || b.getAttribute('aria-disabled') === 'true'])")
     opened = []
@@ -134,6 +150,10 @@ async def every_screen(run):
             continue
         before = await showing_windows(p)
         await p.click(f'#bar [data-action="{action}"]')
+        if action in MENUS:
+            await p.wait_for(f"!document.getElementById('{MENUS[action]}').hidden", 10, f"the bar's {action} menu")
+            await axe.check(f"the bar's {action} menu")
+            continue
         window = await wait_window(p, before, f"a window opened by the bar's {action} (if it opens none, "
                                               f"add it to NO_WINDOW in {os.path.basename(__file__)})")
         await axe.check(f"the {window} window (bar: {action})")

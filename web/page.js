@@ -688,9 +688,12 @@
       core._free(pointer);
     }
   }
+  // The core's `name` (tuvo_record_report or _progress) over a record and
+  // its player. Called straight, never through ccall: while the toy sleeps
+  // in a wait, ccall would hand back a promise of the wait's end instead.
   function recordCall(name, bytes, player) {
-    return coreText(withBytes(bytes, (at, size) =>
-      core.ccall(name, 'number', ['number', 'number', 'string'], [at, size, player])));
+    const text = new TextEncoder().encode(player + '\0');
+    return coreText(withBytes(bytes, (at, size) => withBytes(text, (named) => core['_' + name](at, size, named))));
   }
 
   // The players there are, A to Z without regard to case, the player without

@@ -5,7 +5,7 @@ with real mouse and key events, judged from the trace and the page's windows.
     record.py BUILD/web SCENARIO     (TUVO_BIN: the desktop program, for desktop_report)
 
 Scenarios: kill_mid_round, player_and_list_stay, desktop_report, review_round,
-storage_faults, record_files.
+storage_faults, no_storage, record_files.
 """
 
 import asyncio
@@ -189,7 +189,20 @@ async def desktop_report(run):
     if report != desktop.stdout:
         raise Failure("the page's report differs from the desktop's:\n--- page\n" + report + "\n--- desktop\n" + desktop.stdout)
     await close_window(p, "report")
-    log(run.name, "ok: the page's report is the desktop's, line for line")
+    # Saved, it is the desktop's file again: the same lines under the same header.
+    downloads = os.path.join(folder, "downloads")
+    os.makedirs(downloads)
+    await p.send("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+    await p.click('[data-action="save-record"]')
+    saved = os.path.join(downloads, "record.tsv")
+    for _ in range(100):
+        if os.path.exists(saved):
+            break
+        await asyncio.sleep(0.1)
+    with open(saved, encoding="utf-8") as f:
+        if f.read() != text:
+            raise Failure("the saved record is not the record opened")
+    log(run.name, "ok: the page's report is the desktop's, line for line, and its saved record the same file")
 
 
 async def review_round(run):
@@ -242,6 +255,27 @@ async def storage_faults(run):
     log(run.name, "ok: a full storage loses no word and says so twice")
 
 
+async def no_storage(run):
+    """A browser that keeps nothing for the page (a private window, storage
+    turned off): the page says so once, and the record lasts the visit."""
+    p = run.page
+    await p.send("Page.addScriptToEvaluateOnNewDocument",
+                 source="Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });")
+    await run.toy_on()
+    notice = await p.evaluate("document.getElementById('notice').textContent")
+    if "keeps nothing" not in notice:
+        raise Failure(f"with no storage the page said {notice!r}")
+    mark = p.mark()
+    word = await spell_right(run)
+    await p.wait_trace(mark, f"tuvo.record: {word} right first try")
+    await p.click('[data-action="report"]')
+    await window_text(p, "report")
+    if "100%" not in await p.evaluate("document.getElementById('report-text').textContent"):
+        raise Failure("the report of the visit does not hold the word played: " +
+                      await p.evaluate("document.getElementById('report-text').textContent"))
+    log(run.name, "ok: no storage said once, the record kept for the visit")
+
+
 async def record_files(run):
     """Record files opened on the page: garbage, a newer format and a huge
     file are refused with a reason; the same record twice adds nothing."""
@@ -278,7 +312,7 @@ async def record_files(run):
 
 
 SCENARIOS = {f.__name__: f for f in (kill_mid_round, player_and_list_stay, desktop_report, review_round,
-                                      storage_faults, record_files)}
+                                      storage_faults, no_storage, record_files)}
 
 if __name__ == "__main__":
     main(SCENARIOS)

@@ -299,8 +299,4 @@ void SideWindows::tellListWarnings(const QString& path, const QStringList& warni
       tr("TUVO plays the words of %1. Worth knowing about this list:\n%2").arg(path, warnings.join(QLatin1Char('\n'))));
 }
 
-void SideWindows::tellDroppedListWarnings(const LoadedWordList& list, const QString& path) {
-  if (list.words) tellListWarnings(path, list.warnings);
-}
-
 }  // namespace tuvo::desktop

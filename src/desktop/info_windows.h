@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "desktop/word_list_intake.h"
-
 class QLabel;
 class QPlainTextEdit;
 class QTableWidget;
@@ -130,9 +128,6 @@ class SideWindows : public QObject {
   // reading found worth knowing (`warnings`, as written to standard error);
   // nothing when there are no warnings.
   void tellListWarnings(const QString& path, const QStringList& warnings);
-  // The same for a list dropped on the toy or opened from its menu, when it
-  // is taken (ToyWindow::wordListDropped).
-  void tellDroppedListWarnings(const LoadedWordList& list, const QString& path);
 
   // The windows, once shown.
   KeyboardKeysWindow* keyboardKeys() const { return m_keyboardKeys; }

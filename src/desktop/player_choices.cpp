@@ -43,6 +43,7 @@ void PlayerChoices::useDroppedList(const LoadedWordList& list, const QString& pa
   if (list.words) {
     m_list.use(WordListChoice::File(*list.words, path), ListInUse::Remember::Yes);
     m_windows.hideListProblems();
+    m_windows.tellListWarnings(path, list.warnings);
     return;
   }
   m_windows.showListProblems(list.problems + list.warnings);

@@ -131,8 +131,7 @@ void Program::makeToy() {
   connect(m_choices, &PlayerChoices::wordListProblem, this, &Program::wordListProblem);
   connect(m_toyWindow, &ToyWindow::wordListDropped, m_choices, &PlayerChoices::useDroppedList);
   // Nothing a parent must know goes to the terminal alone: a list taken with
-  // warnings, and the record's troubles, are said beside the toy too.
-  connect(m_toyWindow, &ToyWindow::wordListDropped, m_sideWindows, &SideWindows::tellDroppedListWarnings);
+  // warnings (PlayerChoices), and the record's troubles, are said beside the toy too.
   connect(m_records.get(), &PlayerRecords::recordNotice, m_sideWindows, &SideWindows::tellInPassing);
   auto* menu = new ProgramMenu(*m_toyWindow, *m_choices, *m_list, *m_records, *m_sideWindows,
                                PlayerRemoval(QString::fromStdString(records::PlayersFolder())));

@@ -21,6 +21,8 @@
   // After this long without a sound the audio output is suspended, so that
   // an idle toy costs the device nothing; the next key or clip resumes it.
   const kIdleSeconds = 4;
+  // The longest the toy's start waits for the browser's storage (the player's list).
+  const kStoreWaitMs = 2000;
 
   // The toy's input in the order made: { key } or { list: { name, bytes } }.
   const queue = [];
@@ -989,8 +991,10 @@
     }
     $('toy').focus({ preventScroll: true });
     decodeAll();
-    await openStore();
-    await useRememberedList(false);
+    // The player's list before the first key, unless the browser's storage
+    // keeps the toy waiting: then the toy starts with its own words.
+    const stored = openStore().then(() => useRememberedList(false)).catch(() => {});
+    await Promise.race([stored, new Promise((resolve) => setTimeout(resolve, kStoreWaitMs))]);
     runCore();
   }
 

@@ -103,7 +103,13 @@
         db.createObjectStore('settings', { keyPath: 'name' });
         db.createObjectStore('lines', { autoIncrement: true }).createIndex('player', 'player');
       };
-      const db = await request(opening);
+      const db = await new Promise((resolve, reject) => {
+        opening.onsuccess = () => resolve(opening.result);
+        opening.onerror = () => reject(opening.error);
+        // Another tab holding an older version open keeps this one waiting:
+        // the page does not wait with it.
+        opening.onblocked = () => reject(new Error('another tab of the page holds the storage'));
+      });
       if (root.navigator && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
       return databaseStore(db);
     } catch (e) {

@@ -88,8 +88,10 @@
   }
 
   // ---- kept clips ------------------------------------------------------------
+  let store = null;  // Promise of the cache of kept clips, null where there is none
   function clipStore() {
-    return typeof caches === 'undefined' ? Promise.resolve(null) : caches.open(kClipCache).catch(() => null);
+    if (!store) store = typeof caches === 'undefined' ? Promise.resolve(null) : caches.open(kClipCache).catch(() => null);
+    return store;
   }
 
   function clipUrl(word) {
@@ -106,10 +108,10 @@
   }
 
   async function keptClip(word) {
-    const store = await clipStore();
-    if (!store) return null;
+    const kept = await clipStore();
+    if (!kept) return null;
     try {
-      const hit = await store.match(clipUrl(word));
+      const hit = await kept.match(clipUrl(word));
       if (!hit) return null;
       const rate = Number(hit.headers.get('X-Rate'));
       const pcm = new Int16Array(await hit.arrayBuffer());
@@ -120,7 +122,7 @@
   }
 
   function keep(word, pcm, rate) {
-    clipStore().then((store) => store && store.put(clipUrl(word), new Response(pcm.slice().buffer, {
+    clipStore().then((kept) => kept && kept.put(clipUrl(word), new Response(pcm.slice().buffer, {
       headers: { 'Content-Type': 'application/octet-stream', 'X-Rate': String(rate) },
     }))).catch(() => {});
   }

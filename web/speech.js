@@ -35,14 +35,21 @@
     });
   }
 
+  // Whoever waits for the module with a progress callback, and how far it is.
+  const listeners = new Set();
+  let lastReport = null;
+  function tell(listener, received, total) {
+    try { listener(received, total); } catch (e) { /* the bar's fault, not the load's */ }
+  }
+
   // The module's code, counted as it comes in.
-  async function fetchWasm(onProgress) {
+  async function fetchWasm() {
     const response = await fetch('tuvo-speech.wasm');
     if (!response.ok) throw new Error('the voice could not be fetched (HTTP ' + response.status + ')');
     const total = kWasmBytes || Number(response.headers.get('Content-Length')) || 0;
     const report = (received) => {
-      if (typeof onProgress !== 'function') return;
-      try { onProgress(received, Math.max(total, received)); } catch (e) { /* the bar's fault, not the load's */ }
+      lastReport = [received, Math.max(total, received)];
+      for (const listener of listeners) tell(listener, ...lastReport);
     };
     report(0);
     if (!response.body || typeof response.body.getReader !== 'function') {
@@ -69,20 +76,27 @@
     return bytes;
   }
 
-  async function start(onProgress) {
+  async function start() {
     const code = typeof createTuvoSpeech === 'function' ? Promise.resolve() : loadScript('tuvo-speech.js');
-    const [wasmBinary] = await Promise.all([fetchWasm(onProgress), code]);
+    const [wasmBinary] = await Promise.all([fetchWasm(), code]);
     const module = await createTuvoSpeech({ wasmBinary, print: () => {}, printErr: () => {} });
     forgetOldClips();
     return module;
   }
 
+  // One start for every caller; each onProgress hears the download from
+  // where it is (a module running already: its whole size at once).
   function load(onProgress) {
+    if (typeof onProgress === 'function') {
+      if (lastReport) tell(onProgress, ...lastReport);
+      listeners.add(onProgress);
+    }
     if (!started) {
-      started = start(onProgress).catch((e) => {
+      lastReport = null;
+      started = start().catch((e) => {
         started = null;  // a later call tries again, when the network is back
         throw e instanceof Error ? e : new Error('the voice could not start: ' + e);
-      });
+      }).finally(() => listeners.clear());
     }
     return started;
   }

@@ -7,8 +7,8 @@ Each word below is spoken by the desktop's engine module (SPEAK_WORDS with
 ENGINE) and by the page's module through web/speech.js under NODE (from
 WEB_DIR, as make web assembles it); bench/compare_clips.py (COMPARE_CLIPS)
 then holds each page clip to the desktop's: its level within 0.1 dB and its
-length within 30 ms. The load must report its progress up to the module's
-whole size.
+length within 30 ms. The load must report its progress from 0 up to the
+module's whole size, and a second caller of a running module its whole size.
 """
 import json
 import os
@@ -40,7 +40,8 @@ def main():
                              check=True, capture_output=True, text=True).stdout
         progress = json.loads(out.strip().splitlines()[-1])
         size = os.path.getsize(os.path.join(web, "tuvo-speech.wasm"))
-        if progress["reports"] < 2 or progress["first"] != [0, size] or progress["last"] != [size, size]:
+        if progress["reports"] < 2 or progress["first"] != [0, size] or progress["last"] != [size, size] \
+                or progress["again"] != [[size, size]]:
             raise SystemExit(f"the load's progress went {progress}, not from 0 to {size} of {size}")
         for i, word in enumerate(WORDS):
             print(f"{i}.wav: {word}")

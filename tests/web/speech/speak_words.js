@@ -62,7 +62,10 @@ function wav(samples, rate) {
 
   const progress = [];
   await page.tuvoSpeech.load((received, total) => progress.push([received, total]));
-  console.log(JSON.stringify({ reports: progress.length, first: progress[0], last: progress[progress.length - 1] }));
+  // A caller that comes once the module runs hears that it is all in.
+  const again = [];
+  await page.tuvoSpeech.load((received, total) => again.push([received, total]));
+  console.log(JSON.stringify({ reports: progress.length, first: progress[0], last: progress[progress.length - 1], again }));
   for (let i = 0; i < words.length; ++i) {
     const { rate, samples } = await page.tuvoSpeech.say(words[i]);
     fs.writeFileSync(path.join(out, `${i}.wav`), wav(samples, rate));

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The page's speech module in headless chromium from 127.0.0.1: a family's
-list of 100 words (words_bench.cpp's) said through speech.js
+list of 100 words (words_bench.cpp's) said through speech.js, all asked for
+at once as the page asks when a list comes in (and, cached, one by one too)
 
 - cold: the module fetched, started and every clip made;
 - cached: the page opened again, the clips kept from before;
@@ -48,7 +49,24 @@ INJECT = """new Promise((resolve, reject) => {
 })"""
 
 
-def say_all(word_list, load):
+# True once the kept clips' database holds COUNT clips.
+KEPT = """indexedDB.databases().then((list) => {
+  const found = list.find((d) => d.name.startsWith('speech-clips-'));
+  if (!found) return false;
+  return new Promise((done) => {
+    const open = indexedDB.open(found.name);
+    open.onerror = () => done(false);
+    open.onsuccess = () => {
+      const db = open.result;
+      const count = db.transaction('clips').objectStore('clips').count();
+      count.onsuccess = () => { db.close(); done(count.result >= COUNT); };
+      count.onerror = () => { db.close(); done(false); };
+    };
+  });
+})"""
+
+
+def say_all(word_list, load, one_by_one=False):
     return f"""(async () => {{
   const words = {json.dumps(word_list)};
   const reports = [];
@@ -56,7 +74,8 @@ def say_all(word_list, load):
   {"await tuvoSpeech.load((r, t) => reports.push([r, t]));" if load else ""}
   const t1 = performance.now();
   let samples = 0;
-  for (const w of words) samples += (await tuvoSpeech.say(w)).samples.length;
+  {"for (const w of words) samples += (await tuvoSpeech.say(w)).samples.length;" if one_by_one else
+   "for (const clip of await Promise.all(words.map((w) => tuvoSpeech.say(w)))) samples += clip.samples.length;"}
   const t2 = performance.now();
   return {{ load_ms: t1 - t0, words_ms: t2 - t1, total_ms: t2 - t0, samples, reports: reports.length }};
 }})()"""
@@ -80,11 +99,15 @@ async def measure(root, word_list):
         await page.wait_for("!!navigator.serviceWorker.controller", what="the service worker in charge")
         await fresh(page, url)
         figures["cold"] = await page.evaluate(say_all(word_list, True), await_promise=True)
+        await page.wait_for(KEPT.replace("COUNT", str(len(word_list))), 30, "every clip kept")
         figures["kept_by_service_worker"] = await page.evaluate(
             "caches.match('tuvo-speech.wasm').then((r) => !!r)", await_promise=True)
         await fresh(page, url)
         figures["cached"] = await page.evaluate(say_all(word_list, False), await_promise=True)
-        forget = "caches.keys().then((n) => Promise.all(n.filter((k) => k.startsWith('speech-clips-')).map((k) => caches.delete(k))))"
+        await fresh(page, url)
+        figures["cached_one_by_one"] = await page.evaluate(say_all(word_list, False, True), await_promise=True)
+        forget = ("indexedDB.databases().then((list) => Promise.all(list.filter((d) => d.name.startsWith('speech-clips-'))"
+                  ".map((d) => new Promise((done) => { const r = indexedDB.deleteDatabase(d.name); r.onsuccess = r.onerror = r.onblocked = done; }))))")
         await page.evaluate(forget, await_promise=True)
         await fresh(page, url)
         figures["module_cached"] = await page.evaluate(say_all(word_list, True), await_promise=True)
@@ -116,6 +139,7 @@ def main(argv):
         ("web speech: module, gzip / brotli", f"{gz / 1e6:.2f} / {br / 1e6:.2f}", "MB", "<= 3.5"),
         (f"web speech: {n} words, cold module", f"{figures['cold']['total_ms'] / 1000:.2f}", "s", "<= 10"),
         (f"web speech: {n} words, cached", f"{figures['cached']['total_ms'] / 1000:.3f}", "s", "<= 0.5"),
+        (f"web speech: {n} words, cached, one by one", f"{figures['cached_one_by_one']['total_ms'] / 1000:.3f}", "s", ""),
         (f"web speech: {n} words, module cached, new clips", f"{figures['module_cached']['total_ms'] / 1000:.2f}", "s", ""),
         (f"web speech: {n} words offline, new clips", f"{figures['offline']['total_ms'] / 1000:.2f}", "s", ""),
     ]

@@ -9,7 +9,7 @@
 //   tuvoSpeech.say(word) -> Promise<{ rate, samples: Float32Array }>: the
 //     word's finished clip; rejects with an Error saying why it cannot.
 //
-// Clips are kept (in memory, and in the browser's cache storage under the
+// Clips are kept (in memory, and in the browser's IndexedDB under the
 // module's own key, as the desktop keeps them in its cache folder), so a
 // list said before needs no module at all. The service worker keeps the
 // module for offline use once it has been fetched.
@@ -18,7 +18,7 @@
   // Filled in by assemble.sh: the module's size, for the progress of a
   // download whatever the server's encoding, and a key that changes with it.
   const kWasmBytes = Number('@SPEECH_WASM_BYTES@') || 0;
-  const kClipCache = 'speech-clips-@SPEECH_KEY@';
+  const kClipStore = 'speech-clips-@SPEECH_KEY@';
   const kClipPrefix = 'speech-clips-';
 
   let started = null;      // Promise of the running module
@@ -102,43 +102,86 @@
   }
 
   // ---- kept clips ------------------------------------------------------------
-  let store = null;  // Promise of the cache of kept clips, null where there is none
-  function clipStore() {
-    if (!store) store = typeof caches === 'undefined' ? Promise.resolve(null) : caches.open(kClipCache).catch(() => null);
-    return store;
-  }
-
-  function clipUrl(word) {
-    return new URL('speech-clips/' + encodeURIComponent(word), self.location.href).href;
+  // An IndexedDB database of the module's own key, one record a word: the
+  // words asked for together are read in one transaction, so a list said
+  // before is ready at once.
+  let database = null;  // Promise of the database, null where there is none
+  function clipDatabase() {
+    if (!database) {
+      database = new Promise((resolve) => {
+        if (typeof indexedDB === 'undefined') return resolve(null);
+        try {
+          const request = indexedDB.open(kClipStore, 1);
+          request.onupgradeneeded = () => request.result.createObjectStore('clips');
+          request.onsuccess = () => {
+            const db = request.result;
+            // A newer page deleting this module's clips: let it, and keep no more here.
+            db.onversionchange = () => { db.close(); database = Promise.resolve(null); };
+            resolve(db);
+          };
+          request.onerror = () => resolve(null);
+          request.onblocked = () => resolve(null);
+        } catch (e) {
+          resolve(null);  // storage refused (a private window, say): clips live in memory only
+        }
+      });
+    }
+    return database;
   }
 
   // Clips of an older module, never played again.
   function forgetOldClips() {
-    if (typeof caches === 'undefined') return;
-    caches.keys()
-      .then((names) => Promise.all(names.filter((n) => n.startsWith(kClipPrefix) && n !== kClipCache)
-        .map((n) => caches.delete(n))))
+    if (typeof indexedDB === 'undefined' || typeof indexedDB.databases !== 'function') return;
+    indexedDB.databases()
+      .then((list) => {
+        for (const { name } of list) {
+          if (name && name.startsWith(kClipPrefix) && name !== kClipStore) indexedDB.deleteDatabase(name);
+        }
+      })
       .catch(() => {});
   }
 
-  async function keptClip(word) {
-    const kept = await clipStore();
-    if (!kept) return null;
+  let wanted = null;  // word -> resolve of its kept clip (or null), read in the next batch
+  function keptClip(word) {
+    return new Promise((resolve) => {
+      if (!wanted) {
+        wanted = new Map();
+        Promise.resolve().then(readKept);
+      }
+      const others = wanted.get(word);
+      wanted.set(word, others ? (clip) => { others(clip); resolve(clip); } : resolve);
+    });
+  }
+
+  async function readKept() {
+    const batch = wanted;
+    wanted = null;
+    const db = await clipDatabase();
+    const answer = (word, record) => {
+      const clip = record && record.rate > 0 && record.pcm instanceof ArrayBuffer
+        ? toClip(new Int16Array(record.pcm), record.rate) : null;
+      batch.get(word)(clip);
+    };
+    if (!db) {
+      for (const word of batch.keys()) answer(word, null);
+      return;
+    }
     try {
-      const hit = await kept.match(clipUrl(word));
-      if (!hit) return null;
-      const rate = Number(hit.headers.get('X-Rate'));
-      const pcm = new Int16Array(await hit.arrayBuffer());
-      return rate > 0 ? toClip(pcm, rate) : null;
+      const clips = db.transaction('clips', 'readonly').objectStore('clips');
+      for (const word of batch.keys()) {
+        const request = clips.get(word);
+        request.onsuccess = () => answer(word, request.result);
+        request.onerror = () => answer(word, null);
+      }
     } catch (e) {
-      return null;
+      for (const word of batch.keys()) answer(word, null);
     }
   }
 
   function keep(word, pcm, rate) {
-    clipStore().then((kept) => kept && kept.put(clipUrl(word), new Response(pcm.slice().buffer, {
-      headers: { 'Content-Type': 'application/octet-stream', 'X-Rate': String(rate) },
-    }))).catch(() => {});
+    clipDatabase().then((db) => {
+      if (db) db.transaction('clips', 'readwrite').objectStore('clips').put({ rate, pcm: pcm.slice().buffer }, word);
+    }).catch(() => {});
   }
 
   function toClip(pcm, rate) {
@@ -163,10 +206,22 @@
     return { pcm: module.HEAP16.slice(at, at + count), rate: module._tuvo_speech_rate() };
   }
 
+  // A task of its own for each word's making (some 20 ms): many words asked
+  // for at once leave the page free to draw and take keys between them.
+  function nextTask() {
+    if (typeof MessageChannel !== 'function') return new Promise((resolve) => setTimeout(resolve, 0));
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => { channel.port1.close(); resolve(); };
+      channel.port2.postMessage(null);
+    });
+  }
+
   async function make(word) {
     const kept = await keptClip(word);
     if (kept) return kept;
     const module = await load();
+    await nextTask();
     const { pcm, rate } = speak(module, word);
     keep(word, pcm, rate);
     return toClip(pcm, rate);

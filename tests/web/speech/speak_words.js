@@ -36,6 +36,7 @@ function wav(samples, rate) {
     performance,
     setTimeout,
     clearTimeout,
+    MessageChannel,
     location: { href: 'http://localhost/' },
     // The module's code as the page's script tag would run it.
     document: {

@@ -22,7 +22,7 @@
   const kClipPrefix = 'speech-clips-';
 
   let started = null;      // Promise of the running module
-  const clips = new Map(); // word -> Promise of its clip
+  const clips = new Map(); // word -> Promise of its clip, { pcm: Int16Array, rate }
 
   function loadScript(src) {
     return new Promise((resolve, reject) => {
@@ -44,7 +44,12 @@
 
   // The module's code, counted as it comes in.
   async function fetchWasm() {
-    const response = await fetch('tuvo-speech.wasm');
+    let response;
+    try {
+      response = await fetch('tuvo-speech.wasm');
+    } catch (e) {
+      throw new Error('the voice could not be fetched (no network?)');
+    }
     if (!response.ok) throw new Error('the voice could not be fetched (HTTP ' + response.status + ')');
     const total = kWasmBytes || Number(response.headers.get('Content-Length')) || 0;
     const report = (received) => {
@@ -158,9 +163,8 @@
     wanted = null;
     const db = await clipDatabase();
     const answer = (word, record) => {
-      const clip = record && record.rate > 0 && record.pcm instanceof ArrayBuffer
-        ? toClip(new Int16Array(record.pcm), record.rate) : null;
-      batch.get(word)(clip);
+      const fit = record && record.rate > 0 && record.pcm instanceof ArrayBuffer;
+      batch.get(word)(fit ? { pcm: new Int16Array(record.pcm), rate: record.rate } : null);
     };
     if (!db) {
       for (const word of batch.keys()) answer(word, null);
@@ -222,11 +226,12 @@
     if (kept) return kept;
     const module = await load();
     await nextTask();
-    const { pcm, rate } = speak(module, word);
-    keep(word, pcm, rate);
-    return toClip(pcm, rate);
+    const made = speak(module, word);
+    keep(word, made.pcm, made.rate);
+    return made;
   }
 
+  // Each caller gets samples of its own; the 16-bit clip is what is kept.
   function say(word) {
     if (typeof word !== 'string' || word.trim() === '') return Promise.reject(new Error('there is no word to say'));
     let clip = clips.get(word);
@@ -235,7 +240,7 @@
       clips.set(word, clip);
       clip.catch(() => clips.delete(word));  // tried again next time
     }
-    return clip;
+    return clip.then(({ pcm, rate }) => toClip(pcm, rate));
   }
 
   self.tuvoSpeech = { load, say };

@@ -388,3 +388,5 @@ bash "$here/voice.sh" "$build" "$json_out"
 # The browser's build (make web) in headless chromium: its own rows and a
 # "web" object in the JSON.
 /usr/bin/python3 "$here/web_bench.py" "$build/web" "$json_out"
+# Its speech module: size, and a list of 100 words said cold and cached.
+/usr/bin/python3 "$here/web_speech_bench.py" "$build/web" "$json_out"

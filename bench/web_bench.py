@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The page's part of make bench, in headless chromium from 127.0.0.1:
 
-- the transfer: every file of the page, compressed as a server sends it
+- the transfer: every file of the page but the speech module (fetched only
+  when a list needs it), compressed as a server sends it
   (gzip level 6, and brotli level 11 as for files compressed ahead);
 - navigation to "Lets Go!" clickable (the page's own mark), warm cache;
 - click to clip start inside the page: from the click event to the clip's
@@ -50,6 +51,8 @@ def transfer(root):
     for name in sorted(os.listdir(root)):
         if name.endswith((".br", ".gz")):
             continue  # the compressed copies a server sends in place of their file
+        if name.startswith("tuvo-speech."):
+            continue  # the speech module, fetched only for a list of a family's own words (web_speech_bench.py)
         path = os.path.join(root, name)
         data = open(path, "rb").read()
         raw += len(data)

@@ -1,28 +1,33 @@
 #!/usr/bin/env bash
 # Installs every Debian package listed in scripts/packages.txt that is not
-# installed yet, and the page tests' npm packages (tests/web/npm) that are
-# not; does nothing when all are present. Uses sudo when not root.
+# installed yet and the page tests' npm packages (tests/web/npm) that are
+# not, then fetches the Debian sources the page's speech module is compiled
+# from (scripts/debian-sources.txt) into .cache/debian-src; does nothing for
+# what is there already. Uses sudo when not root.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(cd "$here/.." && pwd)
 mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/packages.txt" | grep -v '^$')
+mapfile -t sources < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/debian-sources.txt" | grep -v '^$')
+
+sudo=()
+as_root() {
+  if [[ $(id -u) -ne 0 && ${#sudo[@]} -eq 0 ]]; then
+    command -v sudo >/dev/null || { echo "setup: need root or sudo to $1" >&2; exit 1; }
+    sudo=(sudo)
+  fi
+}
+export DEBIAN_FRONTEND=noninteractive
 
 missing=()
 for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
 done
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-  sudo=(sudo)
-fi
 install() {
   echo "setup: installing $*"
-  if [[ ${#sudo[@]} -gt 0 ]] && ! command -v sudo >/dev/null; then
-    echo "setup: need root or sudo to install: $*" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
+  as_root "install: $*"
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$@"
 }
@@ -33,7 +38,7 @@ install() {
 # is fetched once they are in. Node's npm comes with NodeSource's nodejs;
 # Debian's nodejs needs Debian's npm beside it.
 command -v npm >/dev/null || install npm
-npm_dir=$here/../tests/web/npm
+npm_dir=$top/tests/web/npm
 if ! (cd "$npm_dir" && node -e '
   const { packages } = require("./package-lock.json");
   for (const [where, p] of Object.entries(packages)) {
@@ -45,3 +50,40 @@ if ! (cd "$npm_dir" && node -e '
   echo "setup: installing the page tests' npm packages in tests/web/npm"
   (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi
+
+# The sources: each package's upstream tarball (its .orig.tar.*), of the
+# version Debian ships, which the build unpacks itself.
+cache=$top/.cache/debian-src
+fetch=()
+for pkg in "${sources[@]}"; do
+  compgen -G "$cache/${pkg}_*.orig.tar.*" >/dev/null || fetch+=("$pkg")
+done
+[[ ${#fetch[@]} -eq 0 ]] && exit 0
+
+# apt needs a deb-src entry for the archive the system installs from: the
+# suites and components of each deb entry of Debian's own archive, as a
+# sources file of the project's beside them.
+entry=/etc/apt/sources.list.d/tuvo-debian-src.sources
+if ! apt-get source --print-uris --tar-only "${fetch[0]}" >/dev/null 2>&1; then
+  if [[ ! -f $entry ]]; then
+    echo "setup: adding $entry for apt-get source"
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    as_root "add a deb-src entry to apt's sources"
+    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
+      "Suites: $codename $codename-updates" "Components: main" \
+      "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | "${sudo[@]}" tee "$entry" >/dev/null
+  fi
+  as_root "update apt's lists"
+  "${sudo[@]}" apt-get update -qq
+fi
+
+# Downloaded as the user who runs this, so that the files are theirs.
+mkdir -p "$cache"
+echo "setup: fetching the sources of ${fetch[*]} into $cache"
+quiet=()
+# root downloads itself: apt's own user cannot write to a folder of root's.
+[[ $(id -u) -eq 0 ]] && quiet=(-o APT::Sandbox::User=root)
+(cd "$cache" && apt-get source "${quiet[@]}" --download-only --tar-only "${fetch[@]}" >/dev/null)
+for pkg in "${fetch[@]}"; do
+  compgen -G "$cache/${pkg}_*.orig.tar.*" >/dev/null || { echo "setup: apt-get source gave no upstream tarball of $pkg" >&2; exit 1; }
+done

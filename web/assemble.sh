@@ -3,7 +3,7 @@
 # version and the service worker's file list filled in), the layout, texts
 # and outlines the desktop shares with it (written by tuvo-page-layout from
 # the desktop's tables, filled into index.html), the case folding of
-# players' names from the desktop's ICU (by tuvo-case-folding), the compiled core,
+# players' names from the desktop's ICU (by tuvo-case-folding), the compiled core and the speech module,
 # the clips compressed as Opus in Ogg and packed into one file with an index
 # (the clips a child hears first at its front), the display font as WOFF2,
 # the face artwork and the icons; then a brotli and a gzip copy of each file
@@ -103,8 +103,14 @@ for size in 192 512; do
   rsvg-convert -w "$size" -h "$size" "$art/desktop/org.tuvotoy.Tuvo.svg" -o "$out/icon-$size.png"
 done
 
-# The compiled core.
+# The compiled core, and the speech module the page fetches only when a
+# word list needs it (speech.js loads it; its size and key go into speech.js).
 cp "$module/tuvo-core.js" "$module/tuvo-core.wasm" "$out/"
+cp "$module/tuvo-speech.js" "$module/tuvo-speech.wasm" "$out/"
+speech_bytes=$(stat -c %s "$out/tuvo-speech.wasm")
+speech_key=$(cat "$out/tuvo-speech.js" "$out/tuvo-speech.wasm" | sha256sum | cut -c1-16)
+sed -e "s/@VERSION@/$version/g" -e "s/@SPEECH_WASM_BYTES@/$speech_bytes/" -e "s/@SPEECH_KEY@/$speech_key/" \
+  "$here/speech.js" >"$out/speech.js"
 
 # The page's own files, with the version filled in; the desktop's layout.
 for file in tuvo.css clip_index.js fold_name.js record_store.js progress_chart.js page.js manifest.webmanifest; do
@@ -146,11 +152,16 @@ open(sys.argv[4], "w", encoding="utf-8").write(page)
 PY
 
 # The service worker keeps every file of this folder; its cache is named by
-# the contents, so a new build replaces the old cache as a whole.
+# the contents, so a new build replaces the old cache as a whole. The speech
+# module is kept once the page first fetches it, not on install.
 files=$(cd "$out" && find . -type f ! -name sw.js ! -name '*.gz' ! -name '*.br' | sed 's|^\./||' | sort)
 stamp=$(cd "$out" && sha256sum $files | sha256sum | cut -c1-16)
-json=$(printf '%s\n' "./" $files | /usr/bin/python3 -c 'import json,sys; print(json.dumps(sys.stdin.read().split()))')
-sed -e "s/@VERSION@/$version/g" -e "s/@CACHE@/tuvo-$version-$stamp/" -e "s|@FILES@|$json|" "$here/sw.js" >"$out/sw.js"
+on_demand="tuvo-speech.js tuvo-speech.wasm"
+tojson() { /usr/bin/python3 -c 'import json,sys; print(json.dumps(sys.stdin.read().split()))'; }
+json=$(printf '%s\n' "./" $files | grep -vxF -e tuvo-speech.js -e tuvo-speech.wasm | tojson)
+json_on_demand=$(printf '%s\n' $on_demand | tojson)
+sed -e "s/@VERSION@/$version/g" -e "s/@CACHE@/tuvo-$version-$stamp/" -e "s|@FILES@|$json|" \
+    -e "s|@ON_DEMAND@|$json_on_demand|" "$here/sw.js" >"$out/sw.js"
 
 # A brotli and a gzip copy beside each file that compresses (the clips, the
 # font and the icons are compressed already), for servers that send them as

@@ -36,6 +36,7 @@
   // Measurements for the benchmark: click to the clip's start, per click.
   const metrics = {
     clickToStart: [],
+    ownWordsSaid: [],   // each own word as its clip started
     lastInputAt: null,
     decodedAll: false,
     // Each clip start: the output's state when the clip was started (always
@@ -69,7 +70,8 @@
     playing: null,      // { source, gain } of the clip now sounding
     request: 0,         // counts clip starts; a late decode starts only if still the latest
     idleTimer: null,
-    ownWords: new Map(),  // clip key -> word spoken by the device's voice
+    ownWords: new Map(),  // clip key -> a word of the list, said by the toy's voice (speech.js)
+    voice: null,          // the voice's download, while it comes in: { received, total }, or { error }
   };
 
   function loadIndex() {
@@ -231,7 +233,6 @@
         }
       } catch (e) { /* already ended */ }
     }
-    if ('speechSynthesis' in window && (speechSynthesis.speaking || speechSynthesis.pending)) speechSynthesis.cancel();
   }
 
   // Starts `buffer` from its first sample. A suspended output is resumed
@@ -281,26 +282,42 @@
       .catch(() => {});
   }
 
-  // ---- the device's own voice, for a family's words --------------------------
-  function localEnglishVoice() {
-    if (!('speechSynthesis' in window)) return null;
-    return speechSynthesis.getVoices().find((v) => v.localService && /^en([-_]|$)/i.test(v.lang)) || null;
-  }
-
+  // ---- the toy's voice, for a family's words ------------------------------------
+  // A word of the list with no built-in clip is made by the desktop's own
+  // speech engine compiled for the page (speech.js), fetched the first time a
+  // list needs it and kept for offline use; the browser's speech is never used.
   function speak(word) {
     metrics.lastInputAt = null;
-    try {
-      const voice = localEnglishVoice();
-      if (!voice) throw new Error('no local English voice');
-      const utterance = new SpeechSynthesisUtterance(word.toLowerCase());
-      utterance.voice = voice;
-      utterance.lang = voice.lang;
-      speechSynthesis.speak(utterance);
-    } catch (e) {
-      // The voice went away: the word plays as a missing clip does.
-      const request = sound.request;
-      decode('alert').then((buffer) => { if (buffer) playBuffer(buffer, request); }).catch(() => {});
-    }
+    const request = sound.request;
+    window.tuvoSpeech.say(word).then(({ rate, samples }) => {
+      if (request !== sound.request) return;
+      const buffer = audioContext().createBuffer(1, samples.length, rate);
+      buffer.copyToChannel(samples, 0);
+      metrics.ownWordsSaid.push(word);
+      playBuffer(buffer, request);
+    }).catch(() => {
+      // No voice (the module could not be fetched): the word plays as a missing clip does.
+      decode('alert').then((buffer) => { if (buffer && request === sound.request) playBuffer(buffer, request); }).catch(() => {});
+    });
+  }
+
+  // Fetches the voice for a list's own words, the bar showing how far it is,
+  // then readies every word's clip in the background.
+  function readyOwnWords(words) {
+    if (!words.length || !window.tuvoSpeech) return;
+    sound.voice = { received: 0, total: 0 };
+    showLoading();
+    window.tuvoSpeech.load((received, total) => {
+      sound.voice = { received, total };
+      showLoading();
+    }).then(() => {
+      sound.voice = null;
+      showLoading();
+      for (const word of words) window.tuvoSpeech.say(word).catch(() => {});
+    }).catch(() => {
+      sound.voice = { error: true };
+      showLoading();
+    });
   }
 
   // ---- the display ------------------------------------------------------------
@@ -387,6 +404,20 @@
     if (error) {
       bar.removeAttribute('value');
       $('loading-text').textContent = 'The sounds could not be loaded: check the connection.';
+      sign.hidden = false;
+      return;
+    }
+    if (sound.voice && sound.voice.error) {
+      bar.removeAttribute('value');
+      $('loading-text').textContent = "The voice for the list's own words could not be loaded: check the connection.";
+      sign.hidden = false;
+      return;
+    }
+    if (sound.voice) {
+      bar.max = Math.max(1, sound.voice.total);
+      bar.value = sound.voice.received;
+      const part = Math.min(sound.voice.received / Math.max(1, sound.voice.total), 0.99);
+      $('loading-text').textContent = 'Loading the voice for your words: ' + part.toLocaleString('en', { style: 'percent' });
       sign.hidden = false;
       return;
     }
@@ -1059,7 +1090,7 @@
     },
     trace,
     hasClip(path) { return sound.index !== null && sound.index.has(path.toLowerCase()); },
-    canSpeak() { return localEnglishVoice() !== null; },
+    canSpeak() { return typeof window.tuvoSpeech === 'object'; },
     listLine(problem, line) { listReport.lines.push(line); },
     listRead(used, count) {
       const list = this.takenList;
@@ -1089,6 +1120,7 @@
     },
     useOwnWords(paths, words) {
       sound.ownWords = new Map(paths.map((path, i) => [path.toLowerCase(), words[i]]));
+      readyOwnWords(words);
     },
     metrics,
   };
@@ -1169,7 +1201,6 @@
     stopSound();
     rest();
   });
-  if ('speechSynthesis' in window) speechSynthesis.getVoices();  // starts loading the voices
   performance.mark('tuvo-ready');
   $('letsgo').focus();
 

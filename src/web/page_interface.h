@@ -47,15 +47,15 @@ int tuvo_page_taken_list_size();
 void tuvo_page_taken_list_copy(std::uint8_t* to);
 char* tuvo_page_taken_list_name();
 int tuvo_page_taken_list_remembered();
-// Whether the page has a clip for `path`, and a local English voice for the
-// words that have none.
+// Whether the page has a clip for `path`, and the toy's voice (its speech
+// module) for the words that have none.
 int tuvo_page_has_clip(const char* path);
 int tuvo_page_can_speak();
 // The list's report: one line (a problem, or a warning), then the verdict
 // (used with `words` words, or not used).
 void tuvo_page_list_line(int problem, const char* line);
 void tuvo_page_list_read(int used, int words);
-// The list's words without a clip, spoken by the device's voice: their clip
+// The list's words without a clip, said by the toy's voice: their clip
 // paths and the words, one a line, in the same order.
 void tuvo_page_use_own_words(const char* paths, const char* words);
 // A review round: how many words it holds, or, when it cannot be played,

@@ -90,8 +90,8 @@ class WebProgram {
       }
       if (!words.empty() && !tuvo_page_can_speak()) {
         reading.problems.push_back(name +
-                                   ": this browser has no English voice of its own to say the words "
-                                   "that have no built-in recording, so the list is not used");
+                                   ": this browser cannot run the toy's voice for the words that have no "
+                                   "built-in recording, so the list is not used");
         reading.words.reset();
       }
     }

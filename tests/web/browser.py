@@ -342,26 +342,14 @@ class Page:
         raise Failure(f"{what or expression} did not come true within {timeout} s")
 
 
-# A stand-in for the browser's speech: headless chromium has no voices. It
-# offers one local English voice (none when window.__tuvoNoVoice is set before
-# the page's script runs) and writes every word it is asked to say to
-# window.__spoken.
-SPEECH_STAND_IN = r"""
+# The page never uses the browser's speech (a family's words are said by the
+# toy's own voice, its speech module): it is taken away, so that any use of it
+# throws and fails the test.
+NO_SPEECH = r"""
 (() => {
-  window.__spoken = [];
-  const voice = { name: 'Test voice', lang: 'en-GB', localService: true, default: true, voiceURI: 'test' };
-  const noVoice = () => new URLSearchParams(location.search).has('novoice');
-  const stand = {
-    speaking: false, pending: false, paused: false,
-    getVoices: () => noVoice() ? [] : [voice],
-    speak(u) { window.__spoken.push(u.text); this.speaking = true;
-               setTimeout(() => { this.speaking = false; if (u.onend) u.onend({}); }, 300); },
-    cancel() { if (this.speaking) window.__spoken.push('<cancel>'); this.speaking = false; },
-    pause() {}, resume() {},
-    addEventListener() {}, removeEventListener() {}, onvoiceschanged: null,
-  };
-  Object.defineProperty(window, 'speechSynthesis', { value: stand, configurable: true });
-  window.SpeechSynthesisUtterance = class { constructor(text) { this.text = text; this.voice = null; this.lang = ''; } };
+  for (const name of ['speechSynthesis', 'SpeechSynthesisUtterance']) {
+    Object.defineProperty(window, name, { get() { throw new Error(name + ' used'); }, configurable: true });
+  }
 })();
 """
 

@@ -5,7 +5,7 @@ judged from its trace (?trace): the desktop's scenarios, in the browser.
     play.py BUILD/web SCENARIO
 
 Scenarios: spell_turn, say_it_stopped, mystery_and_code, keyboard_play,
-bad_list, no_voice, own_words, offline, page_rules.
+bad_list, voice_loading, own_words, offline, page_rules.
 """
 
 import asyncio
@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import SPEECH_STAND_IN, Failure, Page, StaticServer, log, page_root  # noqa: E402
+from browser import NO_SPEECH, Failure, Page, StaticServer, log, page_root  # noqa: E402
 
 PRAISE = re.compile(r"tuvo\.voice: play sounds\\(that is correct|you are correct|you are right|that is right)\.wav")
 INTRO = re.compile(r"tuvo\.voice: play sounds\\(spell|now spell|next spell)\.wav")
@@ -35,7 +35,7 @@ class Run:
 
     async def __aenter__(self):
         await self.page.start()
-        await self.page.send("Page.addScriptToEvaluateOnNewDocument", source=SPEECH_STAND_IN)
+        await self.page.send("Page.addScriptToEvaluateOnNewDocument", source=NO_SPEECH)
         return self
 
     async def __aexit__(self, *exc):
@@ -327,35 +327,37 @@ async def bad_list(run):
     mark = p.mark()
     await p.zone("Go")
     await p.wait_line(mark, WORD.search, what="a built-in word after the refused list")
-    if await p.evaluate("window.__spoken.length") != 0:
+    if await p.evaluate("tuvoPage.metrics.ownWordsSaid.length") != 0:
         raise Failure("a refused list's words were spoken")
     log(run.name, "ok: the broken list named lines 2, 4 and 5 and changed nothing")
 
 
-async def no_voice(run):
-    """With no local English voice, a list of words without clips is refused
-    and says why; the built-in words play on."""
+async def voice_loading(run):
+    """The first list with words that have no clip fetches the toy's voice,
+    the bar showing how far it is; then the words are said in it."""
     p = run.page
     folder = tempfile.mkdtemp(prefix="tuvo-web-lists-")
-    await run.toy_on("?trace&novoice")
-    mark = p.mark()
+    await run.toy_on()
     await choose_list(p, write(folder, "ours.txt", "zebra\nyacht\nkayak\nquartz\n"))
     text = await report(p)
-    if "voice" not in text or "not used" not in text:
-        raise Failure(f"a list the page cannot speak was not refused with a reason:\n{text}")
-    await p.wait_trace(mark, "tuvo.voice: alert")
+    if "4 words" not in text:
+        raise Failure(f"the list's report: {text}")
+    await p.wait_for("!document.getElementById('loading').hidden && "
+                     "document.getElementById('loading-text').textContent.startsWith('Loading the voice')",
+                     20, "the voice's progress in the bar")
+    run.server.release("tuvo-speech.wasm")
+    await p.wait_for("document.getElementById('loading').hidden", 60, "the voice loaded")
     mark = p.mark()
     await p.zone("Go")
-    word = last_word([await p.wait_line(mark, WORD.search, what="a word")])
-    if word in ("ZEBRA", "YACHT", "KAYAK", "QUARTZ"):
-        raise Failure(f"the refused list's word {word} was used")
-    log(run.name, f"ok: refused for want of a voice; the toy said {word}")
+    said = last_word([await p.wait_line(mark, WORD.search, what="an own word")])
+    await p.wait_for(f"tuvoPage.metrics.ownWordsSaid.includes({said!r})", 20, f"{said} said in the toy's voice")
+    log(run.name, f"ok: the voice came with a progress bar; {said} said in it")
 
 
 async def own_words(run):
     """A good list dropped while the toy speaks waits its turn, then leaves the
-    toy as ON does; its words are spoken by the device's voice, and the next
-    clip cancels the speech."""
+    toy as ON does; its words are said in the toy's own voice, with no speech
+    of the browser's at all (it is taken away), and the next clip cuts them."""
     p = run.page
     folder = tempfile.mkdtemp(prefix="tuvo-web-lists-")
     words = ["ZEBRA", "YACHT", "KAYAK", "QUARTZ", "WALRUS", "HIPPO", "BADGER", "LEMUR"]
@@ -379,14 +381,13 @@ async def own_words(run):
     said = last_word([await p.wait_line(mark, WORD.search, what="an own word")])
     if said not in words:
         raise Failure(f"GO said {said}, not a word of the list")
-    await p.wait_for(f"window.__spoken.includes({said.lower()!r})", 10, f"{said} spoken by the device's voice")
+    await p.wait_for(f"tuvoPage.metrics.ownWordsSaid.includes({said!r})", 30, f"{said} said in the toy's voice")
+    starts = await p.evaluate("tuvoPage.metrics.starts.length")
     mark = p.mark()
-    await p.zone("Repeaet")
-    await p.wait_trace(mark, "tuvo.keys: click Repeaet")
     await p.zone("On")
-    await p.wait_trace(mark, 'tuvo.display: show "SPELL  A"')
-    await p.wait_for("window.__spoken.includes('<cancel>') || !speechSynthesis.speaking", 10, "the speech cancelled")
-    log(run.name, f"ok: the dropped list waited its turn; {said} spoken by the device")
+    await p.wait_line(mark, re.compile(r"play sounds\\on\d\.wav").search, what="the ON chime")
+    await p.wait_for(f"tuvoPage.metrics.starts.length > {starts}", 10, "the chime started over the word")
+    log(run.name, f"ok: the dropped list waited its turn; {said} said in the toy's voice")
 
 
 async def offline(run):
@@ -465,7 +466,7 @@ async def page_rules(run):
 
 
 SCENARIOS = {f.__name__: f for f in (spell_turn, say_it_stopped, mystery_and_code, keyboard_play, bad_list,
-                                      no_voice, own_words, offline, page_rules)}
+                                      voice_loading, own_words, offline, page_rules)}
 
 
 async def run_scenarios(argv, scenarios, held=None):
@@ -494,5 +495,8 @@ def main(scenarios, held=None):
         sys.exit(1)
 
 
+# The files the server holds back for a scenario until it releases them.
+HELD = {"voice_loading": ("tuvo-speech.wasm",)}
+
 if __name__ == "__main__":
-    main(SCENARIOS)
+    main(SCENARIOS, HELD)

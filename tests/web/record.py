@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import SPEECH_STAND_IN, Failure, Page, log  # noqa: E402
+from browser import NO_SPEECH, Failure, Page, log  # noqa: E402
 from play import PRAISE, WORD, choose_list, last_word, main, write  # noqa: E402
 
 CHIME = re.compile(r"tuvo\.voice: play sounds\\on\d\.wav")
@@ -100,7 +100,7 @@ async def kill_mid_round(run):
     again.own_profile = True
     run.page = again
     await again.start()
-    await again.send("Page.addScriptToEvaluateOnNewDocument", source=SPEECH_STAND_IN)
+    await again.send("Page.addScriptToEvaluateOnNewDocument", source=NO_SPEECH)
     await run.open()
     lines = await stored_lines(again)
     if not any(f"\tspell\t" in l and f"\t{word}\tright first try\t{word}\tbuilt-in" in l for l in lines):

@@ -45,3 +45,20 @@ if ! (cd "$npm_dir" && node -e '
   echo "setup: installing the page tests' npm packages in tests/web/npm"
   (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi
+
+# The class tests' stand-in for a CouchDB 3 server (tests/class/npm:
+# pouchdb-server), at the versions its lock file pins; nothing is fetched
+# once they are in. Its packages' install scripts only build optional native
+# parts the in-memory server does not use, so they are not run.
+class_npm_dir=$here/../tests/class/npm
+if ! (cd "$class_npm_dir" && node -e '
+  const { packages } = require("./package-lock.json");
+  for (const [where, p] of Object.entries(packages)) {
+    if (!where) continue;
+    let version = null;
+    try { version = require("./" + where + "/package.json").version; } catch {}
+    if (version !== p.version) process.exit(1);
+  }'); then
+  echo "setup: installing the class tests' stand-in server in tests/class/npm"
+  (cd "$class_npm_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+fi

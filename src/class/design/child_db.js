@@ -1,19 +1,19 @@
-// validate_doc_update of a child's database (design document _design/tuvo).
-// tuvo-class puts the child's account name in place of @CHILD@ when it
-// uploads it: the stand-in server used by the tests passes no security
-// object to this function, so the owner cannot be read from there.
-//
-// Only the child's own account writes, only record documents, each once:
-//   _id      CHILD:DEVICE:COUNTER (DEVICE 16 of 0-9a-f, COUNTER 12 digits)
-//   game     "spell" or "mystery"
-//   level    "A" to "D" for spell, "" for mystery
-//   word     1 to 8 of A-Z and the apostrophe
-//   outcome  "right first try", "right second try", "spelled out" (spell);
-//            "won", "lost" (mystery)
-//   day      YYYY-MM-DD
-//   listId   "built-in", "review", "own", or a class list's id list:...
-// and no other field. A record is never changed or deleted.
 function (newDoc, oldDoc, userCtx) {
+  // validate_doc_update of a child's database (design document _design/tuvo).
+  // tuvo-class puts the child's account name into `child` when it uploads
+  // it: the stand-in server used by the tests passes no security object to
+  // this function, so the owner cannot be read from there.
+  //
+  // Only the child's own account writes, only record documents, each once:
+  //   _id      CHILD:DEVICE:COUNTER (DEVICE 16 of 0-9a-f, COUNTER 12 digits)
+  //   game     "spell" or "mystery"
+  //   level    "A" to "D" for spell, "" for mystery
+  //   word     1 to 8 of A-Z and the apostrophe
+  //   outcome  "right first try", "right second try", "spelled out" (spell);
+  //            "won", "lost" (mystery)
+  //   day      YYYY-MM-DD
+  //   listId   "built-in", "review", "own", or a class list's id list:...
+  // and no other field. A record is never changed or deleted.
   var child = '@CHILD@';
   function refuse(why) { throw({forbidden: 'tuvo: ' + why}); }
   if (userCtx.name !== child) refuse('only the child writes their records');

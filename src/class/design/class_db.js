@@ -1,16 +1,16 @@
-// validate_doc_update of a class's database (design document _design/tuvo),
-// which holds the class's word lists. tuvo-class puts the teacher's account
-// name in place of @TEACHER@ when it uploads it (the stand-in server passes
-// no security object to this function).
-//
-// Only the teacher (or a server admin) writes, only list documents:
-//   _id       list:YYYYMMDDTHHMMSSZ-RANDOM (sorts by when it was assigned)
-//   name      what the list is called ("Week 12"), 1 to 80 characters
-//   assigned  when, as YYYY-MM-DDTHH:MM:SSZ
-//   text      the word list file as the teacher gave it, at most 65536
-//             characters; every device reads it with its own word-list reader
-// and no other field. A list may be deleted (withdrawn) by the teacher.
 function (newDoc, oldDoc, userCtx) {
+  // validate_doc_update of a class's database (design document _design/tuvo),
+  // which holds the class's word lists. tuvo-class puts the teacher's account
+  // name into `teacher` when it uploads it (the stand-in server passes no
+  // security object to this function).
+  //
+  // Only the teacher (or a server admin) writes, only list documents:
+  //   _id       list:YYYYMMDDTHHMMSSZ-RANDOM (sorts by when it was assigned)
+  //   name      what the list is called ("Week 12"), 1 to 80 characters
+  //   assigned  when, as YYYY-MM-DDTHH:MM:SSZ
+  //   text      the word list file as the teacher gave it, at most 65536
+  //             characters; every device reads it with its own word-list reader
+  // and no other field. A list may be deleted (withdrawn) by the teacher.
   var teacher = '@TEACHER@';
   function refuse(why) { throw({forbidden: 'tuvo: ' + why}); }
   var roles = userCtx.roles || [];

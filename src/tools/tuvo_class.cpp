@@ -174,7 +174,6 @@ class Server {
       throw Stop{"cannot reach the server at " + Url() + " (" + what + "): " + errorText};
     }
     (void)error;
-    if (status == 401) throw Stop{"the server refused the name or password of " + user_ + " (" + what + ")"};
     Answer answer{status, Json()};
     if (!cls::ShallowEnough(std::string_view(got.constData(), static_cast<std::size_t>(got.size())))) {
       throw Stop{"the server's answer to " + what + " is nested too deeply; is " + Url() + " a CouchDB server?"};
@@ -183,6 +182,11 @@ class Server {
     if (answer.body.is_discarded()) {
       throw Stop{"the server's answer to " + what + " (HTTP " + std::to_string(status) +
                  ") is not JSON; is " + Url() + " a CouchDB server?"};
+    }
+    // 401 is both "who are you?" and "not you": only the first is about the
+    // password.
+    if (status == 401 && Reason(answer.body).find("assword") != std::string::npos) {
+      throw Stop{"the server refused the name or password of " + user_};
     }
     return answer;
   }
@@ -349,6 +353,9 @@ struct Roster {
 std::optional<Roster> FindClass(Server& server, const std::string& name) {
   Server::Answer answer = server.Call("GET", DocPath(cls::kRosterDb, "class:" + name));
   if (answer.status == 404) return std::nullopt;
+  if (answer.status == 401 || answer.status == 403) {
+    throw Stop{server.User() + " may not read the class roster; the teacher's account is a server admin"};
+  }
   if (answer.status != 200) {
     throw Stop{"could not read the class roster: the server answered HTTP " + std::to_string(answer.status) +
                Server::Reason(answer.body)};
@@ -416,7 +423,8 @@ std::string OriginOf(const std::string& page) {
 // that keeps its configuration at /_config.
 void SetCors(Server& server, const std::string& origin) {
   const std::vector<std::tuple<std::string, std::string, std::string>> settings = {
-      {"httpd", "enable_cors", "true"},
+      {"chttpd", "enable_cors", "true"},
+      {"httpd", "enable_cors", "true"},  // CouchDB before 3.2
       {"cors", "origins", origin},
       {"cors", "credentials", "true"},
       {"cors", "methods", "GET, PUT, POST, HEAD, DELETE"},

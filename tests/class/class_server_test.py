@@ -239,10 +239,44 @@ class ClassOfTwo(unittest.TestCase):
             done = run_tool(*args, **env)
             self.assertEqual(done.returncode, status, (args, done.stderr))
             self.assertIn(message, done.stderr)
-        # A child's secret is no teacher's: setup and report need the roster.
-        done = run_tool("report", "--server", server.url, "--class", "3B", user=self.a["child"],
-                        password=self.a["secret"])
+        # A child's secret is no teacher's.
+        for args in (["report", "--server", server.url, "--class", "3B"],
+                     ["revoke", "--server", server.url, "--class", "3B", "--child", "Bo"]):
+            done = run_tool(*args, user=self.a["child"], password=self.a["secret"])
+            self.assertEqual(done.returncode, 1, done.stderr)
+            self.assertRegex(done.stderr, "may not read the class roster|is not an admin of the server")
+
+    def test_setup_with_a_page_links_to_it_and_lets_only_its_origin_in(self):
+        folder = os.path.join(self.folder, "page")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "kids.txt"), "w") as f:
+            f.write("Di\n")
+        done = run_tool("setup", "--server", server.url, "--class", "Paged", "--children",
+                        os.path.join(folder, "kids.txt"), "--cards", os.path.join(folder, "cards"),
+                        "--page", "https://tuvo.school.example/play/")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        _, base, fields = read_card(done.stdout.strip())
+        self.assertEqual(base, "https://tuvo.school.example/play/")
+        status, cors = server.request("GET", "/_config/cors")
+        self.assertEqual(cors["origins"], "https://tuvo.school.example")
+        self.assertEqual(cors["credentials"], "true")
+        status, answer = server.request("GET", "/_config/httpd/enable_cors")
+        self.assertEqual(answer, "true")
+        # A class of that name is not made twice.
+        done = run_tool("setup", "--server", server.url, "--class", "Paged", "--children",
+                        os.path.join(folder, "kids.txt"), "--cards", os.path.join(folder, "cards"))
         self.assertEqual(done.returncode, 1)
+        self.assertIn("is on the server already", done.stderr)
+
+    def test_a_bad_children_file_makes_nothing(self):
+        path = os.path.join(self.folder, "bad-kids.txt")
+        with open(path, "w") as f:
+            f.write("Ann\nAnn\n")
+        done = run_tool("setup", "--server", server.url, "--class", "Never", "--children", path)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr, path + ':2: "Ann" is named twice\n')
+        status, _ = server.request("GET", "/tuvo_classes/class:Never")
+        self.assertEqual(status, 404)
 
 
 class Report(unittest.TestCase):

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <cctype>
+#include <map>
 #include <set>
 
 #include "class/design_sources.h"
@@ -276,6 +278,135 @@ std::string JoinLink(std::string_view base, std::string_view server, std::string
                      std::string_view childId, std::string_view secret) {
   return std::string(base) + "#tuvo-join&server=" + PercentEncode(server) + "&class=" + PercentEncode(classId) +
          "&child=" + PercentEncode(childId) + "&secret=" + PercentEncode(secret);
+}
+
+bool IsAllowedServer(std::string_view url) {
+  std::string_view rest;
+  bool secure = false;
+  if (url.substr(0, 8) == "https://") rest = url.substr(8), secure = true;
+  else if (url.substr(0, 7) == "http://") rest = url.substr(7);
+  else return false;
+  const std::size_t end = rest.find('/');
+  const std::string_view authority = rest.substr(0, end);
+  if (authority.empty() || authority.find('@') != std::string_view::npos) return false;
+  if (rest.find_first_of("?#") != std::string_view::npos) return false;
+  for (const char c : rest) {
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F || c == '\\') return false;
+  }
+  if (secure) return true;
+  std::string_view host = authority;
+  if (host.front() == '[') {
+    host = host.substr(0, host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  return host == "127.0.0.1" || host == "[::1]" || host == "localhost";
+}
+
+std::optional<JoinLinkFields> ParseJoinLink(std::string_view link) {
+  if (link.size() > 2048) return std::nullopt;
+  const std::size_t hash = link.find('#');
+  if (hash == std::string_view::npos) return std::nullopt;
+  std::string_view fragment = link.substr(hash + 1);
+  constexpr std::string_view kMark = "tuvo-join&";
+  if (fragment.substr(0, kMark.size()) != kMark) return std::nullopt;
+  fragment.remove_prefix(kMark.size());
+  std::map<std::string, std::string, std::less<>> fields;
+  while (!fragment.empty()) {
+    const std::size_t amp = fragment.find('&');
+    const std::string_view pair = fragment.substr(0, amp);
+    fragment = amp == std::string_view::npos ? std::string_view{} : fragment.substr(amp + 1);
+    const std::size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    std::string value;
+    const std::string_view raw = pair.substr(eq + 1);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] != '%') {
+        value += raw[i];
+        continue;
+      }
+      if (i + 2 >= raw.size() || !std::isxdigit(static_cast<unsigned char>(raw[i + 1])) ||
+          !std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+        return std::nullopt;
+      }
+      value += static_cast<char>(std::stoi(std::string(raw.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    }
+    if (!fields.emplace(std::string(pair.substr(0, eq)), value).second) return std::nullopt;
+  }
+  JoinLinkFields out{fields["server"], fields["class"], fields["child"], fields["secret"]};
+  if (fields.size() != 4 || !IsAllowedServer(out.server) || !IsClassId(out.classId) || !IsChildId(out.childId) ||
+      out.secret.size() != kSecretHexDigits || !AllOf(out.secret, IsLowerHex)) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<ListDoc> CheckListDoc(const Json& json) {
+  if (!json.is_object()) return std::nullopt;
+  static const std::set<std::string> kFields = {"_id", "_rev", "_revisions", "name", "assigned", "text"};
+  ListDoc doc;
+  for (const auto& [key, value] : json.items()) {
+    if (!kFields.contains(key)) return std::nullopt;
+    if (key == "_revisions") continue;
+    if (!value.is_string()) return std::nullopt;
+    const std::string text = value.get<std::string>();
+    if (key == "_id") doc.id = text;
+    if (key == "name") doc.name = text;
+    if (key == "assigned") doc.assigned = text;
+    if (key == "text") doc.text = text;
+  }
+  const std::string_view id = doc.id;
+  const bool idOk = id.size() == 5 + 16 + 1 + 8 && id.substr(0, 5) == "list:" && id[13] == 'T' && id[20] == 'Z' &&
+                    id[21] == '-' && AllOf(id.substr(5, 8), IsDigit) && AllOf(id.substr(14, 6), IsDigit) &&
+                    AllOf(id.substr(22), IsLowerHex);
+  const bool assignedOk = doc.assigned.size() == 20 && records::ParseDay(doc.assigned.substr(0, 10)) &&
+                          doc.assigned[10] == 'T' && doc.assigned[19] == 'Z';
+  if (!idOk || !assignedOk || !NameProblem(doc.name).empty() || doc.text.size() > 65536) return std::nullopt;
+  return doc;
+}
+
+std::string BulkDocsJson(const std::vector<RecordDoc>& docs) {
+  std::string out = "{\"docs\":[";
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    if (i > 0) out += ',';
+    out += RecordJson(docs[i]);
+  }
+  return out + "]}";
+}
+
+std::vector<PushResult> ReadBulkAnswer(const Json& answer, const std::vector<std::string>& ids) {
+  std::map<std::string, PushResult, std::less<>> said;
+  if (answer.is_array()) {
+    for (const Json& row : answer) {
+      if (!row.is_object() || !row.contains("id") || !row["id"].is_string()) continue;
+      PushResult result = PushResult::Retry;
+      const auto error = row.find("error");
+      const auto reason = row.find("reason");
+      if (row.contains("ok") && row["ok"] == true) {
+        result = PushResult::Kept;
+      } else if (error != row.end() && *error == "conflict") {
+        result = PushResult::Kept;
+      } else if (error != row.end() && *error == "forbidden") {
+        const bool there = reason != row.end() && reason->is_string() &&
+                           reason->get<std::string>().find("kept once") != std::string::npos;
+        result = there ? PushResult::Kept : PushResult::Refused;
+      }
+      said.emplace(row["id"].get<std::string>(), result);
+    }
+  }
+  std::vector<PushResult> results;
+  for (const std::string& id : ids) {
+    const auto found = said.find(id);
+    results.push_back(found == said.end() ? PushResult::Retry : found->second);
+  }
+  return results;
+}
+
+std::size_t PushedThrough(const std::vector<PushResult>& results) {
+  std::size_t n = 0;
+  while (n < results.size() && results[n] != PushResult::Retry) ++n;
+  return n;
 }
 
 std::string UtcStamp(std::int64_t utcSeconds) {

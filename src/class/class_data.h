@@ -140,6 +140,46 @@ std::string JoinLink(std::string_view base, std::string_view server, std::string
                      std::string_view childId, std::string_view secret);
 std::string PercentEncode(std::string_view text);
 
+// What a join link carries, read back (the desktop's and the page's join).
+struct JoinLinkFields {
+  std::string server;  // https://..., or http:// on the loopback address
+  std::string classId, childId, secret;
+  bool operator==(const JoinLinkFields&) const = default;
+};
+// The fields of a join link made by JoinLink, checked: the server's address
+// https:// (http:// only for 127.0.0.1, [::1] or localhost) with no name,
+// password, query or fragment in it, the ids and the secret in their form.
+// Anything else, or a link longer than 2048 bytes, gives nullopt.
+std::optional<JoinLinkFields> ParseJoinLink(std::string_view link);
+// Whether `url` is a server address a class may use: https://HOST..., or
+// http:// on the loopback address; no name or password, query or fragment.
+bool IsAllowedServer(std::string_view url);
+
+// A class list read from the server, checked as the class database's
+// validate_doc_update checks it. The text still goes through the word-list
+// reader before it is played.
+struct ListDoc {
+  std::string id, name, assigned, text;
+  bool operator==(const ListDoc&) const = default;
+};
+std::optional<ListDoc> CheckListDoc(const nlohmann::json& json);
+
+// The body of a _bulk_docs request that pushes `docs`.
+std::string BulkDocsJson(const std::vector<RecordDoc>& docs);
+// What the server said of each record of one push, in the order pushed.
+enum class PushResult {
+  Kept,     // written now, or there already (CouchDB's conflict, the stand-in's
+            // "kept once"): either way the server has it
+  Refused,  // refused for good (a malformed record): skipped, never retried
+  Retry,    // not answered for it: push it again later
+};
+// Reads a _bulk_docs answer for `ids` (the ids pushed, in order). A result
+// the answer does not give, or an answer that is no array, is Retry.
+std::vector<PushResult> ReadBulkAnswer(const nlohmann::json& answer, const std::vector<std::string>& ids);
+// How many of the pushed records the device's cursor may pass: the leading
+// run of Kept and Refused ones, so that nothing after a Retry is passed over.
+std::size_t PushedThrough(const std::vector<PushResult>& results);
+
 // A list document's id from its UTC time (seconds since 1970) and 4 random
 // bytes.
 std::string ListId(std::int64_t utcSeconds, std::string_view random);

@@ -141,6 +141,71 @@ TEST(JoinLinks, CarryTheSecretInTheFragmentOnly) {
   EXPECT_LT(link.find('#'), link.find("secret"));
 }
 
+TEST(JoinLinks, ReadBackOnlyWhenWhole) {
+  const std::string classId = "c" + std::string(24, '1'), secret(32, 'f');
+  const std::string server = "https://couch.school.example:6984/tuvo";
+  EXPECT_EQ(ParseJoinLink(JoinLink("https://page.example/", server, classId, kChild, secret)),
+            (JoinLinkFields{server, classId, kChild, secret}));
+  EXPECT_TRUE(ParseJoinLink(JoinLink("tuvo:join", "http://127.0.0.1:5984", classId, kChild, secret)));
+  EXPECT_TRUE(ParseJoinLink(JoinLink("tuvo:join", "http://[::1]:5984", classId, kChild, secret)));
+  const std::string bad[] = {
+      JoinLink("tuvo:join", "http://couch.school.example", classId, kChild, secret),  // plain http, not loopback
+      JoinLink("tuvo:join", "http://127.0.0.1.evil.example", classId, kChild, secret),
+      JoinLink("tuvo:join", "https://u:p@couch.example", classId, kChild, secret),
+      JoinLink("tuvo:join", "https://couch.example/?x=1", classId, kChild, secret),
+      JoinLink("tuvo:join", "ftp://couch.example", classId, kChild, secret),
+      JoinLink("tuvo:join", server, "c1", kChild, secret),
+      JoinLink("tuvo:join", server, classId, "kid", secret),
+      JoinLink("tuvo:join", server, classId, kChild, "short"),
+      JoinLink("tuvo:join", server, classId, kChild, secret) + "&secret=" + secret,
+      JoinLink("tuvo:join", server, classId, kChild, secret) + "&more=1",
+      JoinLink("tuvo:join", server, classId, kChild, secret) + "%4",
+      "https://page.example/?secret=" + secret,
+      JoinLink("tuvo:join", server + std::string(3000, 'x'), classId, kChild, secret),
+  };
+  for (const std::string& link : bad) EXPECT_FALSE(ParseJoinLink(link)) << link;
+}
+
+TEST(ClassLists, AreCheckedAsTheServerChecksThem) {
+  const Json good = {{"_id", "list:20261213T184500Z-0a1b2c3d"}, {"_rev", "1-x"}, {"name", "Week 12"},
+                     {"assigned", "2026-12-13T18:45:00Z"}, {"text", "CAT\nDOG\nSUN\nRUN\n"}};
+  EXPECT_EQ(CheckListDoc(good), (ListDoc{"list:20261213T184500Z-0a1b2c3d", "Week 12", "2026-12-13T18:45:00Z",
+                                         "CAT\nDOG\nSUN\nRUN\n"}));
+  struct Case {
+    const char* field;
+    Json value;
+  };
+  const Case bad[] = {{"_id", "list:1"}, {"_id", "_design/tuvo"}, {"name", ""}, {"name", 12},
+                      {"assigned", "yesterday"}, {"text", std::string(65537, 'A')}, {"words", "CAT"}};
+  for (const Case& c : bad) {
+    Json doc = good;
+    doc[c.field] = c.value;
+    EXPECT_FALSE(CheckListDoc(doc)) << c.field;
+  }
+}
+
+TEST(Pushes, ReadWhatTheServerKept) {
+  const std::vector<std::string> ids = {"a", "b", "c", "d", "e", "f"};
+  const Json answer = Json::parse(R"([
+    {"id": "a", "ok": true, "rev": "1-x"},
+    {"id": "b", "error": "conflict", "reason": "Document update conflict."},
+    {"id": "c", "error": "forbidden", "reason": "tuvo: a record is kept once and never changed"},
+    {"id": "d", "error": "forbidden", "reason": "tuvo: word is 1 to 8 of A-Z"},
+    {"id": "e", "error": "unknown_error", "reason": "disk full"}
+  ])");
+  using R = PushResult;
+  const std::vector<PushResult> results = ReadBulkAnswer(answer, ids);
+  EXPECT_EQ(results, (std::vector<PushResult>{R::Kept, R::Kept, R::Kept, R::Refused, R::Retry, R::Retry}));
+  EXPECT_EQ(PushedThrough(results), 4u);
+  EXPECT_EQ(ReadBulkAnswer(Json::object({{"error", "unauthorized"}}), ids), std::vector<PushResult>(6, R::Retry));
+  EXPECT_EQ(PushedThrough({}), 0u);
+
+  const records::Entry entry = Line("2026-12-13T09:15:02+01:00\tspell\tB\tCAT\tright first try\tCAT\tbuilt-in");
+  const Json body = Json::parse(BulkDocsJson({MakeRecordDoc(entry, kChild, kDevice, 1), MakeRecordDoc(entry, kChild, kDevice, 2)}));
+  ASSERT_EQ(body["docs"].size(), 2u);
+  EXPECT_EQ(body["docs"][1]["_id"], RecordId(kChild, kDevice, 2));
+}
+
 TEST(JoinCards, EscapeTheNameAndDrawTheLink) {
   const std::string card = JoinCard("<Ann & \"Bo\">", "3B", "tuvo:join#tuvo-join&secret=1");
   EXPECT_TRUE(Has(card, "&lt;Ann &amp; &quot;Bo&quot;&gt;"));

@@ -12,6 +12,7 @@ import json
 import os
 import re
 import shutil
+import ssl
 import stat
 import subprocess
 import sys
@@ -315,7 +316,7 @@ class Report(unittest.TestCase):
 class HostileServer(unittest.TestCase):
     """tuvo-class against a server that answers badly fails with a message."""
 
-    def serve(self, body, status=200):
+    def serve(self, body, status=200, context=None):
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 self.send_response(status)
@@ -331,10 +332,27 @@ class HostileServer(unittest.TestCase):
                 pass
 
         httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        if context:
+            httpd.socket = context.wrap_socket(httpd.socket, server_side=True)
         threading.Thread(target=httpd.serve_forever, daemon=True).start()
         self.addCleanup(httpd.server_close)
         self.addCleanup(httpd.shutdown)
-        return f"http://127.0.0.1:{httpd.server_address[1]}"
+        return f"{'https' if context else 'http'}://127.0.0.1:{httpd.server_address[1]}"
+
+    def test_a_certificate_the_system_does_not_trust_is_refused(self):
+        folder = tempfile.mkdtemp(prefix="tuvo-class-tls-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, capture_output=True)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        url = self.serve(b"{}", context=context)
+        done = run_tool("report", "--server", url, "--class", "3B")
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("cannot reach the server", done.stderr)
+        self.assertIn("self-signed", done.stderr)
 
     def test_bad_answers_give_a_clear_message(self):
         roster = json.dumps({"classId": "c" + "0" * 24, "children": "everyone"}).encode()

@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <cstdio>
@@ -46,7 +47,10 @@ namespace fs = std::filesystem;
 
 constexpr int kFailed = 1;
 constexpr int kRefused = 2;  // the input given was refused (a list, the children file, the command line)
-constexpr int kTimeoutMs = 60000;
+// How long one request may take in all, unless TUVO_CLASS_TIMEOUT (seconds,
+// 1 to 3600) says otherwise: a server that stalls or trickles its answer is
+// given up on.
+constexpr int kDefaultTimeoutSeconds = 60;
 // A child's record read back stops at this many documents.
 constexpr std::size_t kMaxRecordDocs = 2'000'000;
 constexpr int kPageSize = 1000;
@@ -125,6 +129,14 @@ class Server {
       : base_(std::move(base)), user_(std::move(user)) {
     auth_ = "Basic " + QByteArray::fromStdString(user_ + ":" + password).toBase64();
     manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    if (const char* text = std::getenv("TUVO_CLASS_TIMEOUT")) {
+      char* end = nullptr;
+      const long seconds = std::strtol(text, &end, 10);
+      if (end == text || *end != '\0' || seconds < 1 || seconds > 3600) {
+        throw Stop{"TUVO_CLASS_TIMEOUT is \"" + std::string(text).substr(0, 40) + "\"; give 1 to 3600 seconds", kRefused};
+      }
+      timeoutSeconds_ = static_cast<int>(seconds);
+    }
   }
   const std::string& User() const { return user_; }
   std::string Url() const { return base_.toString(QUrl::FullyEncoded).toStdString(); }
@@ -141,7 +153,7 @@ class Server {
     QNetworkRequest request(QUrl::fromEncoded(encoded, QUrl::StrictMode));
     request.setRawHeader("Authorization", auth_);
     request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(kTimeoutMs);
+    request.setTransferTimeout(timeoutSeconds_ * 1000);
     QByteArray data;
     if (body) {
       request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -149,8 +161,15 @@ class Server {
     }
     QNetworkReply* reply = manager_.sendCustomRequest(request, method, data);
     QByteArray got;
-    bool tooLarge = false;
+    bool tooLarge = false, tooSlow = false;
     QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+      tooSlow = true;
+      reply->abort();
+    });
+    deadline.start(timeoutSeconds_ * 1000);
     QObject::connect(reply, &QNetworkReply::readyRead, [&] {
       got += reply->readAll();
       if (static_cast<std::size_t>(got.size()) > cls::kMaxAnswerBytes) {
@@ -166,6 +185,10 @@ class Server {
     const QNetworkReply::NetworkError error = reply->error();
     const std::string errorText = reply->errorString().toStdString();
     reply->deleteLater();
+    if (tooSlow) {
+      throw Stop{"the server at " + Url() + " did not answer " + what + " within " + std::to_string(timeoutSeconds_) +
+                 " seconds"};
+    }
     if (tooLarge) {
       throw Stop{"the server's answer to " + what + " is larger than " + std::to_string(cls::kMaxAnswerBytes >> 20) +
                  " MB; is " + Url() + " a CouchDB server?"};
@@ -222,6 +245,7 @@ class Server {
   static std::string PathForMessage(const std::string& path) { return path.substr(0, path.find('?')); }
 
   QUrl base_;
+  int timeoutSeconds_ = kDefaultTimeoutSeconds;
   std::string user_;
   QByteArray auth_;
   QNetworkAccessManager manager_;

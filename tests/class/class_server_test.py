@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.parse
 
@@ -316,7 +317,7 @@ class Report(unittest.TestCase):
 class HostileServer(unittest.TestCase):
     """tuvo-class against a server that answers badly fails with a message."""
 
-    def serve(self, body, status=200, context=None):
+    def serve(self, body, status=200, context=None, trickle=None):
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 self.send_response(status)
@@ -324,7 +325,13 @@ class HostileServer(unittest.TestCase):
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
                 try:
-                    self.wfile.write(body)
+                    if trickle:
+                        for at in range(len(body)):
+                            self.wfile.write(body[at:at + 1])
+                            self.wfile.flush()
+                            time.sleep(trickle)
+                    else:
+                        self.wfile.write(body)
                 except OSError:
                     pass
 
@@ -353,6 +360,12 @@ class HostileServer(unittest.TestCase):
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertIn("cannot reach the server", done.stderr)
         self.assertIn("self-signed", done.stderr)
+
+    def test_a_server_that_trickles_its_answer_is_given_up_on(self):
+        url = self.serve(b"[" + b" " * 1000 + b"]", trickle=0.2)
+        done = run_tool("report", "--server", url, "--class", "3B", env_extra={"TUVO_CLASS_TIMEOUT": "2"})
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("did not answer GET /tuvo_classes/class%3A3B within 2 seconds", done.stderr)
 
     def test_bad_answers_give_a_clear_message(self):
         roster = json.dumps({"classId": "c" + "0" * 24, "children": "everyone"}).encode()

@@ -142,6 +142,28 @@ class ClassOfTwo(unittest.TestCase):
             status, _ = server.request("GET", f"/tuvo_{db}/_all_docs", auth=False)
             self.assertIn(status, (401, 403), db)
 
+    def test_nobody_else_reads_anything(self):
+        # An account anyone may make on a CouchDB (a user document without
+        # roles), and a child of another class.
+        stranger = {"_id": "org.couchdb.user:stranger", "name": "stranger", "type": "user", "roles": [],
+                    "password": "letmein"}
+        status, body = server.request("PUT", "/_users/org.couchdb.user:stranger", json.dumps(stranger).encode(),
+                                      auth=False)
+        self.assertIn(status, (201, 202), body)
+        other = set_up_class("Other", ["Di"], os.path.join(self.folder, "other-cards"))[0][2]
+        for cookie in (log_in("stranger", "letmein"), log_in(other["child"], other["secret"])):
+            self.assertIsNotNone(cookie)
+            for db in (self.a["child"], self.b["child"], self.a["class"], "classes"):
+                status, _ = server.request("GET", f"/tuvo_{db}/_all_docs", auth=False, cookie=cookie)
+                self.assertIn(status, (401, 403), db)
+            status, answers = push(cookie, self.a["child"], [record(self.a["child"], 301, "CAT")])
+            self.assertTrue(status in (401, 403) or answers[0].get("error") in ("unauthorized", "forbidden"))
+        # A made-up role is refused to anyone but an admin.
+        status, _ = server.request("PUT", "/_users/org.couchdb.user:sneak", json.dumps(
+            dict(stranger, _id="org.couchdb.user:sneak", name="sneak", roles=[f"tuvo_{self.a['class']}"])).encode(),
+            auth=False)
+        self.assertIn(status, (401, 403))
+
     def test_a_child_may_not_write_a_class_list(self):
         doc = {"_id": "list:20261213T184500Z-0a1b2c3d", "name": "Mine", "assigned": "2026-12-13T18:45:00Z",
                "text": "CAT\nDOG\nSUN\nRUN\n"}

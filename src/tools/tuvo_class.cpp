@@ -18,6 +18,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -182,7 +184,6 @@ class Server {
     if (!tooLarge) got += reply->readAll();
     const std::string what = std::string(method) + " " + PathForMessage(path);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
     const std::string errorText = reply->errorString().toStdString();
     reply->deleteLater();
     if (tooSlow) {
@@ -196,7 +197,6 @@ class Server {
     if (status == 0) {
       throw Stop{"cannot reach the server at " + Url() + " (" + what + "): " + errorText};
     }
-    (void)error;
     Answer answer{status, Json()};
     if (!cls::ShallowEnough(std::string_view(got.constData(), static_cast<std::size_t>(got.size())))) {
       throw Stop{"the server's answer to " + what + " is nested too deeply; is " + Url() + " a CouchDB server?"};

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package listed in scripts/packages.txt that is not
-# installed yet and the page tests' npm packages (tests/web/npm) that are
-# not, then fetches the Debian sources the page's speech module is compiled
+# installed yet and the npm packages of the tests (tests/web/npm, tests/class/npm)
+# that are not, then fetches the Debian sources the page's speech module is compiled
 # from (scripts/debian-sources.txt) into .cache/debian-src; does nothing for
 # what is there already. Uses sudo when not root.
 set -euo pipefail
@@ -33,23 +33,32 @@ install() {
 }
 [[ ${#missing[@]} -eq 0 ]] || install "${missing[@]}"
 
-# The page's tests' npm packages (tests/web/npm: the accessibility checker
-# they load into the browser), at the versions its lock file pins; nothing
-# is fetched once they are in. Node's npm comes with NodeSource's nodejs;
-# Debian's nodejs needs Debian's npm beside it.
+# The npm packages of a folder of the project's (its package-lock.json) at
+# the versions the lock pins, unless they are in already: nothing is fetched
+# then. Node's npm comes with NodeSource's nodejs; Debian's nodejs needs
+# Debian's npm beside it.
+npm_folder() {
+  local dir=$1 what=$2
+  shift 2
+  if ! (cd "$dir" && node -e '
+    const { packages } = require("./package-lock.json");
+    for (const [where, p] of Object.entries(packages)) {
+      if (!where) continue;
+      let version = null;
+      try { version = require("./" + where + "/package.json").version; } catch {}
+      if (version !== p.version) process.exit(1);
+    }'); then
+    echo "setup: installing $what in ${dir#$top/}"
+    (cd "$dir" && npm ci "$@" --no-audit --no-fund --loglevel=error)
+  fi
+}
 command -v npm >/dev/null || install npm
-npm_dir=$top/tests/web/npm
-if ! (cd "$npm_dir" && node -e '
-  const { packages } = require("./package-lock.json");
-  for (const [where, p] of Object.entries(packages)) {
-    if (!where) continue;
-    let version = null;
-    try { version = require("./" + where + "/package.json").version; } catch {}
-    if (version !== p.version) process.exit(1);
-  }'); then
-  echo "setup: installing the page tests' npm packages in tests/web/npm"
-  (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+# The accessibility checker the page's tests load into the browser.
+npm_folder "$top/tests/web/npm" "the page tests' npm packages"
+# The class tests' stand-in for a CouchDB 3 server (pouchdb-server). Its
+# packages' install scripts only build optional native parts the in-memory
+# server does not use, so they are not run.
+npm_folder "$top/tests/class/npm" "the class tests' stand-in server" --ignore-scripts
 
 # The sources: each package's upstream tarball (its .orig.tar.*), of the
 # version Debian ships, which the build unpacks itself.

@@ -1,0 +1,699 @@
+// tuvo-class: the teacher's tool for a class on one CouchDB 3 server. It sets
+// up the class (accounts, databases, their security and validate_doc_update,
+// and a join card per child), hands out word lists, prints the class report
+// and gives a child a new join card. What is kept where: src/class/class_data.h.
+//
+// The teacher's name and password come from TUVO_CLASS_USER and
+// TUVO_CLASS_PASSWORD, or a prompt on a terminal; never from the command line.
+// They are sent on each request in an Authorization header and never printed.
+// Only https:// servers are spoken to, and http:// only on the loopback
+// address; certificates are checked against the system's trust store.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "app/word_list_file.h"
+#include "class/class_data.h"
+#include "class/join_card.h"
+#include "records/report.h"
+
+namespace {
+
+using Json = nlohmann::json;
+namespace cls = tuvo::classroom;
+namespace fs = std::filesystem;
+
+constexpr int kFailed = 1;
+constexpr int kRefused = 2;  // the input given was refused (a list, the children file, the command line)
+// How long one request may take in all, unless TUVO_CLASS_TIMEOUT (seconds,
+// 1 to 3600) says otherwise: a server that stalls or trickles its answer is
+// given up on.
+constexpr int kDefaultTimeoutSeconds = 60;
+// A child's record read back stops at this many documents.
+constexpr std::size_t kMaxRecordDocs = 2'000'000;
+constexpr int kPageSize = 1000;
+
+// An error the tool stops on: the message, then the exit status.
+struct Stop {
+  std::string message;
+  int status = kFailed;
+};
+
+void Say(const std::string& line) { std::fprintf(stderr, "tuvo-class: %s\n", line.c_str()); }
+
+std::string RandomBytes(std::size_t count) {
+  std::string bytes(count, '\0');
+  for (char& b : bytes) b = static_cast<char>(QRandomGenerator::system()->bounded(256));
+  return bytes;
+}
+
+std::optional<std::string> ReadFile(const std::string& path, std::size_t limit, std::string& problem) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) {
+    problem = path + ": no such file";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    problem = path + ": cannot be read";
+    return std::nullopt;
+  }
+  std::string bytes(limit + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+bool WriteSecretFile(const fs::path& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  ::fchmod(fd, 0600);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0;
+}
+
+// The line typed on the terminal, without its echo when `hidden`.
+std::string Prompt(const char* question, bool hidden) {
+  std::fprintf(stderr, "%s", question);
+  std::fflush(stderr);
+  termios saved{};
+  const bool restore = hidden && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (restore) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  std::string line;
+  for (int c; (c = std::getchar()) != EOF && c != '\n';) line += static_cast<char>(c);
+  if (restore) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fprintf(stderr, "\n");
+  }
+  return line;
+}
+
+// The server, spoken to with the teacher's credentials.
+class Server {
+ public:
+  Server(QUrl base, std::string user, std::string password)
+      : base_(std::move(base)), user_(std::move(user)) {
+    auth_ = "Basic " + QByteArray::fromStdString(user_ + ":" + password).toBase64();
+    manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    if (const char* text = std::getenv("TUVO_CLASS_TIMEOUT")) {
+      char* end = nullptr;
+      const long seconds = std::strtol(text, &end, 10);
+      if (end == text || *end != '\0' || seconds < 1 || seconds > 3600) {
+        throw Stop{"TUVO_CLASS_TIMEOUT is \"" + std::string(text).substr(0, 40) + "\"; give 1 to 3600 seconds", kRefused};
+      }
+      timeoutSeconds_ = static_cast<int>(seconds);
+    }
+  }
+  const std::string& User() const { return user_; }
+  std::string Url() const { return base_.toString(QUrl::FullyEncoded).toStdString(); }
+
+  struct Answer {
+    int status = 0;
+    Json body;
+  };
+
+  // One request; `path` is already percent-encoded. Stops on a network
+  // failure, an answer that is too large, or one that is not JSON.
+  Answer Call(const char* method, const std::string& path, const std::optional<Json>& body = std::nullopt) {
+    const QByteArray encoded = base_.toEncoded() + QByteArray::fromStdString(path);
+    QNetworkRequest request(QUrl::fromEncoded(encoded, QUrl::StrictMode));
+    request.setRawHeader("Authorization", auth_);
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(timeoutSeconds_ * 1000);
+    QByteArray data;
+    if (body) {
+      request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+      data = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+    QNetworkReply* reply = manager_.sendCustomRequest(request, method, data);
+    QByteArray got;
+    bool tooLarge = false, tooSlow = false;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+      tooSlow = true;
+      reply->abort();
+    });
+    deadline.start(timeoutSeconds_ * 1000);
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+      got += reply->readAll();
+      if (static_cast<std::size_t>(got.size()) > cls::kMaxAnswerBytes) {
+        tooLarge = true;
+        reply->abort();
+      }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    if (!tooLarge) got += reply->readAll();
+    const std::string what = std::string(method) + " " + PathForMessage(path);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const std::string errorText = reply->errorString().toStdString();
+    reply->deleteLater();
+    if (tooSlow) {
+      throw Stop{"the server at " + Url() + " did not answer " + what + " within " + std::to_string(timeoutSeconds_) +
+                 " seconds"};
+    }
+    if (tooLarge) {
+      throw Stop{"the server's answer to " + what + " is larger than " + std::to_string(cls::kMaxAnswerBytes >> 20) +
+                 " MB; is " + Url() + " a CouchDB server?"};
+    }
+    if (status == 0) {
+      throw Stop{"cannot reach the server at " + Url() + " (" + what + "): " + errorText};
+    }
+    Answer answer{status, Json()};
+    if (!cls::ShallowEnough(std::string_view(got.constData(), static_cast<std::size_t>(got.size())))) {
+      throw Stop{"the server's answer to " + what + " is nested too deeply; is " + Url() + " a CouchDB server?"};
+    }
+    answer.body = Json::parse(got.constData(), got.constData() + got.size(), nullptr, false);
+    if (answer.body.is_discarded()) {
+      throw Stop{"the server's answer to " + what + " (HTTP " + std::to_string(status) +
+                 ") is not JSON; is " + Url() + " a CouchDB server?"};
+    }
+    // 401 is both "who are you?" and "not you": only the first is about the
+    // password.
+    if (status == 401 && Reason(answer.body).find("assword") != std::string::npos) {
+      throw Stop{"the server refused the name or password of " + user_};
+    }
+    return answer;
+  }
+
+  // A call that must succeed with one of `ok`; else stops naming `doing`.
+  Json Expect(const char* method, const std::string& path, const std::optional<Json>& body,
+              std::initializer_list<int> ok, const std::string& doing) {
+    Answer answer = Call(method, path, body);
+    for (const int s : ok) {
+      if (answer.status == s) return answer.body;
+    }
+    throw Stop{"could not " + doing + ": the server answered HTTP " + std::to_string(answer.status) + Reason(answer.body)};
+  }
+
+  static std::string Reason(const Json& body) {
+    if (!body.is_object()) return "";
+    std::string out;
+    for (const char* key : {"error", "reason"}) {
+      const auto found = body.find(key);
+      if (found != body.end() && found->is_string()) {
+        std::string text = found->get<std::string>().substr(0, 200);
+        for (char& c : text) {
+          if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        }
+        out += (out.empty() ? " (" : ": ") + text;
+      }
+    }
+    return out.empty() ? out : out + ")";
+  }
+
+ private:
+  // A path for a message: the query (which may name ids) left out.
+  static std::string PathForMessage(const std::string& path) { return path.substr(0, path.find('?')); }
+
+  QUrl base_;
+  int timeoutSeconds_ = kDefaultTimeoutSeconds;
+  std::string user_;
+  QByteArray auth_;
+  QNetworkAccessManager manager_;
+};
+
+// The server's address, checked: https://, or http:// on the loopback
+// address; no name, password, query or fragment in it.
+QUrl CheckServer(const std::string& text) {
+  QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty()) throw Stop{"--server: \"" + text + "\" is not a server address", kRefused};
+  if (!url.userInfo().isEmpty()) {
+    throw Stop{"--server: the address holds a name or password; give them in TUVO_CLASS_USER and TUVO_CLASS_PASSWORD", kRefused};
+  }
+  if (url.hasQuery() || url.hasFragment()) throw Stop{"--server: the address has a query or fragment", kRefused};
+  const QString scheme = url.scheme().toLower();
+  if (scheme == "http") {
+    const QHostAddress address(url.host());
+    const bool loopback = url.host().toLower() == "localhost" || (!address.isNull() && address.isLoopback());
+    if (!loopback) throw Stop{"--server: only https:// is spoken to (http:// only on this computer's loopback address)", kRefused};
+  } else if (scheme != "https") {
+    throw Stop{"--server: only https:// is spoken to", kRefused};
+  }
+  QString path = url.path();
+  while (path.endsWith('/')) path.chop(1);
+  url.setPath(path);
+  return url;
+}
+
+struct Options {
+  std::string command;
+  std::map<std::string, std::string> values;
+  std::string Get(const std::string& name) const {
+    const auto found = values.find(name);
+    return found == values.end() ? "" : found->second;
+  }
+  std::string Need(const std::string& name) const {
+    const std::string value = Get(name);
+    if (value.empty()) throw Stop{command + " needs --" + name, kRefused};
+    return value;
+  }
+};
+
+const char* const kUsage =
+    "usage: tuvo-class setup  --server URL --class NAME --children FILE [--cards DIR] [--page URL]\n"
+    "       tuvo-class assign --server URL --class NAME --list FILE [--name NAME]\n"
+    "       tuvo-class report --server URL --class NAME\n"
+    "       tuvo-class revoke --server URL --class NAME --child NAME [--cards DIR] [--page URL]\n"
+    "The teacher's name and password come from TUVO_CLASS_USER and TUVO_CLASS_PASSWORD\n"
+    "(or are asked for on a terminal). --page is the page's address for the join links.\n";
+
+Options ParseArguments(int argc, char** argv) {
+  Options options;
+  if (argc < 2) throw Stop{std::string("no command given\n") + kUsage, kRefused};
+  options.command = argv[1];
+  static const std::map<std::string, std::vector<std::string>> kAllowed = {
+      {"setup", {"server", "class", "children", "cards", "page"}},
+      {"assign", {"server", "class", "list", "name"}},
+      {"report", {"server", "class"}},
+      {"revoke", {"server", "class", "child", "cards", "page"}},
+  };
+  const auto command = kAllowed.find(options.command);
+  if (command == kAllowed.end()) throw Stop{"unknown command \"" + options.command + "\"\n" + kUsage, kRefused};
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    if (arg.rfind("--", 0) != 0) throw Stop{"unexpected \"" + arg + "\"\n" + kUsage, kRefused};
+    arg = arg.substr(2);
+    if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      throw Stop{"--" + arg + " needs a value", kRefused};
+    }
+    const auto& allowed = command->second;
+    if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end()) {
+      throw Stop{options.command + " takes no --" + arg + "\n" + kUsage, kRefused};
+    }
+    options.values[arg] = value;
+  }
+  return options;
+}
+
+Server Connect(const Options& options) {
+  const QUrl url = CheckServer(options.Need("server"));
+  const char* user = std::getenv("TUVO_CLASS_USER");
+  const char* password = std::getenv("TUVO_CLASS_PASSWORD");
+  std::string name = user ? user : "", secret = password ? password : "";
+  if ((name.empty() || secret.empty()) && isatty(STDIN_FILENO)) {
+    if (name.empty()) name = Prompt("Teacher's name on the server: ", false);
+    if (secret.empty()) secret = Prompt("Password: ", true);
+  }
+  if (name.empty() || secret.empty()) {
+    throw Stop{"no credentials: set TUVO_CLASS_USER and TUVO_CLASS_PASSWORD, or run on a terminal to be asked"};
+  }
+  return Server(url, name, secret);
+}
+
+// Stops unless the credentials are a server admin's, which making accounts
+// and databases and reading the roster needs.
+void NeedAdmin(Server& server) {
+  const Json session = server.Expect("GET", "/_session", std::nullopt, {200}, "check the name and password");
+  const Json* roles = nullptr;
+  if (session.is_object() && session.contains("userCtx") && session["userCtx"].is_object() &&
+      session["userCtx"].contains("roles")) {
+    roles = &session["userCtx"]["roles"];
+  }
+  if (!roles || !roles->is_array()) throw Stop{"the server's answer to GET /_session is not as expected"};
+  for (const Json& role : *roles) {
+    if (role == "_admin") return;
+  }
+  throw Stop{server.User() + " is not an admin of the server; a class's accounts and databases are made by one"};
+}
+
+std::string DocPath(std::string_view db, std::string_view id) {
+  return "/" + std::string(db) + "/" + cls::PercentEncode(id);
+}
+
+// The roster's document of a class, checked.
+struct Roster {
+  std::string classId;
+  std::string teacher;
+  std::string page;
+  std::vector<std::pair<std::string, std::string>> children;  // id, name
+  Json doc;
+};
+
+std::optional<Roster> FindClass(Server& server, const std::string& name) {
+  Server::Answer answer = server.Call("GET", DocPath(cls::kRosterDb, "class:" + name));
+  if (answer.status == 404) return std::nullopt;
+  if (answer.status == 401 || answer.status == 403) {
+    throw Stop{server.User() + " may not read the class roster; the teacher's account is a server admin"};
+  }
+  if (answer.status != 200) {
+    throw Stop{"could not read the class roster: the server answered HTTP " + std::to_string(answer.status) +
+               Server::Reason(answer.body)};
+  }
+  const Json& doc = answer.body;
+  const auto bad = [&] { return Stop{"the roster of class \"" + name + "\" on the server is damaged"}; };
+  if (!doc.is_object() || !doc.contains("classId") || !doc["classId"].is_string() || !doc.contains("children") ||
+      !doc["children"].is_array() || doc["children"].size() > cls::kMaxChildren) {
+    throw bad();
+  }
+  Roster roster;
+  roster.classId = doc["classId"].get<std::string>();
+  if (!cls::IsClassId(roster.classId)) throw bad();
+  if (doc.contains("teacher") && doc["teacher"].is_string()) roster.teacher = doc["teacher"].get<std::string>();
+  if (doc.contains("page") && doc["page"].is_string()) roster.page = doc["page"].get<std::string>();
+  for (const Json& child : doc["children"]) {
+    if (!child.is_object() || !child.contains("id") || !child["id"].is_string() || !child.contains("name") ||
+        !child["name"].is_string()) {
+      throw bad();
+    }
+    const std::string id = child["id"].get<std::string>(), childName = child["name"].get<std::string>();
+    if (!cls::IsChildId(id) || !cls::NameProblem(childName).empty()) throw bad();
+    roster.children.emplace_back(id, childName);
+  }
+  roster.doc = doc;
+  return roster;
+}
+
+Roster NeedClass(Server& server, const std::string& name) {
+  std::optional<Roster> roster = FindClass(server, name);
+  if (!roster) throw Stop{"there is no class \"" + name + "\" on " + server.Url()};
+  return *roster;
+}
+
+Json Security(const std::vector<std::string>& adminNames, const std::vector<std::string>& adminRoles,
+              const std::vector<std::string>& memberNames, const std::vector<std::string>& memberRoles) {
+  return {{"admins", {{"names", adminNames}, {"roles", adminRoles}}},
+          {"members", {{"names", memberNames}, {"roles", memberRoles}}}};
+}
+
+// Makes database `db` (or finds it made) with its security object and,
+// when `validator` is given, its design document.
+void MakeDatabase(Server& server, const std::string& db, const Json& security, const std::string& validator) {
+  server.Expect("PUT", "/" + db, std::nullopt, {201, 202, 412}, "make the database " + db);
+  server.Expect("PUT", "/" + db + "/_security", security, {200}, "set who may use " + db);
+  if (validator.empty()) return;
+  Json design = {{"_id", cls::kDesignId}, {"validate_doc_update", validator}};
+  Server::Answer old = server.Call("GET", "/" + db + "/" + std::string(cls::kDesignId));
+  if (old.status == 200 && old.body.is_object() && old.body.contains("_rev")) design["_rev"] = old.body["_rev"];
+  server.Expect("PUT", "/" + db + "/" + std::string(cls::kDesignId), design, {201, 202},
+                "write the design document of " + db);
+}
+
+// The page's origin (scheme://host[:port]) of a --page address, or "".
+std::string OriginOf(const std::string& page) {
+  const QUrl url(QString::fromStdString(page), QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty() || (url.scheme() != "https" && url.scheme() != "http")) return "";
+  return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+      .toString(QUrl::FullyEncoded)
+      .toStdString();
+}
+
+// Sets CORS to the page's exact origin with credentials, and the session
+// cookie to SameSite=None, on CouchDB 3 (/_node/_local/_config) or a server
+// that keeps its configuration at /_config.
+void SetCors(Server& server, const std::string& origin) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> settings = {
+      {"chttpd", "enable_cors", "true"},
+      {"httpd", "enable_cors", "true"},  // CouchDB before 3.2
+      {"cors", "origins", origin},
+      {"cors", "credentials", "true"},
+      {"cors", "methods", "GET, PUT, POST, HEAD, DELETE"},
+      {"cors", "headers", "accept, authorization, content-type, origin, referer"},
+      {"chttpd_auth", "same_site", "none"},
+  };
+  std::string prefix = "/_node/_local/_config";
+  if (server.Call("GET", prefix + "/cors").status == 404) prefix = "/_config";
+  for (const auto& [section, key, value] : settings) {
+    const int status = server.Call("PUT", prefix + "/" + section + "/" + key, Json(value)).status;
+    if (status != 200) {
+      Say("warning: could not set " + section + "/" + key + " (HTTP " + std::to_string(status) +
+          "); set it in the server's configuration");
+    }
+  }
+}
+
+std::string CardFileName(std::size_t index, const std::string& name) {
+  std::string safe;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    safe += (std::isalnum(u) && u < 0x80) || c == '-' || c == '_' ? c : (c == ' ' ? '-' : '_');
+  }
+  char number[16];
+  std::snprintf(number, sizeof number, "%02zu-", index + 1);
+  return number + safe + ".html";
+}
+
+fs::path CardsFolder(const Options& options) {
+  fs::path folder = options.Get("cards").empty() ? fs::path("join-cards") : fs::path(options.Get("cards"));
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error || !fs::is_directory(folder)) throw Stop{"cannot make the cards folder " + folder.string()};
+  fs::permissions(folder, fs::perms::owner_all, error);
+  return folder;
+}
+
+void WriteCard(const fs::path& folder, std::size_t index, const std::string& childName, const std::string& className,
+               const std::string& link) {
+  const fs::path path = folder / CardFileName(index, childName);
+  if (!WriteSecretFile(path, cls::JoinCard(childName, className, link))) {
+    throw Stop{"cannot write the join card " + path.string()};
+  }
+  std::printf("%s\n", path.c_str());
+}
+
+Json UserDoc(const std::string& childId, const std::string& classId, const std::string& secret) {
+  const std::string id = "org.couchdb.user:" + childId;
+  return {{"_id", id}, {"name", childId}, {"type", "user"}, {"roles", {cls::ClassRole(classId)}}, {"password", secret}};
+}
+
+std::string LinkBase(const std::string& page) { return page.empty() ? "tuvo:join" : page; }
+
+int Setup(const Options& options) {
+  const std::string className = options.Need("class");
+  if (const std::string problem = cls::NameProblem(className); !problem.empty()) {
+    throw Stop{"--class: " + problem, kRefused};
+  }
+  const std::string childrenFile = options.Need("children");
+  const std::string page = options.Get("page");
+  if (!page.empty() && OriginOf(page).empty()) throw Stop{"--page: \"" + page + "\" is not a page's address", kRefused};
+  std::string problem;
+  const std::optional<std::string> bytes = ReadFile(childrenFile, 1 << 20, problem);
+  if (!bytes) throw Stop{problem, kRefused};
+  const cls::ChildrenReading children = cls::ReadChildren(*bytes, childrenFile);
+  if (!children.problems.empty()) {
+    for (const std::string& p : children.problems) std::fprintf(stderr, "%s\n", p.c_str());
+    return kRefused;
+  }
+  Server server = Connect(options);
+  NeedAdmin(server);
+  const fs::path folder = CardsFolder(options);
+
+  // The roster: only server admins read it.
+  MakeDatabase(server, std::string(cls::kRosterDb), Security({}, {"_admin"}, {}, {"_admin"}), "");
+  if (FindClass(server, className)) {
+    throw Stop{"class \"" + className + "\" is on the server already; give a child a new card with revoke"};
+  }
+  const std::string classId = cls::ClassId(RandomBytes(cls::kIdHexDigits / 2));
+  const std::string teacher = server.User();
+  Roster roster{classId, teacher, page, {}, {}};
+  Json list = Json::array();
+  for (const std::string& name : children.names) {
+    const std::string id = cls::ChildId(RandomBytes(cls::kIdHexDigits / 2));
+    roster.children.emplace_back(id, name);
+    list.push_back({{"id", id}, {"name", name}});
+  }
+  // The roster first, so that a setup cut short leaves a class that revoke
+  // can mend child by child.
+  const Json doc = {{"_id", "class:" + className}, {"classId", classId}, {"teacher", teacher}, {"page", page},
+                    {"children", list}};
+  server.Expect("PUT", DocPath(cls::kRosterDb, "class:" + className), doc, {201, 202}, "write the class roster");
+
+  MakeDatabase(server, cls::DatabaseOf(classId), Security({teacher}, {}, {teacher}, {cls::ClassRole(classId)}),
+               cls::ClassDbValidator(teacher));
+  for (std::size_t i = 0; i < roster.children.size(); ++i) {
+    const auto& [id, name] = roster.children[i];
+    const std::string secret = cls::Hex(RandomBytes(cls::kSecretHexDigits / 2));
+    server.Expect("PUT", DocPath("_users", "org.couchdb.user:" + id), UserDoc(id, classId, secret), {201, 202},
+                  "make the account of " + name);
+    MakeDatabase(server, cls::DatabaseOf(id), Security({teacher}, {}, {id}, {}), cls::ChildDbValidator(id));
+    WriteCard(folder, i, name, className,
+              cls::JoinLink(LinkBase(page), server.Url(), classId, id, secret));
+  }
+  if (!page.empty()) SetCors(server, OriginOf(page));
+  Say("class \"" + className + "\" is set up with " + std::to_string(roster.children.size()) +
+      " children; their join cards are in " + folder.string());
+  return 0;
+}
+
+int Revoke(const Options& options) {
+  const std::string className = options.Need("class");
+  const std::string childName = options.Need("child");
+  Server server = Connect(options);
+  NeedAdmin(server);
+  const Roster roster = NeedClass(server, className);
+  std::size_t index = roster.children.size();
+  for (std::size_t i = 0; i < roster.children.size(); ++i) {
+    if (roster.children[i].second == childName) index = i;
+  }
+  if (index == roster.children.size()) throw Stop{"class \"" + className + "\" has no child \"" + childName + "\"", kRefused};
+  const std::string& id = roster.children[index].first;
+  const fs::path folder = CardsFolder(options);
+  const std::string secret = cls::Hex(RandomBytes(cls::kSecretHexDigits / 2));
+  const std::string path = DocPath("_users", "org.couchdb.user:" + id);
+  Json user = UserDoc(id, roster.classId, secret);
+  Server::Answer old = server.Call("GET", path);
+  if (old.status == 200 && old.body.is_object() && old.body.contains("_rev") && old.body["_rev"].is_string()) {
+    user["_rev"] = old.body["_rev"];
+  } else if (old.status != 404) {
+    throw Stop{"could not read the account of " + childName + ": HTTP " + std::to_string(old.status)};
+  }
+  // A new password: the old secret and every session made with it stop working.
+  server.Expect("PUT", path, user, {201, 202}, "change the account of " + childName);
+  MakeDatabase(server, cls::DatabaseOf(id), Security({roster.teacher.empty() ? server.User() : roster.teacher}, {}, {id}, {}),
+               cls::ChildDbValidator(id));
+  const std::string page = options.Get("page").empty() ? roster.page : options.Get("page");
+  WriteCard(folder, index, childName, className, cls::JoinLink(LinkBase(page), server.Url(), roster.classId, id, secret));
+  Say("the old card of " + childName + " no longer works; the new one is in " + folder.string());
+  return 0;
+}
+
+int Assign(const Options& options) {
+  const std::string className = options.Need("class");
+  const std::string file = options.Need("list");
+  std::string problem;
+  const std::optional<std::string> bytes = ReadFile(file, tuvo::kMaxWordListBytes, problem);
+  if (!bytes) throw Stop{problem, kRefused};
+  const tuvo::WordListReading reading = tuvo::ReadWordList(*bytes, file);
+  for (const std::string& p : reading.problems) std::fprintf(stderr, "%s\n", p.c_str());
+  if (!reading.words) return kRefused;
+  for (const std::string& w : reading.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  std::string name = options.Get("name");
+  if (name.empty()) name = fs::path(file).stem().string();
+  if (const std::string why = cls::NameProblem(name); !why.empty()) throw Stop{"the list's name: " + why, kRefused};
+
+  Server server = Connect(options);
+  const Roster roster = NeedClass(server, className);
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::string id = cls::ListId(now, RandomBytes(4));
+  const Json doc = {{"_id", id}, {"name", name}, {"assigned", cls::UtcStamp(now)},
+                    {"text", std::string(*bytes)}};
+  server.Expect("PUT", DocPath(cls::DatabaseOf(roster.classId), id), doc, {201, 202}, "assign the list");
+  std::printf("%s\n", id.c_str());
+  Say("list \"" + name + "\" (" + std::to_string(reading.words->Size()) + " words) is assigned to class \"" +
+      className + "\"");
+  return 0;
+}
+
+// Every record document of one child, checked; `skipped` counts those that
+// were not records.
+std::vector<tuvo::records::Entry> ReadRecords(Server& server, const std::string& childId, std::size_t& skipped) {
+  std::vector<tuvo::records::Entry> entries;
+  const std::string db = cls::DatabaseOf(childId);
+  std::string start = childId + ":";
+  const std::string end = childId + ";";  // just past every "<child>:..." id
+  std::size_t seen = 0;
+  for (;;) {
+    const std::string query = "?include_docs=true&limit=" + std::to_string(kPageSize + 1) +
+                              "&startkey=" + cls::PercentEncode(Json(start).dump()) +
+                              "&endkey=" + cls::PercentEncode(Json(end).dump()) + "&inclusive_end=false";
+    const Json page = server.Expect("GET", "/" + db + "/_all_docs" + query, std::nullopt, {200},
+                                    "read the records of " + childId);
+    if (!page.is_object() || !page.contains("rows") || !page["rows"].is_array()) {
+      throw Stop{"the server's answer to reading " + db + " is not as expected"};
+    }
+    const Json& rows = page["rows"];
+    const std::size_t count = std::min<std::size_t>(rows.size(), kPageSize);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Json& row = rows[i];
+      const Json* doc = row.is_object() && row.contains("doc") ? &row["doc"] : nullptr;
+      std::optional<cls::RecordDoc> record = doc ? cls::CheckRecord(*doc) : std::nullopt;
+      if (record && record->id.rfind(childId + ":", 0) == 0) {
+        entries.push_back(cls::EntryOf(*record));
+      } else {
+        ++skipped;
+      }
+    }
+    seen += count;
+    if (seen > kMaxRecordDocs) throw Stop{"the records of " + childId + " hold more than " + std::to_string(kMaxRecordDocs) + " documents"};
+    if (rows.size() <= kPageSize) break;
+    const Json& next = rows[kPageSize];
+    if (!next.is_object() || !next.contains("id") || !next["id"].is_string() || next["id"].get<std::string>() <= start) {
+      throw Stop{"the server's answer to reading " + db + " is not as expected"};
+    }
+    start = next["id"].get<std::string>();
+  }
+  return entries;
+}
+
+int Report(const Options& options) {
+  const std::string className = options.Need("class");
+  Server server = Connect(options);
+  const Roster roster = NeedClass(server, className);
+  const tuvo::records::Day today = tuvo::records::ReportToday();
+  std::vector<cls::ChildReport> children;
+  for (const auto& [id, name] : roster.children) {
+    std::size_t skipped = 0;
+    children.push_back({name, ReadRecords(server, id, skipped)});
+    if (skipped > 0) {
+      Say("warning: " + std::to_string(skipped) + " documents in the records of " + name +
+          " are not records and were skipped");
+    }
+  }
+  const std::string tsv = cls::ReportTsv(children, today);
+  std::fwrite(tsv.data(), 1, tsv.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  try {
+    const Options options = ParseArguments(argc, argv);
+    if (options.command == "setup") return Setup(options);
+    if (options.command == "assign") return Assign(options);
+    if (options.command == "report") return Report(options);
+    return Revoke(options);
+  } catch (const Stop& stop) {
+    Say(stop.message);
+    return stop.status;
+  } catch (const std::exception& error) {
+    Say(std::string("unexpected failure: ") + error.what());
+    return kFailed;
+  }
+}

@@ -143,9 +143,7 @@ async def player_and_list_stay(run):
     await run.lets_go()
     await plays_the_list()
     await run.open()
-    shown = await p.evaluate("document.getElementById('player-shown').textContent")
-    if shown != "Zoe 2":
-        raise Failure(f"after a reload the player is {shown!r}")
+    await p.wait_for("document.getElementById('player-shown').textContent === 'Zoe 2'", 10, "Zoe 2 playing after a reload")
     await run.lets_go()
     await plays_the_list()
     # The player without a name plays the built-in words.

@@ -52,6 +52,9 @@ SPEECH_PREFIX = "tuvo-speech"
 SLOW_4G = {"offline": False, "latency": 150 * 3.75,
            "downloadThroughput": 1.6e6 / 8 * 0.9, "uploadThroughput": 750e3 / 8 * 0.9}
 CPU_SLOWDOWN = 4
+# The toy is up: its ON key shows (the keys are made before the toy shows).
+ON_SHOWN = """(() => { const on = document.querySelector('#toy button.zone[data-zone="On"]');
+  return !!on && !document.getElementById('toy').hidden && on.offsetParent !== null; })()"""
 COLD_RUNS = 3
 LIGHTHOUSE_RUNS = 5
 LIGHTHOUSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "npm", "node_modules", ".bin", "lighthouse")
@@ -112,11 +115,12 @@ def transfer(root):
     return page, speech
 
 
-def chromium_cpu_seconds(page):
-    """CPU time of the chromium processes of this page's session: the sum
-    over their threads of the scheduler's nanosecond count (utime + stime
-    count in 10 ms ticks, too coarse for a dozen processes over ten seconds)."""
-    total = 0.0
+def chromium_threads(page):
+    """The CPU time of each thread of the chromium processes of this page's
+    session, in seconds by (pid, tid): the scheduler's nanosecond count
+    (utime and stime count 10 ms ticks, too coarse for a dozen processes
+    over ten seconds)."""
+    times = {}
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
@@ -127,10 +131,16 @@ def chromium_cpu_seconds(page):
                 continue
             for tid in os.listdir(f"/proc/{pid}/task"):
                 with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                    total += int(f.read().split()[0]) / 1e9
+                    times[(pid, tid)] = int(f.read().split()[0]) / 1e9
         except (OSError, IndexError, ValueError):
             continue
-    return total
+    return times
+
+
+def cpu_between(before, after):
+    """CPU seconds used between two chromium_threads snapshots: threads that
+    began meanwhile count whole; a thread that ended took its last share along."""
+    return sum(t - before.get(key, 0.0) for key, t in after.items())
 
 
 async def cold_visit(root):
@@ -249,10 +259,10 @@ async def measure(root):
         await page.start()
         # The floor: the same browser showing a blank page, before the page
         # (and its sound) was ever opened.
-        await asyncio.sleep(3)
-        blank0, b0 = chromium_cpu_seconds(page), time.monotonic()
+        await asyncio.sleep(5)
+        blank0, b0 = chromium_threads(page), time.monotonic()
         await asyncio.sleep(IDLE_SECONDS)
-        blank1, b1 = chromium_cpu_seconds(page), time.monotonic()
+        blank1, b1 = chromium_threads(page), time.monotonic()
         await page.send("Page.addScriptToEvaluateOnNewDocument", source=TIMER_COUNTER)
         await page.send("Performance.enable")
         # First visit: fills the service worker's cache.
@@ -268,7 +278,7 @@ async def measure(root):
                                "target_max": 300}
 
         await page.click("#letsgo")
-        await page.wait_for("document.querySelectorAll('#toy button.zone').length === 40", 30, "the toy")
+        await page.wait_for(ON_SHOWN, 30, "the toy's ON key")
         await page.zone("On")
         await page.wait_for("tuvoPage.metrics.decodedAll", 60, "every clip decoded")
         await asyncio.sleep(1.5)
@@ -300,15 +310,15 @@ async def measure(root):
         await asyncio.sleep(SILENCE_SECONDS)
         armed0 = await page.evaluate("window.__armed")
         metrics0 = {m["name"]: m["value"] for m in (await page.send("Performance.getMetrics"))["metrics"]}
-        cpu0, t0 = chromium_cpu_seconds(page), time.monotonic()
+        cpu0, t0 = chromium_threads(page), time.monotonic()
         await asyncio.sleep(IDLE_SECONDS)
-        cpu1, t1 = chromium_cpu_seconds(page), time.monotonic()
+        cpu1, t1 = chromium_threads(page), time.monotonic()
         metrics1 = {m["name"]: m["value"] for m in (await page.send("Performance.getMetrics"))["metrics"]}
         armed1 = await page.evaluate("window.__armed")
         foreign = [u for u in page.requests if not u.startswith(f"http://127.0.0.1:{server.port}/")]
         figures["requests_elsewhere"] = len(foreign)
-        toy_cpu = (cpu1 - cpu0) / (t1 - t0) * 100
-        blank_cpu = (blank1 - blank0) / (b1 - b0) * 100
+        toy_cpu = cpu_between(cpu0, cpu1) / (t1 - t0) * 100
+        blank_cpu = cpu_between(blank0, blank1) / (b1 - b0) * 100
         figures["idle"] = {"seconds": IDLE_SECONDS, "after_silence_s": SILENCE_SECONDS,
                            "timers_armed": armed1 - armed0, "target_timers": 0,
                            "renderer_task_ms": round((metrics1["TaskDuration"] - metrics0["TaskDuration"]) * 1000, 1),

@@ -30,6 +30,7 @@ import asyncio
 import gzip
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -42,6 +43,7 @@ from browser import Failure, Page, StaticServer, chromium_path, log  # noqa: E40
 # Types a server compresses; the rest (Opus, WOFF2, PNG) are compressed already.
 COMPRESSED_TYPES = (".html", ".css", ".js", ".json", ".svg", ".wasm", ".webmanifest")
 IDLE_SECONDS = 10
+IDLE_WINDOWS = 3   # idle windows in a row, each IDLE_SECONDS: the median is taken
 SILENCE_SECONDS = 10
 # The speech module's files: fetched only for a family's own words.
 SPEECH_PREFIX = "tuvo-speech"
@@ -135,6 +137,36 @@ def chromium_threads(page):
         except (OSError, IndexError, ValueError):
             continue
     return times
+
+
+def process_kind(pid):
+    """Chromium's name for the kind of process `pid` is: browser, renderer, gpu-process, AudioService..."""
+    try:
+        with open(f"/proc/{pid}/cmdline") as f:
+            line = f.read().replace("\0", " ")
+    except OSError:
+        return "gone"
+    sub = re.search(r"--utility-sub-type=\S*?(\w+)(\s|$)", line)
+    kind = re.search(r"--type=(\S+)", line)
+    return sub.group(1) if sub else kind.group(1) if kind else "browser"
+
+
+async def idle_cpu(page):
+    """Chromium's CPU over IDLE_WINDOWS windows of IDLE_SECONDS in a row, in
+    percent of a core: the windows' figures, and the median window's split
+    by kind of process."""
+    windows = []
+    for _ in range(IDLE_WINDOWS):
+        before, t0 = chromium_threads(page), time.monotonic()
+        await asyncio.sleep(IDLE_SECONDS)
+        after, t1 = chromium_threads(page), time.monotonic()
+        kinds = {}
+        for (pid, tid), t in after.items():
+            kind = process_kind(pid)
+            kinds[kind] = kinds.get(kind, 0.0) + (t - before.get((pid, tid), 0.0)) / (t1 - t0) * 100
+        windows.append((cpu_between(before, after) / (t1 - t0) * 100, kinds))
+    middle = sorted(windows, key=lambda w: w[0])[len(windows) // 2]
+    return [round(w[0], 2) for w in windows], {k: round(v, 2) for k, v in sorted(middle[1].items())}
 
 
 def cpu_between(before, after):
@@ -260,9 +292,7 @@ async def measure(root):
         # The floor: the same browser showing a blank page, before the page
         # (and its sound) was ever opened.
         await asyncio.sleep(5)
-        blank0, b0 = chromium_threads(page), time.monotonic()
-        await asyncio.sleep(IDLE_SECONDS)
-        blank1, b1 = chromium_threads(page), time.monotonic()
+        blank_windows, blank_kinds = await idle_cpu(page)
         await page.send("Page.addScriptToEvaluateOnNewDocument", source=TIMER_COUNTER)
         await page.send("Performance.enable")
         # First visit: fills the service worker's cache.
@@ -310,19 +340,21 @@ async def measure(root):
         await asyncio.sleep(SILENCE_SECONDS)
         armed0 = await page.evaluate("window.__armed")
         metrics0 = {m["name"]: m["value"] for m in (await page.send("Performance.getMetrics"))["metrics"]}
-        cpu0, t0 = chromium_threads(page), time.monotonic()
-        await asyncio.sleep(IDLE_SECONDS)
-        cpu1, t1 = chromium_threads(page), time.monotonic()
+        toy_windows, toy_kinds = await idle_cpu(page)
         metrics1 = {m["name"]: m["value"] for m in (await page.send("Performance.getMetrics"))["metrics"]}
         armed1 = await page.evaluate("window.__armed")
         foreign = [u for u in page.requests if not u.startswith(f"http://127.0.0.1:{server.port}/")]
         figures["requests_elsewhere"] = len(foreign)
-        toy_cpu = cpu_between(cpu0, cpu1) / (t1 - t0) * 100
-        blank_cpu = cpu_between(blank0, blank1) / (b1 - b0) * 100
-        figures["idle"] = {"seconds": IDLE_SECONDS, "after_silence_s": SILENCE_SECONDS,
+        toy_cpu, blank_cpu = statistics.median(toy_windows), statistics.median(blank_windows)
+        # The renderer's own tasks, less those that answered this benchmark's DevTools commands.
+        busy = ((metrics1["TaskDuration"] - metrics0["TaskDuration"])
+                - (metrics1["DevToolsCommandDuration"] - metrics0["DevToolsCommandDuration"]))
+        figures["idle"] = {"seconds": IDLE_SECONDS, "windows": IDLE_WINDOWS, "after_silence_s": SILENCE_SECONDS,
                            "timers_armed": armed1 - armed0, "target_timers": 0,
-                           "renderer_task_ms": round((metrics1["TaskDuration"] - metrics0["TaskDuration"]) * 1000, 1),
+                           "renderer_task_ms": round(busy * 1000 / IDLE_WINDOWS, 1),
                            "chromium_cpu_percent": round(toy_cpu, 2), "blank_page_cpu_percent": round(blank_cpu, 2),
+                           "toy_windows": toy_windows, "blank_windows": blank_windows,
+                           "toy_by_process": toy_kinds, "blank_by_process": blank_kinds,
                            "above_blank_percent": round(toy_cpu - blank_cpu, 2), "target_above_blank_max": 0.5,
                            "audio_state": await page.evaluate("tuvoPage.metrics.audio().state")}
     finally:
@@ -373,8 +405,8 @@ def main(argv):
         ("web: JS heap + core memory", f"{figures['memory_mib']['total']:.2f}", "MiB", ""),
         ("web: decoded clips", f"{figures['memory_mib']['decoded_clips']:.2f}", "MiB", ""),
         (f"web: timers armed while idle ({IDLE_SECONDS} s)", f"{idle['timers_armed']}", "", "0"),
-        ("web: renderer busy while idle", f"{idle['renderer_task_ms']:.1f}", f"ms/{IDLE_SECONDS} s", ""),
-        ("web: chromium CPU while idle / blank page", f"{idle['chromium_cpu_percent']:.2f} / {idle['blank_page_cpu_percent']:.2f}", "% core", ""),
+        ("web: renderer busy while idle, less DevTools", f"{idle['renderer_task_ms']:.1f}", f"ms/{IDLE_SECONDS} s", ""),
+        (f"web: chromium CPU idle / blank, median of {IDLE_WINDOWS}", f"{idle['chromium_cpu_percent']:.2f} / {idle['blank_page_cpu_percent']:.2f}", "% core", ""),
         (f"web: idle CPU above blank, after {SILENCE_SECONDS} s quiet", f"{idle['above_blank_percent']:.2f}", "% core", "<= 0.5"),
     ]
     if not isinstance(speech, dict):

@@ -48,9 +48,10 @@ SILENCE_SECONDS = 10
 # The speech module's files: fetched only for a family's own words.
 SPEECH_PREFIX = "tuvo-speech"
 
-# Chrome DevTools' "Slow 4G" preset (what Lighthouse's mobile preset
-# simulates too): 150 ms RTT x 3.75 of latency, 1.6 Mbit/s x 0.9 down and
-# 750 kbit/s x 0.9 up, in bytes per second; and the CPU 4x slower.
+# Chrome DevTools' "Slow 4G" preset: 150 ms RTT x 3.75 of latency, 1.6 Mbit/s
+# x 0.9 down and 750 kbit/s x 0.9 up, in bytes per second (Lighthouse's mobile
+# preset simulates the same latency and upload, and 1.47 Mbit/s down); and the
+# CPU 4x slower, as Lighthouse's.
 SLOW_4G = {"offline": False, "latency": 150 * 3.75,
            "downloadThroughput": 1.6e6 / 8 * 0.9, "uploadThroughput": 750e3 / 8 * 0.9}
 CPU_SLOWDOWN = 4

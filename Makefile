@@ -92,6 +92,7 @@ bench: build web
 # figures added to $(BUILD)/bench.json.
 bench-web: web
 	/usr/bin/python3 bench/web_bench.py $(WEB) $(BUILD)/bench.json
+	/usr/bin/python3 bench/web_speech_bench.py $(WEB) $(BUILD)/bench.json
 
 # A Debian package of the program under /usr, in $(BUILD): install it with
 # apt-get install ./$(BUILD)/tuvo_*.deb

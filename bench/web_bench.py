@@ -2,9 +2,9 @@
 """The page's part of make bench, in headless chromium from 127.0.0.1:
 
 - the transfer: every file of the page but the speech module (tuvo-speech*,
-  fetched only for a family's own words), compressed as a server sends it
-  (gzip level 6, and brotli level 11 as for files compressed ahead); and the
-  speech module's own, where it is built;
+  fetched only for a family's own words: web_speech_bench.py measures it),
+  compressed as a server sends it (gzip level 6, and brotli level 11 as for
+  files compressed ahead);
 - a first visit on a slow phone: Chrome's "Slow 4G" (562.5 ms latency,
   1.44 Mbit/s down, 675 kbit/s up) and the CPU 4x slower, a new profile
   (nothing cached): navigation to "Lets Go!" clickable, and from the tap on
@@ -104,18 +104,15 @@ def packed(path):
 
 
 def transfer(root):
-    """(raw, gzip, brotli) of the page without the speech module, and of the
-    speech module alone (None where it is not built)."""
-    page, speech = [0, 0, 0], None
+    """(raw, gzip, brotli) of the page without the speech module."""
+    total = [0, 0, 0]
     for name in sorted(os.listdir(root)):
         if name.endswith((".br", ".gz")):
             continue  # the compressed copies a server sends in place of their file
-        sizes = packed(os.path.join(root, name))
         if name.startswith(SPEECH_PREFIX):
-            speech = [a + b for a, b in zip(speech or [0, 0, 0], sizes)]
-        else:
-            page = [a + b for a, b in zip(page, sizes)]
-    return page, speech
+            continue  # fetched only for a list of a family's own words (web_speech_bench.py)
+        total = [a + b for a, b in zip(total, packed(os.path.join(root, name)))]
+    return total
 
 
 def chromium_threads(page):
@@ -373,22 +370,16 @@ def main(argv):
         print("usage: web_bench.py BUILD/web BUILD/bench.json (make web first)", file=sys.stderr)
         return 2
     root, json_path = os.path.abspath(argv[1]), argv[2]
-    page_sizes, speech_sizes = transfer(root)
+    page_sizes = transfer(root)
     log("bench", "the page in headless chromium")
     figures = asyncio.run(measure(root))
     figures["transfer_kib"] = {**kib(page_sizes), "target_max": 700, "without": SPEECH_PREFIX + "*"}
-    figures["speech_module"] = ({**kib(speech_sizes), "mb_gzip": round(speech_sizes[1] / 1e6, 2),
-                                 "mb_brotli": round(speech_sizes[2] / 1e6, 2), "target_max_mb": 3.5}
-                                if speech_sizes else "not built")
     figures["first_visit"] = cold_visits(root)
     figures["lighthouse"] = lighthouse(root) or "not installed (make setup installs it in bench/npm)"
     first, lh, idle = figures["first_visit"], figures["lighthouse"], figures["idle"]
     transfer_kib = figures["transfer_kib"]
-    speech = figures["speech_module"]
     rows = [
         ("web: transfer without speech, gzip / brotli", f"{transfer_kib['gzip']:.0f} / {transfer_kib['brotli']:.0f}", "KiB", "<= 700"),
-        ("web: speech module, gzip / brotli",
-         f"{speech['mb_gzip']:.2f} / {speech['mb_brotli']:.2f}" if isinstance(speech, dict) else "not built", "MB", "<= 3.5"),
         (f"web: Slow 4G, CPU {CPU_SLOWDOWN}x: Lets Go! clickable", f"{first['ready_ms']['median'] / 1000:.2f}", "s", "<= 2.5"),
         (f"web: Slow 4G, CPU {CPU_SLOWDOWN}x: Lets Go! to first sound", f"{first['letsgo_to_sound_ms']['median'] / 1000:.2f}", "s", "<= 3.5"),
         ("web:   Lets Go! to ON tapped / ON to its chime",
@@ -410,10 +401,6 @@ def main(argv):
         (f"web: chromium CPU idle / blank, median of {IDLE_WINDOWS}", f"{idle['chromium_cpu_percent']:.2f} / {idle['blank_page_cpu_percent']:.2f}", "% core", ""),
         (f"web: idle CPU above blank, after {SILENCE_SECONDS} s quiet", f"{idle['above_blank_percent']:.2f}", "% core", "<= 0.5"),
     ]
-    if not isinstance(speech, dict):
-        # With the module built, web_speech_bench.py says its 100 words.
-        rows += [("web: own list of 100 words, cold module", "not built", "s", "<= 10"),
-                 ("web: own list of 100 words, cached", "not built", "s", "<= 0.5")]
     for name, value, unit, target in rows:
         print(f"{name:<46} {value:>12}  {unit:<10} {target}")
     if isinstance(lh, dict) and lh["costs"]:

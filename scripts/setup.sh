@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package listed in scripts/packages.txt that is not
 # installed yet and the npm packages of the tests (tests/web/npm, tests/class/npm)
-# and of the page's benchmark (bench/npm) that are not, then fetches the Debian sources the page's speech module is compiled
-# from (scripts/debian-sources.txt) into .cache/debian-src; does nothing for
-# what is there already. Uses sudo when not root.
+# and of the page's benchmark (bench/npm) that are not, then fetches the Debian
+# sources the page's speech module is compiled from (scripts/debian-sources.txt)
+# into .cache/debian-src; does nothing for what is there already. Uses sudo
+# when not root.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

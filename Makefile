@@ -16,7 +16,7 @@ JOBS    ?= $(shell nproc)
 CMAKE   := cmake
 CTEST   := ctest
 
-.PHONY: all setup build run web run-web test test-core test-asan fuzz bench package clean
+.PHONY: all setup build run web run-web test test-core test-asan fuzz bench bench-web package clean
 
 all: build
 
@@ -87,6 +87,12 @@ fuzz: setup $(FUZZ)/build.ninja
 
 bench: build web
 	bash bench/run.sh $(BUILD)
+
+# The page's part of make bench alone: its rows of the table, and its
+# figures added to $(BUILD)/bench.json.
+bench-web: web
+	/usr/bin/python3 bench/web_bench.py $(WEB) $(BUILD)/bench.json
+	/usr/bin/python3 bench/web_speech_bench.py $(WEB) $(BUILD)/bench.json
 
 # A Debian package of the program under /usr, in $(BUILD): install it with
 # apt-get install ./$(BUILD)/tuvo_*.deb

@@ -123,10 +123,17 @@ async def measure(root, word_list):
 
 
 def main(argv):
-    if len(argv) != 3 or not os.path.isfile(os.path.join(argv[1], "tuvo-speech.wasm")):
+    if len(argv) != 3 or not os.path.isfile(os.path.join(argv[1], "index.html")):
         print("usage: web_speech_bench.py BUILD/web BUILD/bench.json (make web first)", file=sys.stderr)
         return 2
     root, json_path = os.path.abspath(argv[1]), argv[2]
+    if not all(os.path.isfile(os.path.join(root, name)) for name in ("tuvo-speech.js", "tuvo-speech.wasm")):
+        # A page built without its speech module: its rows say so, and nothing fails.
+        for name, target in (("web speech: module, gzip / brotli", "<= 3.5"),
+                             (f"web speech: {len(words())} words, cold module", "<= 10"),
+                             (f"web speech: {len(words())} words, cached", "<= 0.5")):
+            print(f"{name:<46} {'not built':>12}  {'':<10} {target}")
+        return 0
     word_list = words()
     sizes = [packed_size(os.path.join(root, name)) for name in ("tuvo-speech.js", "tuvo-speech.wasm")]
     raw, gz, br = (sum(s[i] for s in sizes) for i in range(3))

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package listed in scripts/packages.txt that is not
 # installed yet and the npm packages of the tests (tests/web/npm, tests/class/npm)
-# that are not, then fetches the Debian sources the page's speech module is compiled
-# from (scripts/debian-sources.txt) into .cache/debian-src; does nothing for
-# what is there already. Uses sudo when not root.
+# and of the page's benchmark (bench/npm) that are not, then fetches the Debian
+# sources the page's speech module is compiled from (scripts/debian-sources.txt)
+# into .cache/debian-src; does nothing for what is there already. Uses sudo
+# when not root.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -59,6 +60,8 @@ npm_folder "$top/tests/web/npm" "the page tests' npm packages"
 # packages' install scripts only build optional native parts the in-memory
 # server does not use, so they are not run.
 npm_folder "$top/tests/class/npm" "the class tests' stand-in server" --ignore-scripts
+# Lighthouse, which only the page's benchmark (make bench) runs.
+npm_folder "$top/bench/npm" "the page benchmark's Lighthouse"
 
 # The sources: each package's upstream tarball (its .orig.tar.*), of the
 # version Debian ships, which the build unpacks itself.

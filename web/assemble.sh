@@ -125,7 +125,7 @@ cp "$layout/case_folding.js" "$out/"
 # page's Content-Security-Policy, so that it runs before the page is drawn at no request's cost.
 rm -f "$out/early.js" "$out/early.js.br" "$out/early.js.gz"
 /usr/bin/python3 - "$here/index.html" "$layout/texts.json" "$version" "$out/index.html" "$here/early.js" <<'PY'
-import base64, hashlib, html, json, re, sys
+import base64, hashlib, html, json, os, re, sys
 page = open(sys.argv[1], encoding="utf-8").read().replace("@VERSION@", sys.argv[3])
 texts = json.load(open(sys.argv[2], encoding="utf-8"))
 unused = set(texts)
@@ -141,6 +141,21 @@ if unused:
 early = open(sys.argv[5], encoding="utf-8").read()
 if "</script" in early.lower():
     sys.exit("assemble.sh: early.js cannot go inside index.html: it holds </script")
+# The deferred scripts joined into one page.js, in their order, in place of their tags.
+out = sys.argv[4].rsplit("/", 1)[0]
+scripts = re.findall(r'<script src="([a-z_]+\.js)" defer></script>\n', page)
+if not scripts or scripts[-1] != "page.js":
+    sys.exit("assemble.sh: index.html's deferred scripts must end with page.js")
+joined = "".join(open(f"{out}/{name}", encoding="utf-8").read().rstrip("\n") + "\n;\n" for name in scripts)
+open(f"{out}/page.js", "w", encoding="utf-8").write(joined)
+for name in scripts[:-1]:
+    os.remove(f"{out}/{name}")
+first = True
+def one_tag(match):
+    global first
+    keep, first = first, False
+    return '<script src="page.js" defer fetchpriority="high"></script>\n' if keep else ""
+page = re.sub(r'<script src="[a-z_]+\.js" defer></script>\n', one_tag, page)
 tag = '<script src="early.js"></script>'
 policy = "script-src 'self' "
 if page.count(tag) != 1 or page.count(policy) != 1:

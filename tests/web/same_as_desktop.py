@@ -33,14 +33,15 @@ def main(tool, page, source):
         made = {name: open(os.path.join(fresh, name), encoding="utf-8").read()
                 for name in ("layout.css", "layout.js", "texts.json")}
 
-    for name in ("layout.css", "layout.js"):
+    # layout.css as it is; layout.js inside page.js, which the build joins the page's scripts into.
+    for name, into in (("layout.css", "layout.css"), ("layout.js", "page.js")):
         try:
-            built = open(os.path.join(page, name), encoding="utf-8").read()
+            built = open(os.path.join(page, into), encoding="utf-8").read()
         except OSError as error:
-            problems.append(f"the page has no {name}: {error}")
+            problems.append(f"the page has no {into}: {error}")
             continue
-        if built != made[name]:
-            problems.append(f"{page}/{name} differs from what tuvo-page-layout writes now (make web builds it again)")
+        if made[name] not in built:
+            problems.append(f"{page}/{into} does not hold what tuvo-page-layout writes now as {name} (make web builds it again)")
 
     index = open(os.path.join(page, "index.html"), encoding="utf-8").read()
     for key, text in json.loads(made["texts.json"]).items():

@@ -407,20 +407,30 @@ def main(argv):
         print("  Lighthouse's audits that cost points (median run):")
         for cost in lh["costs"]:
             print(f"    {cost['category']}: {cost['audit']} (score {cost['score']}, weight {cost['weight']}) {cost['value']}")
+    add_figures(json_path, "web", figures)
+    return 0
+
+
+def add_figures(json_path, key, figures):
+    """Puts `figures` under `key` in the bench's JSON, keeping what else it holds."""
     bench = {}
     if os.path.isfile(json_path):
         with open(json_path, encoding="utf-8") as f:
             bench = json.load(f)
-    bench["web"] = figures
+    bench[key] = figures
     with open(json_path, "w", encoding="utf-8") as f:
         json.dump(bench, f, indent=2)
-    log("bench", f"web figures added to {json_path}")
-    return 0
+    log("bench", f"{key} figures added to {json_path}")
 
 
-if __name__ == "__main__":
+def run(main, name):
+    """The command line of a page benchmark: main's status, or 1 with its failure told."""
     try:
         sys.exit(main(sys.argv))
     except Failure as failure:
-        print(f"bench/web_bench.py: {failure}", file=sys.stderr)
+        print(f"{name}: {failure}", file=sys.stderr)
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run(main, "bench/web_bench.py")

@@ -24,7 +24,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from browser import Failure, Page, StaticServer, log  # noqa: E402
+from browser import Page, StaticServer, log  # noqa: E402
+from web_bench import add_figures, run  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -152,21 +153,9 @@ def main(argv):
     ]
     for name, value, unit, target in rows:
         print(f"{name:<46} {value:>12}  {unit:<10} {target}")
-    if os.path.isfile(json_path):
-        with open(json_path, encoding="utf-8") as f:
-            bench = json.load(f)
-    else:
-        bench = {}
-    bench["web_speech"] = figures
-    with open(json_path, "w", encoding="utf-8") as f:
-        json.dump(bench, f, indent=2)
-    log("bench", f"web speech figures added to {json_path}")
+    add_figures(json_path, "web_speech", figures)
     return 0
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main(sys.argv))
-    except Failure as failure:
-        print(f"bench/web_speech_bench.py: {failure}", file=sys.stderr)
-        sys.exit(1)
+    run(main, "bench/web_speech_bench.py")

@@ -876,7 +876,7 @@
       figures.setAttribute('role', 'region');
       figures.setAttribute('aria-label', 'Progress, period by period');
       figures.appendChild(drawn.table);
-      body.replaceChildren(drawn.chart, figures);
+      body.replaceChildren(drawn.chart, figures, ...[chart.renderMissed(document, data)].filter(Boolean));
     };
     $('progress-title').textContent = chart.windowTitle(data.player);
     openWindow('progress');

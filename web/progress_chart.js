@@ -409,8 +409,51 @@
     return { chart: drawChart(document, periods, columns, width), table: drawTable(document, periods, columns), empty: null };
   }
 
+  // The words missed most in the last 30 days, as the desktop's progress
+  // window lists them under its chart: a heading, a table (or a line saying
+  // there is none) and what a miss is. Null when the data holds no such list.
+  function renderMissed(document, data) {
+    if (!data || !Array.isArray(data.missed) || !Array.isArray(data.recent) || data.recent.length !== 2) return null;
+    const part = document.createElement('section');
+    const heading = document.createElement('h3');
+    heading.textContent = `Spell words missed most in the last ${daysBetween(data.recent) + 1} days ` +
+                          `(${data.recent[0]} to ${data.recent[1]})`;
+    part.appendChild(heading);
+    const missed = data.missed.filter((m) => Array.isArray(m) && m.length === 3);
+    if (missed.length === 0) {
+      const none = document.createElement('p');
+      none.textContent = `No word missed in the last ${daysBetween(data.recent) + 1} days.`;
+      part.appendChild(none);
+    } else {
+      const table = document.createElement('table');
+      table.setAttribute('class', 'progress-missed');
+      const add = (parent, name, text) => {
+        const node = document.createElement(name);
+        if (text !== undefined) node.textContent = text;
+        return parent.appendChild(node);
+      };
+      const head = add(add(table, 'thead'), 'tr');
+      for (const title of ['word', 'missed', 'last missed']) add(head, 'th', title).setAttribute('scope', 'col');
+      const body = add(table, 'tbody');
+      for (const [word, times, last] of missed) {
+        const row = add(body, 'tr');
+        for (const text of [String(word), times === 1 ? 'once' : `${times} times`, String(last)]) add(row, 'td', text);
+      }
+      part.appendChild(table);
+    }
+    const meaning = document.createElement('p');
+    meaning.textContent = 'A word is missed when the toy spelled it out, or it was right only at the second try.';
+    part.appendChild(meaning);
+    return part;
+  }
+
+  // The days from the first of `span` ([first, last], YYYY-MM-DD) to its last.
+  function daysBetween(span) {
+    return Math.round((Date.parse(span[1] + 'T00:00:00Z') - Date.parse(span[0] + 'T00:00:00Z')) / 86400000);
+  }
+
   const api = {
-    renderProgress, readProgress, percent, shortName, fullName, periodLabels, axisTitle, columnsPlayed, chartTitle,
+    renderProgress, renderMissed, readProgress, percent, shortName, fullName, periodLabels, axisTitle, columnsPlayed, chartTitle,
     series, figures, noRecordText, windowTitle, layout,
   };
   if (typeof module === 'object' && module.exports) module.exports = api;

@@ -88,7 +88,9 @@ const char* tuvo_key_table();
 //  - tuvo_record_report: the progress report, as the desktop prints it.
 //  - tuvo_record_progress: JSON {"player", "periods": [{"kind": "day",
 //    "week" or "earlier", "first", "last" (YYYY-MM-DD), "spell": [[played,
-//    right first try] for levels A to D], "mystery": [played, won]}]}.
+//    right first try] for levels A to D], "mystery": [played, won]}],
+//    "recent": [first, last day of the last 30], "missed": [[word, times,
+//    last day missed], most missed first]}.
 // Today is the browser's local day.
 char* tuvo_record_header();
 char* tuvo_record_read(const std::uint8_t* bytes, int size);

@@ -4,6 +4,7 @@
 // by the same code as the desktop's.
 #include <emscripten.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,7 +34,10 @@ char* Handed(const std::string& text) {
   return copy;
 }
 
-std::string ProgressJson(const std::vector<records::Period>& periods, std::string_view player) {
+// The progress window's figures: the periods of the chart, then the words
+// missed most in the 30 days up to `today`, as the desktop's window lists them.
+std::string ProgressJson(const std::vector<records::Entry>& entries, std::string_view player, records::Day today) {
+  const std::vector<records::Period> periods = records::ProgressPeriods(entries);
   std::string out = "{\"player\":";
   AppendJsonString(out, player);
   out += ",\"periods\":[";
@@ -53,6 +57,21 @@ std::string ProgressJson(const std::vector<records::Period>& periods, std::strin
       out += '[' + std::to_string(p.spell[level].played) + ',' + std::to_string(p.spell[level].rightFirst) + ']';
     }
     out += "],\"mystery\":[" + std::to_string(p.mysteryPlayed) + ',' + std::to_string(p.mysteryWon) + "]}";
+  }
+  out += "],\"recent\":[";
+  AppendJsonString(out, records::FormatDay(today - std::chrono::days(records::kRecentDays - 1)));
+  out += ',';
+  AppendJsonString(out, records::FormatDay(today));
+  out += "],\"missed\":[";
+  first = true;
+  for (const records::MissedWord& m : records::MissedMost(entries, today)) {
+    if (!first) out += ',';
+    first = false;
+    out += '[';
+    AppendJsonString(out, m.word);
+    out += ',' + std::to_string(m.times) + ',';
+    AppendJsonString(out, records::FormatDay(m.lastDay));
+    out += ']';
   }
   return out + "]}";
 }
@@ -89,7 +108,8 @@ EMSCRIPTEN_KEEPALIVE char* tuvo_record_report(const std::uint8_t* bytes, int siz
 
 EMSCRIPTEN_KEEPALIVE char* tuvo_record_progress(const std::uint8_t* bytes, int size, const char* player) {
   using namespace tuvo;
-  return web::Handed(web::ProgressJson(records::ProgressPeriods(records::ReadRecord(web::Bytes(bytes, size), "record").entries), player));
+  return web::Handed(web::ProgressJson(records::ReadRecord(web::Bytes(bytes, size), "record").entries, player,
+                                      records::ReportToday()));
 }
 
 }  // extern "C"

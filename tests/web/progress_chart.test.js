@@ -239,3 +239,15 @@ test('on a phone the chart is drawn at its width, its text as large, the axis la
     }
   }
 });
+
+test('under the chart, the words missed most in the last 30 days, as the desktop lists them', () => {
+  const days = { recent: ['2026-11-14', '2026-12-13'] };
+  const part = chart.renderMissed(new FakeDocument(), { ...days, missed: [['CAT', 3, '2026-12-12'], ["DON'T", 1, '2026-12-01']] });
+  assert.strictEqual(part.all('h3')[0].textContent, 'Spell words missed most in the last 30 days (2026-11-14 to 2026-12-13)');
+  assert.deepStrictEqual(part.all('th').map((c) => c.textContent), ['word', 'missed', 'last missed']);
+  assert.deepStrictEqual(part.all('tr').slice(1).map((r) => r.all('td').map((c) => c.textContent)),
+                         [['CAT', '3 times', '2026-12-12'], ["DON'T", 'once', '2026-12-01']]);
+  const none = chart.renderMissed(new FakeDocument(), { ...days, missed: [] });
+  assert.strictEqual(none.all('p')[0].textContent, 'No word missed in the last 30 days.');
+  assert.strictEqual(chart.renderMissed(new FakeDocument(), { periods: [] }), null);
+});

@@ -187,6 +187,14 @@ async def desktop_report(run):
     if report != desktop.stdout:
         raise Failure("the page's report differs from the desktop's:\n--- page\n" + report + "\n--- desktop\n" + desktop.stdout)
     await close_window(p, "report")
+    # The progress window lists the same missed words under its chart.
+    await p.click('[data-action="progress"]')
+    await window_text(p, "progress")
+    rows = await p.evaluate("[...document.querySelectorAll('#progress .progress-missed tbody tr')]"
+                            ".map((r) => [...r.cells].slice(0, 2).map((c) => c.textContent).join(' '))")
+    if rows != ["CAT 2 times", "DOG once"]:
+        raise Failure(f"the progress window's missed words are {rows}")
+    await close_window(p, "progress")
     # Saved, it is the desktop's file again: the same lines under the same header.
     downloads = os.path.join(folder, "downloads")
     os.makedirs(downloads)

@@ -30,10 +30,6 @@ foreach(scenario IN LISTS tuvo_e2e_scenarios)
     TIMEOUT 180
     ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>")
 endforeach()
-# The recording's times come from its sample count: on a machine busy with
-# another end-to-end run the recorder loses samples, and later clips seem to
-# start before their click. This one runs alone.
-set_tests_properties(e2e.sound_plays PROPERTIES RUN_SERIAL TRUE)
 
 # Close and quit requests in the middle of sequences, and a crash, one test each.
 foreach(scenario close-pause close-sayit term-pause term-sayit off-sayit crash-pause)

@@ -17,15 +17,15 @@ loud=2000
 # Fails unless the recording has sound within `span` seconds after T.
 expect_sound_after() {
   local t=$1 span=$2 what=$3 peak
-  e2e_wait_recorded "$(awk -v t="$t" -v s="$span" 'BEGIN { print t + s + 0.1 }')"
-  read -r peak _ < <(e2e_level "$t" "$(awk -v t="$t" -v s="$span" 'BEGIN { print t + s }')")
+  e2e_wait_recorded "$(awk -v t="$t" -v s="$span" 'BEGIN { printf "%.6f", t + s + 0.1 }')"
+  read -r peak _ < <(e2e_level "$t" "$(awk -v t="$t" -v s="$span" 'BEGIN { printf "%.6f", t + s }')")
   ((peak >= loud)) || e2e_fail "$what: silence where the alert tone should sound (peak $peak)"
 }
 
 # The first sound after T, as a time; fails if there is none within 2 s.
 onset_after() {
   local on
-  e2e_wait_recorded "$(awk -v t="$1" 'BEGIN { print t + 2.1 }')"
+  e2e_wait_recorded "$(awk -v t="$1" 'BEGIN { printf "%.6f", t + 2.1 }')"
   on=$("$TUVO_PROBE" onset "$E2E_RAW" "$E2E_STAMPS" "$1" 600 2)
   [[ $on != none ]] || e2e_fail "$2: no sound at all after it started"
   printf '%s\n' "$on"
@@ -86,7 +86,7 @@ e2e_click B
 line=$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\b.wav')
 expect_sound_after "$(e2e_stamp "$line")" 0.5 "an unreadable b.wav"
 # A clip cut short: the alert tone again, once the last one has ended.
-e2e_wait_recorded "$(awk -v t="$(e2e_stamp "$line")" 'BEGIN { print t + 1 }')"
+e2e_wait_recorded "$(awk -v t="$(e2e_stamp "$line")" 'BEGIN { printf "%.6f", t + 1 }')"
 mark=$(e2e_mark)
 e2e_click D
 line=$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\d.wav')

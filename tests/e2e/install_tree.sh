@@ -65,8 +65,8 @@ file=$moved/usr/share/tuvo/sounds/$clip
 [[ -f $file ]] || e2e_fail "the toy played $clip, which the install does not have"
 
 t=$(e2e_stamp "$line")
-e2e_wait_recorded "$(awk -v t="$t" 'BEGIN { print t + 1.2 }')"
-read -r peak _ < <(e2e_level "$t" "$(awk -v t="$t" 'BEGIN { print t + 1.0 }')")
+e2e_wait_recorded "$(awk -v t="$t" 'BEGIN { printf "%.6f", t + 1.2 }')"
+read -r peak _ < <(e2e_level "$t" "$(awk -v t="$t" 'BEGIN { printf "%.6f", t + 1.0 }')")
 # The clip's own peak, in the recording's 16-bit units.
 expected=$(sox "$file" -n stat 2>&1 | awk '/^Maximum amplitude/ { printf "%d", $3 * 32767 }')
 ((expected > 1000)) || e2e_fail "cannot read the loudness of $file"

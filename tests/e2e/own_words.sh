@@ -80,7 +80,7 @@ line=$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\words\')
 word=$(e2e_last_word)
 [[ " ${words[*]} " == *" $word "* ]] || e2e_fail "GO said $word, which is not on the list"
 t=$(e2e_stamp "$line")
-e2e_wait_recorded "$(awk -v t="$t" 'BEGIN { print t + 1.3 }')"
+e2e_wait_recorded "$(awk -v t="$t" 'BEGIN { printf "%.6f", t + 1.3 }')"
 heard=$(hear "$t" 1)
 [[ $heard == "${word,,}" ]] || e2e_fail "the toy said $word, the recogniser heard '${heard}'"
 e2e_log "ok: GO says $word, and $word is heard"

@@ -19,8 +19,8 @@ for zone in A B; do
   mark=$(e2e_mark)
   e2e_click "$zone"
   t=$(e2e_stamp "$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\')")
-  e2e_wait_recorded "$(awk -v t="$t" 'BEGIN { print t + 0.7 }')"
-  read -r peak _ < <(e2e_level "$t" "$(awk -v t="$t" 'BEGIN { print t + 0.6 }')")
+  e2e_wait_recorded "$(awk -v t="$t" 'BEGIN { printf "%.6f", t + 0.7 }')"
+  read -r peak _ < <(e2e_level "$t" "$(awk -v t="$t" 'BEGIN { printf "%.6f", t + 0.6 }')")
   ((peak >= loud)) || e2e_fail "$zone is not heard once the sound server is there (peak $peak)"
   sleep 0.3
 done

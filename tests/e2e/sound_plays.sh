@@ -25,12 +25,12 @@ check_clip() {
   e2e_click "$zone"
   line=$(e2e_wait_trace "$mark" "tuvo.voice: play sounds\\$clip")
   t=$(e2e_stamp "$line")
-  e2e_wait_recorded "$(awk -v t="$t" 'BEGIN { print t + 1.6 }')"
-  read -r peak _ < <(e2e_level "$(awk -v t="$t" 'BEGIN { print t - 0.3 }')" "$(awk -v t="$t" 'BEGIN { print t - 0.02 }')")
+  e2e_wait_recorded "$(awk -v t="$t" 'BEGIN { printf "%.6f", t + 1.6 }')"
+  read -r peak _ < <(e2e_level "$(awk -v t="$t" 'BEGIN { printf "%.6f", t - 0.3 }')" "$(awk -v t="$t" 'BEGIN { printf "%.6f", t - 0.02 }')")
   ((peak <= quiet)) || e2e_fail "$clip: the recording is not silent before the click (peak $peak)"
-  read -r peak _ < <(e2e_level "$t" "$(awk -v t="$t" 'BEGIN { print t + 0.5 }')")
+  read -r peak _ < <(e2e_level "$t" "$(awk -v t="$t" 'BEGIN { printf "%.6f", t + 0.5 }')")
   ((peak >= loud)) || e2e_fail "$clip: no sound in the recording after the click (peak $peak)"
-  read -r peak _ < <(e2e_level "$(awk -v t="$t" 'BEGIN { print t + 1.0 }')" "$(awk -v t="$t" 'BEGIN { print t + 1.5 }')")
+  read -r peak _ < <(e2e_level "$(awk -v t="$t" 'BEGIN { printf "%.6f", t + 1.0 }')" "$(awk -v t="$t" 'BEGIN { printf "%.6f", t + 1.5 }')")
   ((peak <= quiet)) || e2e_fail "$clip: still sound a second after the clip started (peak $peak)"
   e2e_log "ok: $clip sounds, then silence"
 }
@@ -39,7 +39,7 @@ check_clip() {
 sleep 0.5
 now=$(e2e_now)
 e2e_wait_recorded "$now"
-read -r peak _ < <(e2e_level "$(awk -v t="$now" 'BEGIN { print t - 0.4 }')" "$now")
+read -r peak _ < <(e2e_level "$(awk -v t="$now" 'BEGIN { printf "%.6f", t - 0.4 }')" "$now")
 ((peak <= quiet)) || e2e_fail "the recording is not silent before any key (peak $peak)"
 
 # Letter keys speak when the toy is on; ON speaks its chime.

@@ -113,7 +113,7 @@ sed -e "s/@VERSION@/$version/g" -e "s/@SPEECH_WASM_BYTES@/$speech_bytes/" -e "s/
   "$here/speech.js" >"$out/speech.js"
 
 # The page's own files, with the version filled in; the desktop's layout.
-for file in tuvo.css clip_index.js fold_name.js record_store.js progress_chart.js page.js manifest.webmanifest; do
+for file in tuvo.css clip_index.js fold_name.js record_store.js class_link.js class_child.js progress_chart.js page.js manifest.webmanifest; do
   sed "s/@VERSION@/$version/g" "$here/$file" >"$out/$file"
 done
 cp "$layout/layout.css" "$layout/layout.js" "$out/"

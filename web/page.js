@@ -660,6 +660,7 @@
         const player = key === '' ? null : await store.player(key).catch(() => null);
         records.player = player ? { key: player.key, shown: player.shown } : noName;
         showPlayer();
+        classChild.start().catch((e) => console.error(e));
       });
     }
     return records.opening;
@@ -700,6 +701,7 @@
         }
         records.pending.splice(0, n);
         for (const p of run) trace(p.trace);
+        classChild.judged(key);
         if (records.behind) {
           records.behind = false;
           notice('The record has caught up: every word is kept.');
@@ -803,6 +805,7 @@
     records.player = { key: player.key, shown: player.shown };
     showPlayer();
     await records.store.setCurrent(player.key).catch(() => {});
+    classChild.playerChanged().catch(() => {});
     if (changed && toyOn) await useRememberedList(true);
   }
 
@@ -829,7 +832,9 @@
   // built-in words where they have none (a player switch).
   async function useRememberedList(builtIn) {
     const player = await records.store.player(records.player.key).catch(() => null);
-    if (player && player.list) enqueue({ list: { name: player.list.name, bytes: player.list.bytes, remembered: true } });
+    if (player && player.list) {
+      enqueue({ list: { name: player.list.name, bytes: player.list.bytes, shown: player.list.shown, remembered: true } });
+    }
     else if (builtIn) enqueue({ builtIn: true });
   }
 
@@ -839,6 +844,31 @@
     const key = records.player.key;
     const player = (await records.store.player(key).catch(() => null)) || { key, shown: records.player.shown };
     player.list = list;
+    await records.store.putPlayer(player).catch((e) => notice('The word list cannot be remembered: ' + storageTrouble(e) + '.'));
+  }
+
+  // ---- a class ------------------------------------------------------------------
+  // The child's side of a class (class_child.js): the join, the pushes of the
+  // record, and the class's word lists.
+  const classChild = window.tuvoClassChild.create({
+    store: () => openStore().then(() => records.store),
+    player: () => records.player,
+    waiting: (key) => records.pending.filter((p) => p.key === key).length,
+    useList: useClassList,
+    trace,
+    notice,
+  });
+
+  // A class list in use for the player `key`: on the toy now where it is
+  // theirs and on, else remembered as their list for the toy's next start.
+  async function useClassList(key, list) {
+    if (key === records.player.key && toyOn) {
+      enqueue({ list });
+      return;
+    }
+    const player = (await records.store.player(key).catch(() => null)) ||
+                   { key, shown: key === records.player.key ? records.player.shown : '' };
+    player.list = { name: list.name, bytes: list.bytes, shown: list.shown };
     await records.store.putPlayer(player).catch((e) => notice('The word list cannot be remembered: ' + storageTrouble(e) + '.'));
   }
 
@@ -960,6 +990,7 @@
     for (const action of ['words', 'built-in', 'review']) {
       document.querySelector(`#bar [data-action="${action}"]`).disabled = which !== 'toy';
     }
+    $('class-lists').disabled = which !== 'toy';
     placePin();
   }
 
@@ -1115,21 +1146,24 @@
     listLine(problem, line) { listReport.lines.push(line); },
     listRead(used, count) {
       const list = this.takenList;
-      const lines = listReport.lines.splice(0);
-      if (used) rememberList({ name: list.name, bytes: list.bytes });
+      // A class list is named by its id for the core (the record's list
+      // column), and by its name to the child.
+      const shown = list.shown || list.name;
+      const lines = listReport.lines.splice(0).map((line) => (line.startsWith(list.name + ':') ? shown + line.slice(list.name.length) : line));
+      if (used) rememberList({ name: list.name, bytes: list.bytes, shown: list.shown });
       if (list.remembered) {
         // The list the player used last, again: said only where it has something to say.
         if (!used) {
           rememberList(null);
-          showListReport(false, 'The word list used last (' + list.name + ') cannot be used any more; ' +
+          showListReport(false, 'The word list used last (' + shown + ') cannot be used any more; ' +
                          'the toy plays its built-in words', lines);
         } else if (lines.length) {
-          showListReport(true, 'Playing with the ' + count + ' words of ' + list.name, lines);
+          showListReport(true, 'Playing with the ' + count + ' words of ' + shown, lines);
         }
         return;
       }
-      showListReport(used, used ? 'Playing with the ' + count + ' words of ' + list.name
-                                : 'The list ' + list.name + ' was not used; the toy keeps its words', lines);
+      showListReport(used, used ? 'Playing with the ' + count + ' words of ' + shown
+                                : 'The list ' + shown + ' was not used; the toy keeps its words', lines);
     },
     reviewRead(count, why) {
       if (count === 0) showListReport(false, 'No review round', [why + '.']);
@@ -1155,6 +1189,7 @@
   const actions = {
     player: openPlayerMenu,
     'new-player': () => { closePlayerMenu(); openWindow('new-player'); },
+    'join-class': () => { closePlayerMenu(); openWindow('join-class'); },
     words: () => $('words-file').click(),
     'built-in': () => enqueue({ builtIn: true }),
     review: startReview,
@@ -1182,6 +1217,21 @@
     if (!problem) $('new-player').close();
   });
   $('new-player-cancel').addEventListener('click', () => $('new-player').close());
+  $('join-class-form').addEventListener('submit', async (event) => {
+    event.preventDefault();
+    const problem = await classChild.join($('join-class-link').value);
+    $('join-class-problem').textContent = problem || '';
+    if (!problem) $('join-class').close();
+  });
+  $('join-class-cancel').addEventListener('click', () => $('join-class').close());
+  // The link, which holds the secret, is not kept in the window.
+  $('join-class').addEventListener('close', () => {
+    $('join-class-link').value = '';
+    $('join-class-problem').textContent = '';
+  });
+  $('class-lists').addEventListener('change', (event) => classChild.chosen(event.target.value));
+  $('about-button').addEventListener('click', () => classChild.showStatus());
+  $('splash-licence').addEventListener('click', () => classChild.showStatus());
   $('new-player').addEventListener('close', () => {
     $('new-player-name').value = '';
     $('new-player-problem').textContent = '';

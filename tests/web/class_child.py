@@ -262,17 +262,29 @@ async def kill_mid_push(run):
     mark = p.mark()
     await spell_right(run)
     await wait_cursor(p, mark, 1, 60)
+    # Two words kept on the page while the network is cut; when it is back,
+    # the server keeps their push, its answer is lost, and the browser is
+    # killed at once: the page never learnt that the server has them.
     link = run.klass.link
+    link.cut()
+    mark = p.mark()
+    await spell_right(run)
+    await spell_right(run)
+    await p.wait_trace(mark, "tuvo.class: push failed", 60)
     before = link.requests(b"POST /tuvo_")
     link.drop_answers(b"POST /tuvo_", 1)
-    await spell_right(run)
-    await spell_right(run)
-    deadline = time.monotonic() + 60
+    link.restore()
+    deadline = time.monotonic() + 120
     while link.requests(b"POST /tuvo_") == before:
         if time.monotonic() > deadline:
-            raise Failure("no push came after the words")
-        await asyncio.sleep(0.01)
+            raise Failure("no push came once the network was back")
+        await asyncio.sleep(0.005)
     await p.kill()
+    deadline = time.monotonic() + 20
+    while len(run.klass.records(child)) < 3:
+        if time.monotonic() > deadline:
+            raise Failure("the server did not keep the push whose answer was lost")
+        await asyncio.sleep(0.1)
     again = Page(run.name, profile=p.profile)
     again.own_profile = True
     run.page = again
@@ -280,13 +292,9 @@ async def kill_mid_push(run):
     await again.send("Page.addScriptToEvaluateOnNewDocument", source=NO_SPEECH)
     mark = again.mark()
     await run.open()
-    # The words judged before the kill: two or three, as the kill found the last.
-    judged = len(await stored_lines(again))
-    if judged < 2:
-        raise Failure(f"the record holds {judged} lines after the kill")
-    await wait_cursor(again, mark, judged, 60)
-    if await check_server(run, child) != judged:
-        raise Failure(f"the server does not hold the {judged} words")
+    await wait_cursor(again, mark, 3, 60)
+    if await check_server(run, child) != 3:
+        raise Failure("the server does not hold the three words")
     log(run.name, "ok: a kill mid-push lost and doubled nothing")
 
 
@@ -324,6 +332,7 @@ async def class_lists(run):
     options = await p.evaluate("[...document.querySelectorAll('#class-lists option:not([disabled])')].map((o) => o.textContent)")
     if options != ["Class: Week 13", "Class: Week 12"]:
         raise Failure(f"the class lists' menu holds {options}")
+    chosen = p.mark()
     await p.evaluate("(() => { const s = document.getElementById('class-lists'); s.value = " + json.dumps(second) +
                      "; s.dispatchEvent(new Event('change')); })()")
     await p.wait_for("!document.getElementById('list-report').hidden", 20, "the list's report")
@@ -331,7 +340,8 @@ async def class_lists(run):
     if title != "Playing with the 7 words of Class: Week 13":
         raise Failure(f"choosing Week 13 said {title!r}")
     await p.click("#list-report-close")
-    await run.switch_on()
+    # The toy starts again with the list, as with any list taken.
+    await p.wait_trace(chosen, 'tuvo.display: show "SPELL  A"')
     run.after_praise = None
     mark = p.mark()
     await spell_right(run)

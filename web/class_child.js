@@ -49,7 +49,14 @@
     return 'This join link is damaged or cut short: paste the whole link from the join card again.';
   }
 
-  class Problem extends Error {}
+  // Why a request failed, in words for the trace and the bar; `refused`
+  // when the server would not take the child's join card.
+  class Problem extends Error {
+    constructor(message, refused = false) {
+      super(message);
+      this.refused = refused;
+    }
+  }
 
   // Reads a response's body up to the size limit: a longer one is refused
   // as it comes in, never held whole.
@@ -116,7 +123,7 @@
         throw new Problem(controller.signal.aborted ? 'the server did not answer' : "the server's answer was cut off");
       }
       if (response.status === 401 || response.status === 403) {
-        throw new Problem('the server does not take this join card (it may have been replaced)');
+        throw new Problem('the server does not take this join card (it may have been replaced)', true);
       }
       if (!response.ok) throw new Problem('the server answered HTTP ' + response.status);
       if (!link.shallowEnough(text)) throw new Problem("the server's answer is nested too deep");
@@ -143,7 +150,7 @@
 
     const sessionOf = async (key) => (await page.store()).setting(kSessionPrefix + key);
     const pusher = (key) => {
-      if (!pushers.has(key)) pushers.set(key, { timer: null, wait: 0, busy: false, again: false });
+      if (!pushers.has(key)) pushers.set(key, { timer: null, wait: 0, busy: false, again: false, told: false });
       return pushers.get(key);
     };
 
@@ -200,12 +207,20 @@
       try {
         await pushAll(key);
         p.wait = 0;
+        p.told = false;
       } catch (e) {
         failed = true;
         p.wait = p.wait ? Math.min(p.wait * 2, kLastRetryMs) : kFirstRetryMs;
         const reason = e instanceof Problem ? e.message : "the browser's storage failed";
         page.trace('tuvo.class: push failed: ' + reason + ', next try in ' + p.wait / 1000 + ' s');
         schedule(key, p.wait);
+        // A card the server no longer takes waits for a new one: said once.
+        if (e.refused && !p.told) {
+          p.told = true;
+          page.notice('The class\u2019s server no longer takes the join card of ' +
+                      (key === page.player().key ? page.player().shown || 'the player without a name' : 'a player') +
+                      ': ask the teacher for a new card. The words are kept here meanwhile.');
+        }
       } finally {
         p.busy = false;
         showStatus();

@@ -834,8 +834,9 @@
     const player = await records.store.player(records.player.key).catch(() => null);
     if (player && player.list) {
       enqueue({ list: { name: player.list.name, bytes: player.list.bytes, shown: player.list.shown, remembered: true } });
+    } else if (builtIn) {
+      enqueue({ builtIn: true });
     }
-    else if (builtIn) enqueue({ builtIn: true });
   }
 
   // Remembers the list now on the toy (null: the built-in words) for the player.
@@ -1149,7 +1150,8 @@
       // A class list is named by its id for the core (the record's list
       // column), and by its name to the child.
       const shown = list.shown || list.name;
-      const lines = listReport.lines.splice(0).map((line) => (line.startsWith(list.name + ':') ? shown + line.slice(list.name.length) : line));
+      const lines = listReport.lines.splice(0)
+        .map((line) => (line.startsWith(list.name + ':') ? shown + line.slice(list.name.length) : line));
       if (used) rememberList({ name: list.name, bytes: list.bytes, shown: list.shown });
       if (list.remembered) {
         // The list the player used last, again: said only where it has something to say.

@@ -8,10 +8,11 @@ page's origin; child B joins with their card's link.
     class_child.py BUILD/web SCENARIO
     (TUVO_CLASS_TOOL: tuvo-class; TUVO_CLASS_NPM: tests/class/npm)
 
-Scenarios: join_push_cut, kill_mid_push, class_lists, bad_link.
+Scenarios: join_push_cut, kill_mid_push, class_lists, bad_link, hostile_server.
 """
 
 import asyncio
+import http.server
 import json
 import os
 import re
@@ -19,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.parse
 
@@ -115,7 +117,8 @@ class ClassRun(Run):
         p = self.page
         if p.exceptions:
             raise Failure("the page threw: " + "; ".join(p.exceptions))
-        own = (f"http://127.0.0.1:{self.server.port}/", self.klass.link.url + "/", "data:", "blob:")
+        own = (f"http://127.0.0.1:{self.server.port}/", self.klass.link.url + "/", "data:", "blob:",
+               *getattr(self, "also", ()))
         foreign = [u for u in p.requests if not u.startswith(own)]
         if foreign:
             raise Failure("requests left the page's origin and the class's server: " + ", ".join(foreign))
@@ -196,7 +199,7 @@ async def joined(run, fields):
     if not re.fullmatch(r"[0-9a-f]{16}", kept["deviceId"]) or kept["cursor"] != kept["first"]:
         raise Failure(f"the session kept is {kept}")
     notice = await p.evaluate("document.getElementById('notice').textContent")
-    if "joined the class" not in notice or fields[1]["secret"] in notice:
+    if "joined the class" not in notice.lower() or fields[1]["secret"] in notice:
         raise Failure(f"the bar says {notice!r} after the join")
     return kept
 
@@ -389,7 +392,117 @@ async def bad_link(run):
     log(run.name, "ok: bad links told in the bar and the window, the good one joins")
 
 
-SCENARIOS = {f.__name__: f for f in (join_push_cut, kill_mid_push, class_lists, bad_link)}
+class Hostile:
+    """A server that lets the page's origin in (CORS) and answers every
+    other request as `mode` says: badly."""
+
+    def __init__(self, origin):
+        hostile = self
+        self.mode = "malformed"
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def cors(self):
+                self.send_header("Access-Control-Allow-Origin", origin)
+                self.send_header("Access-Control-Allow-Headers", "accept, authorization, content-type")
+                self.send_header("Access-Control-Allow-Methods", "GET, POST")
+
+            def do_OPTIONS(self):
+                self.send_response(204)
+                self.cors()
+                self.end_headers()
+
+            def answer(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                self.rfile.read(length)
+                mode = hostile.mode
+                if mode == "slow":
+                    time.sleep(45)
+                status = {"error": 500, "refuse": 401}.get(mode, 200)
+                self.send_response(status)
+                self.cors()
+                self.send_header("Content-Type", "application/json")
+                self.end_headers()
+                if mode == "huge":  # no length said: refused as it streams in
+                    self.wfile.write(b'["')
+                    for _ in range(17):
+                        self.wfile.write(b"x" * (1 << 20))
+                    self.wfile.write(b'"]')
+                elif mode == "deep":
+                    self.wfile.write(b"[" * 100000 + b"]" * 100000)
+                elif mode == "lies":  # kept, it says, but other records than those pushed
+                    self.wfile.write(b'[{"id": "k000000000000000000000000:0000000000000000:000000000000", "ok": true}]')
+                elif mode == "refuse":
+                    self.wfile.write(b'{"error": "unauthorized", "reason": "Name or password is incorrect."}')
+                else:
+                    self.wfile.write(b'[{"id": ')
+
+            do_GET = answer
+            do_POST = answer
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd.daemon_threads = True
+        self.httpd.handle_error = lambda request, address: None  # the page hung up on an answer: as meant
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+async def hostile_server(run):
+    """A server answering badly (malformed, huge, deep, an error, refusing the
+    card, a false answer, no answer): each push fails with its reason, the
+    toy plays on, the record keeps every word, and the cursor stays."""
+    p = run.page
+    hostile = Hostile(f"http://127.0.0.1:{run.server.port}")
+    run.also = (hostile.url + "/",)
+    try:
+        secret = "c" * 32
+        run.secret = secret
+        child = "k" + "b" * 24
+        link = (f"{run.url}#tuvo-join&server={urllib.parse.quote(hostile.url, safe='')}&class=c{'a' * 24}"
+                f"&child={child}&secret={secret}")
+        await joined(run, (link, {"child": child, "class": "c" + "a" * 24, "secret": secret}))
+        await run.lets_go()
+        await run.switch_on()
+        mark = p.mark()
+        await spell_right(run)
+        await p.wait_trace(mark, "tuvo.class: push failed: the server's answer is not JSON, next try in 5 s", 30)
+        for mode, reason in (("huge", "the server's answer is too large"),
+                             ("deep", "the server's answer is nested too deep"),
+                             ("error", "the server answered HTTP 500"),
+                             ("lies", "the server kept 0 of 1 records"),
+                             ("refuse", "the server does not take this join card")):
+            hostile.mode = mode
+            mark = p.mark()
+            await run.open()
+            await p.wait_trace(mark, "tuvo.class: push failed: " + reason, 30)
+        notice = await p.evaluate("document.getElementById('notice').textContent")
+        if "no longer takes the join card" not in notice:
+            raise Failure(f"a refused card left the bar saying {notice!r}")
+        # A server that never answers: the toy plays on meanwhile.
+        hostile.mode = "slow"
+        mark = p.mark()
+        await run.open()
+        await run.lets_go()
+        await run.switch_on()
+        run.after_praise = None
+        await spell_right(run)
+        await p.wait_trace(mark, "tuvo.class: push failed: the server did not answer", 60)
+        kept = await session(p)
+        lines = await stored_lines(p)
+        if len(lines) != 2 or kept["cursor"] != kept["first"] or kept["lastSent"] is not None:
+            raise Failure(f"after the bad answers the record holds {len(lines)} lines and the session is {kept}")
+        log(run.name, "ok: every bad answer a failed push with its reason; nothing passed over")
+    finally:
+        hostile.stop()
+
+
+SCENARIOS = {f.__name__: f for f in (join_push_cut, kill_mid_push, class_lists, bad_link, hostile_server)}
 
 
 async def run_scenario(root, name):

@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(here, "..", "class"))
 from browser import NO_SPEECH, Failure, Page, log, page_root  # noqa: E402
 from link_cut import LinkCut  # noqa: E402
 from play import PRAISE, WORD, Run  # noqa: E402
-from record import stored_lines  # noqa: E402
+from record import new_player, stored_lines  # noqa: E402
 from standin import StandIn  # noqa: E402
 
 TOOL = os.environ.get("TUVO_CLASS_TOOL", "")
@@ -250,6 +250,17 @@ async def join_push_cut(run):
         raise Failure("the server does not hold the five words")
     if "waiting" in await about_line(p):
         raise Failure("About says words wait after the push")
+    # The class is B's: another player on the device is in none, and sends nothing.
+    await new_player(p, "Sib")
+    await p.wait_for("document.getElementById('player-shown').textContent === 'Sib'", 10, "Sib playing")
+    await p.click('[data-action="about"]')
+    await p.wait_for("document.getElementById('about').open", 10, "About")
+    await asyncio.sleep(0.5)
+    if not await p.evaluate("document.getElementById('about-class').hidden"):
+        raise Failure("About shows a class line for a player in no class")
+    await p.click('#about .close')
+    if await session(p, "sib"):
+        raise Failure("the new player has a class session")
     log(run.name, "ok: joined from the link, pushed, cut, restored: every word once")
 
 

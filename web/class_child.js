@@ -167,18 +167,21 @@
       for (;;) {
         const session = await sessionOf(key);
         if (!session) return;
-        const lines = await store.lines(key);
+        const lines = await store.rows(key);
         const from = session.cursor;
         if (from >= lines.length) return;
         const batch = lines.slice(from, from + link.kMaxPush);
-        const docs = batch.map((line, i) => link.makeRecordDoc(line, session.childId, session.deviceId, from + i));
+        // Lines taken from a record file (Open record…) were judged on
+        // another device or before the join: they stay here.
+        const docs = batch.map((row, i) => (row.opened ? null
+          : link.makeRecordDoc(row.line, session.childId, session.deviceId, from + i)));
         const sent = docs.filter(Boolean);
         let said = [];
         if (sent.length) {
           const answer = await call(session, 'POST', '/tuvo_' + session.childId + '/_bulk_docs', JSON.stringify({ docs: sent }));
           said = link.readBulkAnswer(answer, sent.map((doc) => doc._id));
         }
-        // A line that is no judged word is passed over, as a refused one is.
+        // A line that is not pushed is passed over, as a refused one is.
         let next = 0;
         const results = docs.map((doc) => (doc ? said[next++] : link.Refused));
         const through = link.pushedThrough(results);
@@ -359,6 +362,7 @@
       // A line of `key` was kept: pushed a few seconds later, with any
       // judged soon after it; while the server fails, the growing wait holds.
       judged(key) {
+        showStatus();
         const p = pusher(key);
         if (p.wait === 0 && !p.busy) schedule(key, kAfterWordMs);
         else if (p.busy) p.again = true;

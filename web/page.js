@@ -971,7 +971,8 @@
     const held = new Set((await records.store.lines(key)).concat(records.pending.filter((p) => p.key === key).map((p) => p.line)));
     const added = reading.lines.filter((line) => !held.has(line));
     try {
-      for (let at = 0; at < added.length; at += 10000) await records.store.append(key, added.slice(at, at + 10000));
+      // Marked as opened: words judged elsewhere, which a class's push passes over.
+      for (let at = 0; at < added.length; at += 10000) await records.store.append(key, added.slice(at, at + 10000), true);
     } catch (e) {
       refuse('The record could not be kept: ' + storageTrouble(e), []);
       return;

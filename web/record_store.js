@@ -62,17 +62,22 @@
         tx.objectStore('settings').put({ name: 'player', value: key });
         await done(tx);
       },
-      // Appends `lines` to the record of `key`, in order, all or none.
-      async append(key, lines) {
+      // Appends `lines` to the record of `key`, in order, all or none;
+      // `opened` marks them as taken from a record file, not judged here.
+      async append(key, lines, opened = false) {
         const tx = db.transaction('lines', 'readwrite', strict);
         const store = tx.objectStore('lines');
-        for (const line of lines) store.add({ player: key, line });
+        for (const line of lines) store.add(opened ? { player: key, line, opened: true } : { player: key, line });
         await done(tx);
       },
       async lines(key) {
+        return (await this.rows(key)).map((row) => row.line);
+      },
+      // The record's lines as { line, opened }, in order.
+      async rows(key) {
         const tx = db.transaction('lines', 'readonly');
         const rows = await request(tx.objectStore('lines').index('player').getAll(IDBKeyRange.only(key)));
-        return rows.map((row) => row.line);
+        return rows.map((row) => ({ line: row.line, opened: row.opened === true }));
       },
       async setting(name) {
         const tx = db.transaction('settings', 'readonly');
@@ -122,8 +127,11 @@
       async putPlayer(player) { players.set(player.key, player); },
       async current() { return current; },
       async setCurrent(key) { current = key; },
-      async append(key, added) { lines.set(key, (lines.get(key) || []).concat(added)); },
-      async lines(key) { return (lines.get(key) || []).slice(); },
+      async append(key, added, opened = false) {
+        lines.set(key, (lines.get(key) || []).concat(added.map((line) => ({ line, opened }))));
+      },
+      async lines(key) { return (lines.get(key) || []).map((row) => row.line); },
+      async rows(key) { return (lines.get(key) || []).map((row) => ({ ...row })); },
       async setting(name) { return settings.has(name) ? structuredClone(settings.get(name)) : null; },
       async settings(prefix) {
         return [...settings].filter(([name]) => name.startsWith(prefix)).map(([name, value]) => ({ name, value: structuredClone(value) }));

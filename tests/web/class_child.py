@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(here, "..", "class"))
 from browser import NO_SPEECH, Failure, Page, log, page_root  # noqa: E402
 from link_cut import LinkCut  # noqa: E402
 from play import PRAISE, WORD, Run  # noqa: E402
-from record import new_player, stored_lines  # noqa: E402
+from record import HEADER, day_line, new_player, set_file, stored_lines  # noqa: E402
 from standin import StandIn  # noqa: E402
 
 TOOL = os.environ.get("TUVO_CLASS_TOOL", "")
@@ -40,8 +40,9 @@ LIST_WORDS = ["APPLE", "BABY", "BALL", "CHAIR", "BROWN", "DANCE", "CASTLE"]
 
 
 async def spell_right(run):
-    """The word the toy says next spelled right by clicks: GO for the
-    first of a run, after that the word the toy goes on to after its praise."""
+    """The word the toy says next spelled right by clicks (GO for the
+    first of a run, after that the word the toy goes on to after its
+    praise), returned once the page's record keeps it."""
     p = run.page
     mark = getattr(run, "after_praise", None)
     if mark is None:
@@ -55,6 +56,7 @@ async def spell_right(run):
     await p.zone("Enter")
     await p.wait_line(mark, PRAISE.search, what="a praise")
     run.after_praise = p.mark()
+    await p.wait_line(mark, lambda line: line.startswith(f"tuvo.record: {word} "), what=f"{word} kept in the record")
     return word
 
 
@@ -153,11 +155,14 @@ async def wait_cursor(page, mark, cursor, timeout=120):
 
 
 async def check_server(run, child):
-    """The server holds every judged word of the player since the join
-    exactly once, as the page's record has it."""
-    lines = await stored_lines(run.page)
+    """The server holds every word judged on the page since the join
+    exactly once, as the page's record has it (lines taken from a record
+    file stay on the device)."""
+    rows = await run.page.evaluate("tuvoRecordStore.openRecordStore().then((s) => s.rows(''))", await_promise=True)
+    lines = [row["line"] for row in rows]
     kept = await session(run.page)
-    want = [expected_doc(line, child, kept["deviceId"], i) for i, line in enumerate(lines) if i >= kept["first"]]
+    want = [expected_doc(row["line"], child, kept["deviceId"], i) for i, row in enumerate(rows)
+            if i >= kept["first"] and not row["opened"]]
     got = [{k: v for k, v in doc.items() if k != "_rev"} for doc in run.klass.records(child)]
     if sorted(got, key=lambda d: d["_id"]) != want:
         raise Failure("the server's records are not the page's:\n  page:   " + json.dumps(want) + "\n  server: " +
@@ -204,13 +209,18 @@ async def joined(run, fields):
     return kept
 
 
-async def about_line(page):
+async def about_line(page, pattern):
+    """About's class line, once it matches `pattern` (it is brought up to
+    date as About opens)."""
     await page.click('[data-action="about"]')
     await page.wait_for("document.getElementById('about').open", 10, "About")
-    await page.wait_for("!document.getElementById('about-class').hidden", 10, "About's class line")
-    text = await page.evaluate("document.getElementById('about-class').textContent")
+    try:
+        await page.wait_for(f"(() => {{ const l = document.getElementById('about-class');"
+                            f" return !l.hidden && new RegExp({json.dumps(pattern)}).test(l.textContent); }})()", 10)
+    except Failure:
+        text = await page.evaluate("document.getElementById('about-class').textContent")
+        raise Failure(f"About says {text!r}, not {pattern}")
     await page.click('#about .close')
-    return text
 
 
 async def join_push_cut(run):
@@ -228,18 +238,14 @@ async def join_push_cut(run):
     await wait_cursor(p, mark, 2, 60)
     if await check_server(run, child) != 2:
         raise Failure("the server does not hold the two words")
-    line = await about_line(p)
-    if not re.fullmatch(r"Class records last sent \d{4}-\d\d-\d\d \d\d:\d\d", line):
-        raise Failure(f"About says {line!r}")
+    await about_line(p, r"^Class records last sent \d{4}-\d\d-\d\d \d\d:\d\d$")
 
     run.klass.link.cut()
     mark = p.mark()
     for _ in range(2):
         await spell_right(run)
     await p.wait_trace(mark, "tuvo.class: push failed: the server cannot be reached, next try in 5 s", 60)
-    line = await about_line(p)
-    if not line.endswith(" (2 waiting)"):
-        raise Failure(f"About says {line!r} with two words waiting")
+    await about_line(p, r"^Class records last sent .* \(2 waiting\)$")
     if len(run.klass.records(child)) != 2:
         raise Failure("the server got words while the network was cut")
     # The toy plays on while the server is away.
@@ -248,8 +254,26 @@ async def join_push_cut(run):
     await wait_cursor(p, mark, 5)
     if await check_server(run, child) != 5:
         raise Failure("the server does not hold the five words")
-    if "waiting" in await about_line(p):
-        raise Failure("About says words wait after the push")
+    await about_line(p, r"^Class records last sent [^(]*$")
+    # Words of a record file opened into B's record were judged elsewhere: they stay here.
+    folder = tempfile.mkdtemp(prefix="tuvo-web-class-record-")
+    try:
+        path = os.path.join(folder, "record.tsv")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(HEADER + day_line(1, 9, "spell\tA\tCAT\tspelled out\tCAX,CAY\tbuilt-in") +
+                    day_line(1, 10, "mystery\t\tZEBRA\twon\tE,Z\tbuilt-in"))
+        await set_file(p, "#record-file", path)
+        await p.wait_for("document.getElementById('list-report-title').textContent.startsWith('Added 2 lines')", 20,
+                         "the record file added")
+        await p.click("#list-report-close")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    mark = p.mark()
+    await spell_right(run)
+    await wait_cursor(p, mark, 8, 60)
+    if await check_server(run, child) != 6:
+        raise Failure("the server does not hold the six words judged on the page alone")
+
     # The class is B's: another player on the device is in none, and sends nothing.
     await new_player(p, "Sib")
     await p.wait_for("document.getElementById('player-shown').textContent === 'Sib'", 10, "Sib playing")
@@ -504,6 +528,7 @@ async def hostile_server(run):
         run.after_praise = None
         await spell_right(run)
         await p.wait_trace(mark, "tuvo.class: push failed: the server did not answer", 60)
+        await about_line(p, r"^Class records not sent yet \(2 waiting\)$")
         kept = await session(p)
         lines = await stored_lines(p)
         if len(lines) != 2 or kept["cursor"] != kept["first"] or kept["lastSent"] is not None:

@@ -161,15 +161,17 @@
     }
 
     // Pushes the player's waiting lines, 500 a request, until none wait, the
-    // server fails, or the session changes (a new join).
+    // server fails, or the session changes (a new join); how many lines the
+    // cursor passed.
     async function pushAll(key) {
       const store = await page.store();
+      let passed = 0;
       for (;;) {
         const session = await sessionOf(key);
-        if (!session) return;
+        if (!session) return passed;
         const lines = await store.rows(key);
         const from = session.cursor;
-        if (from >= lines.length) return;
+        if (from >= lines.length) return passed;
         const batch = lines.slice(from, from + link.kMaxPush);
         // Lines taken from a record file (Open record…) were judged on
         // another device or before the join: they stay here.
@@ -190,8 +192,9 @@
           const saved = await store.updateSetting(kSessionPrefix + key, (s) => (same(s)
             ? { ...s, cursor: from + through, lastSent: sent.length ? new Date().toISOString() : s.lastSent }
             : undefined));
-          if (saved === undefined) return;  // joined again meanwhile: the new session pushes
+          if (saved === undefined) return passed;  // joined again meanwhile: the new session pushes
           page.trace('tuvo.class: pushed ' + through + ', cursor ' + (from + through));
+          passed += through;
         }
         if (through < batch.length) throw new Problem('the server kept ' + through + ' of ' + batch.length + ' records');
       }
@@ -207,12 +210,14 @@
       clearTimeout(p.timer);
       p.timer = null;
       let failed = false;
+      let passed = 0;
       try {
-        await pushAll(key);
+        passed = await pushAll(key);
         p.wait = 0;
         p.told = false;
       } catch (e) {
         failed = true;
+        if (!(e instanceof Problem)) console.error(e);
         p.wait = p.wait ? Math.min(p.wait * 2, kLastRetryMs) : kFirstRetryMs;
         const reason = e instanceof Problem ? e.message : "the browser's storage failed";
         page.trace('tuvo.class: push failed: ' + reason + ', next try in ' + p.wait / 1000 + ' s');
@@ -232,7 +237,8 @@
         p.again = false;
         if (!failed) schedule(key, 0);
       }
-      if (!failed && key === page.player().key) fetchLists(key, false).catch(() => {});
+      // A list the teacher assigned meanwhile comes with the next words pushed.
+      if (passed > 0 && key === page.player().key) fetchLists(key, false).catch(() => {});
     }
 
     // The class's lists: fetched, each checked, kept for a visit without

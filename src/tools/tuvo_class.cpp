@@ -16,9 +16,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -140,6 +144,13 @@ class Server {
       timeoutSeconds_ = static_cast<int>(seconds);
     }
   }
+  // The same server and credentials with a network access of its own, for
+  // another thread: construct it in the thread that will use it.
+  Server(const Server& other)
+      : base_(other.base_), timeoutSeconds_(other.timeoutSeconds_), user_(other.user_), auth_(other.auth_) {
+    manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  }
+  Server& operator=(const Server&) = delete;
   const std::string& User() const { return user_; }
   std::string Url() const { return base_.toString(QUrl::FullyEncoded).toStdString(); }
 
@@ -686,21 +697,51 @@ std::vector<tuvo::records::Entry> ReadRecords(Server& server, const std::string&
   return entries;
 }
 
+// Each child's part of the report, read kParallelReads children at a time:
+// a CouchDB (and the stand-in) answers several requests at once in well
+// under the time of the same requests one after another.
+std::vector<cls::ChildReport> ReadClass(Server& server, const Roster& roster, tuvo::records::Day today) {
+  constexpr std::size_t kParallelReads = 6;
+  const std::size_t n = roster.children.size();
+  std::vector<cls::ChildReport> children(n);
+  std::vector<std::size_t> skipped(n, 0);
+  std::exception_ptr failure;
+  std::mutex failed;
+  std::atomic<std::size_t> next{0};
+  const auto reader = [&] {
+    Server own(server);
+    for (std::size_t i; (i = next++) < n;) {
+      try {
+        children[i] = {roster.children[i].second, ReadRecords(own, roster.children[i].first, today, skipped[i])};
+      } catch (...) {
+        const std::lock_guard lock(failed);
+        if (!failure) failure = std::current_exception();
+        next = n;
+      }
+    }
+  };
+  std::vector<std::unique_ptr<QThread>> threads;
+  for (std::size_t t = 0; t < std::min(n, kParallelReads); ++t) {
+    threads.emplace_back(QThread::create(reader));
+    threads.back()->start();
+  }
+  for (const auto& thread : threads) thread->wait();
+  if (failure) std::rethrow_exception(failure);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (skipped[i] > 0) {
+      Say("warning: " + std::to_string(skipped[i]) + " documents in the records of " + children[i].name +
+          " are not records and were skipped");
+    }
+  }
+  return children;
+}
+
 int Report(const Options& options) {
   const std::string className = options.Need("class");
   Server server = Connect(options);
   const Roster roster = NeedClass(server, className);
   const tuvo::records::Day today = tuvo::records::ReportToday();
-  std::vector<cls::ChildReport> children;
-  for (const auto& [id, name] : roster.children) {
-    std::size_t skipped = 0;
-    children.push_back({name, ReadRecords(server, id, today, skipped)});
-    if (skipped > 0) {
-      Say("warning: " + std::to_string(skipped) + " documents in the records of " + name +
-          " are not records and were skipped");
-    }
-  }
-  const std::string tsv = cls::ReportTsv(children, today);
+  const std::string tsv = cls::ReportTsv(ReadClass(server, roster, today), today);
   std::fwrite(tsv.data(), 1, tsv.size(), stdout);
   return 0;
 }

@@ -259,8 +259,10 @@ async def windows_close(run):
         else:
             await p.tap(f'#bar [data-action="{name}"]')
         window = "keys" if name == "keys-by-f1" else name
+        # (The teacher's view makes its window when it is first opened.)
         await p.wait_for(f"(() => {{ const w = document.querySelector('[data-window=\"{window}\"]');"
-                         f" return w.open || (w.tagName !== 'DIALOG' && !w.hidden); }})()", 20, f"the {name} window")
+                         f" return !!w && (w.open || (w.tagName !== 'DIALOG' && !w.hidden)); }})()", 20,
+                         f"the {name} window")
         close = await p.evaluate(
             f"(() => {{ const w = document.querySelector('[data-window=\"{window}\"]');"
             f" const c = w.querySelector('.close').getBoundingClientRect(), b = w.getBoundingClientRect();"

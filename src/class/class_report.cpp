@@ -46,6 +46,17 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
+constexpr std::string_view kReportHeader = "child\tword\tmisses\tlast missed\n";
+
+// One child's lines of the class report.
+void AppendChildReport(std::string& out, std::string name, const std::vector<records::Entry>& entries,
+                       records::Day today) {
+  std::replace_if(name.begin(), name.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  for (const records::MissedWord& m : records::MissedMost(entries, today)) {
+    out += name + "\t" + m.word + "\t" + std::to_string(m.times) + "\t" + records::FormatDay(m.lastDay) + "\n";
+  }
+}
+
 }  // namespace
 
 bool IsClassId(std::string_view id) { return IsPrefixedId(id, 'c'); }
@@ -96,20 +107,18 @@ records::Entry EntryOf(const RecordDoc& doc) {
 }
 
 std::string ReportTsv(const std::vector<ChildReport>& children, records::Day today) {
-  std::string out = "child\tword\tmisses\tlast missed\n";
-  for (const ChildReport& child : children) {
-    std::string name = child.name;
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    for (const records::MissedWord& m : records::MissedMost(child.entries, today)) {
-      out += name + "\t" + m.word + "\t" + std::to_string(m.times) + "\t" + records::FormatDay(m.lastDay) + "\n";
-    }
-  }
+  std::string out(kReportHeader);
+  for (const ChildReport& child : children) AppendChildReport(out, child.name, child.entries, today);
   return out;
 }
 
 std::string ReportTsvOfText(std::string_view text, records::Day today, std::size_t& skipped) {
-  std::vector<ChildReport> children;
-  std::string childId;
+  // Child by child: each child's lines are written when the next child (or
+  // the end) comes.
+  std::string out(kReportHeader);
+  std::string childId, name;
+  std::vector<records::Entry> entries;
+  bool inChild = false;
   skipped = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -118,21 +127,25 @@ std::string ReportTsvOfText(std::string_view text, records::Day today, std::size
     if (line.empty()) continue;
     const std::vector<std::string_view> f = Fields(line);
     if (f[0] == "child" && f.size() == 3 && IsChildId(f[1])) {
+      if (inChild) AppendChildReport(out, name, entries, today);
+      inChild = true;
       childId = std::string(f[1]) + ":";
-      children.push_back({std::string(f[2]), {}});
+      name = std::string(f[2]);
+      entries.clear();
       continue;
     }
-    if (f[0] == "record" && f.size() == 8 && !children.empty()) {
+    if (f[0] == "record" && f.size() == 8 && inChild) {
       const RecordDoc doc{std::string(f[1]), std::string(f[2]), std::string(f[3]), std::string(f[4]),
                           std::string(f[5]), std::string(f[6]), std::string(f[7])};
       if (RecordFieldsOk(doc) && doc.id.rfind(childId, 0) == 0) {
-        children.back().entries.push_back(EntryOf(doc));
+        entries.push_back(EntryOf(doc));
         continue;
       }
     }
     ++skipped;
   }
-  return ReportTsv(children, today);
+  if (inChild) AppendChildReport(out, name, entries, today);
+  return out;
 }
 
 }  // namespace tuvo::classroom

@@ -102,6 +102,18 @@ def grid_words(rows):
 
 
 async def open_teacher(p):
+    # While the page starts, its bar's loading sign and the player's name
+    # move the bar's buttons: the button is pressed once it stays in place.
+    await p.wait_for("document.getElementById('loading').hidden && document.getElementById('player-shown').textContent",
+                     60, "the page's clips loaded and its player shown")
+    where = "JSON.stringify(document.querySelector('#bar [data-action=\"teacher\"]').getBoundingClientRect())"
+    before = None
+    for _ in range(50):
+        now = await p.evaluate(where)
+        if now == before:
+            break
+        before = now
+        await asyncio.sleep(0.3)
     await p.click('#bar [data-action="teacher"]')
     await p.wait_for("!!document.getElementById('teacher') && document.getElementById('teacher').open", 20,
                      "the teacher's window")

@@ -256,18 +256,31 @@ async def teacher_view(run):
         await p.click("#teacher-assign-button")
         await p.wait_for("document.getElementById('teacher-assign-said').textContent.includes('Week 12')", 30,
                          "the list assigned")
+        # And a file: its name the list's name unless another is typed.
+        node = await p.send("DOM.getDocument")
+        found = await p.send("DOM.querySelector", nodeId=node["root"]["nodeId"], selector="#teacher-list-file")
+        await p.send("DOM.setFileInputFiles", files=[write(folder, "week14.txt", "[A]\nsun\n[B]\nmoon\n[C]\nstar\n[D]\nplanet\n")],
+                     nodeId=found["nodeId"])
+        await p.wait_for("document.getElementById('teacher-list-name').value === 'week14'", 10, "the file's name as the list's")
+        await p.click("#teacher-assign-button")
+        await p.wait_for("document.getElementById('teacher-assign-said').textContent.includes('week14')", 30,
+                         "the file assigned")
         query = "?include_docs=true&startkey=%22list%3A%22&endkey=%22list%3A%EF%BF%B0%22"
         status, body = as_child(server, ann, "GET", f"/tuvo_{ann['class']}/_all_docs{query}")
         docs = [row["doc"] for row in (body or {}).get("rows", [])]
-        if status != 200 or len(docs) != 1:
+        if status != 200 or len(docs) != 2:
             raise Failure(f"the child reads the class's lists: HTTP {status} {body}")
-        doc = docs[0]
+        named = {d["name"]: d for d in docs}
+        if "week14" not in named or not named["week14"]["text"].startswith("[A]\nsun\n"):
+            raise Failure(f"the list from a file: {docs}")
+        doc = named.get("Week 12", {"name": None})
         if (doc["name"] != "Week 12" or doc["text"] != typed or
                 not re.fullmatch(r"list:\d{8}T\d{6}Z-[0-9a-f]{8}", doc["_id"]) or
                 not re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", doc["assigned"]) or
                 doc["_id"][5:20] != doc["assigned"].replace("-", "").replace(":", "")[:15]):
             raise Failure(f"the list document: {doc}")
-        log(run.name, "ok: a refused list's problems as tuvo-class tells them; a typed list assigned and read by a child")
+        log(run.name, "ok: a refused list's problems as tuvo-class tells them; a typed list and a file assigned and "
+                      "read by a child")
 
         # The password: in no trace line, no address; gone when the window closes.
         await p.click("#teacher .close")

@@ -14,18 +14,18 @@
 // is untrusted: its size is limited, its JSON checked, its shape checked.
 'use strict';
 (() => {
-  const kMaxAnswerBytes = 16 << 20;
-  const kMaxJsonDepth = 32;
   const kTimeoutMs = 60000;
   const kPageSize = 1000;
   const kMaxRecordDocs = 2000000;
-  const kMaxChildren = 500;
-  const kMaxNameBytes = 80;
   const kGridWords = 10;
+  const kReasonChars = 300;   // of a server's reason, shown
   const kRosterDb = 'tuvo_classes';
   const kRecordFields = ['_id', 'game', 'level', 'word', 'outcome', 'day', 'listId'];
 
   let page = null;       // the page's hooks: core(), trace()
+  // The teacher's tool's limits, from the core: answerBytes, jsonDepth,
+  // children, nameBytes, idHexDigits, recentDays.
+  let limits = null;
   let dialog = null;
   let session = null;    // { server, user, password, className, classId, ... } while signed in
   let busy = false;
@@ -39,14 +39,16 @@
   }
 
   // ---- what is checked -----------------------------------------------------------
-  const isClassId = (id) => typeof id === 'string' && /^c[0-9a-f]{24}$/.test(id);
-  const isChildId = (id) => typeof id === 'string' && /^k[0-9a-f]{24}$/.test(id);
+  const isId = (id, prefix) => typeof id === 'string' && id.length === limits.idHexDigits + 1 && id[0] === prefix &&
+                                /^[0-9a-f]*$/.test(id.slice(1));
+  const isClassId = (id) => isId(id, 'c');
+  const isChildId = (id) => isId(id, 'k');
   const utf8Bytes = (text) => new TextEncoder().encode(text).length;
 
   // A name of a class, a child or a list: as classroom::NameProblem.
   function nameProblem(name) {
     if (name === '') return 'is empty';
-    if (utf8Bytes(name) > kMaxNameBytes) return 'is longer than ' + kMaxNameBytes + ' bytes';
+    if (utf8Bytes(name) > limits.nameBytes) return 'is longer than ' + limits.nameBytes + ' bytes';
     if (name.trim() !== name || /^[\t\r ]|[\t\r ]$/.test(name)) return 'starts or ends with a space';
     if (/[\u0000-\u001f\u007f]/.test(name)) return 'holds a control character';
     if (/[\ud800-\udfff]/.test(name.replace(/[\ud800-\udbff][\udc00-\udfff]/g, ''))) return 'is not UTF-8 text';
@@ -73,7 +75,7 @@
     return host === '127.0.0.1' || host === '[::1]' || host === 'localhost';
   }
 
-  // Whether JSON text nests at most kMaxJsonDepth deep: checked before it is
+  // Whether JSON text nests at most limits.jsonDepth deep: checked before it is
   // parsed, as classroom::ShallowEnough does.
   function shallowEnough(text) {
     let depth = 0;
@@ -86,7 +88,7 @@
         else if (c === 92) escaped = true;
         else if (c === 34) inString = false;
       } else if (c === 34) inString = true;
-      else if (c === 91 || c === 123) { if (++depth > kMaxJsonDepth) return false; }
+      else if (c === 91 || c === 123) { if (++depth > limits.jsonDepth) return false; }
       else if (c === 93 || c === 125) --depth;
     }
     return true;
@@ -102,10 +104,10 @@
     return 'Basic ' + btoa(binary);
   }
 
-  // The answer's body, read up to kMaxAnswerBytes.
+  // The answer's body, read up to limits.answerBytes.
   async function readLimited(response) {
     const length = Number(response.headers.get('Content-Length'));
-    if (length > kMaxAnswerBytes) throw new Trouble('big');
+    if (length > limits.answerBytes) throw new Trouble('big');
     if (!response.body) return new Uint8Array(await response.arrayBuffer());
     const reader = response.body.getReader();
     const parts = [];
@@ -114,7 +116,7 @@
       const { done, value } = await reader.read();
       if (done) break;
       total += value.length;
-      if (total > kMaxAnswerBytes) {
+      if (total > limits.answerBytes) {
         reader.cancel().catch(() => {});
         throw new Trouble('big');
       }
@@ -126,7 +128,8 @@
     return bytes;
   }
 
-  // { status, body }: body is the answer's JSON, or undefined when it was none.
+  // { status, ok (a 2xx status), body }: body is the answer's JSON, or
+  // undefined when it was none.
   // A server that cannot be reached, answers too slowly or too much throws a
   // Trouble whose message says so.
   async function call(method, path, body) {
@@ -157,7 +160,10 @@
       try {
         bytes = await readLimited(response);
       } catch (e) {
-        if (e instanceof Trouble) throw new Trouble('The server at ' + where + ' sent an answer larger than 16 MB; it is not read.');
+        if (e instanceof Trouble) {
+          throw new Trouble('The server at ' + where + ' sent an answer larger than ' + limits.answerBytes / 1048576 +
+                            ' MB; it is not read.');
+        }
         if (controller.signal.aborted) throw new Trouble('The server at ' + where + ' took too long to answer.');
         throw new Trouble('The answer of the server at ' + where + ' broke off. Try again.');
       }
@@ -168,7 +174,7 @@
       } catch (e) {
         parsed = undefined;
       }
-      return { status: response.status, body: parsed };
+      return { status: response.status, ok: response.ok, body: parsed };
     } finally {
       clearTimeout(timer);
     }
@@ -177,7 +183,7 @@
   const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
   const notAsExpected = () => new Trouble('The server at ' + session.server + ' does not answer as a class server does; ' +
                                           'check its address.');
-  const reason = (body) => (isObject(body) && typeof body.reason === 'string' ? ': ' + body.reason.slice(0, 200) : '');
+  const reason = (body) => (isObject(body) && typeof body.reason === 'string' ? ': ' + body.reason.slice(0, kReasonChars) : '');
 
   function refused(status, what) {
     if (status === 401) return new Trouble('The server refused the teacher\'s name or password.');
@@ -187,18 +193,18 @@
 
   // The roster of the class: its id and its children, checked.
   async function readRoster() {
-    const { status, body } = await call('GET', '/' + kRosterDb + '/' + encodeURIComponent('class:' + session.className));
+    const { status, ok, body } = await call('GET', '/' + kRosterDb + '/' + encodeURIComponent('class:' + session.className));
     if (status === 404 && isObject(body)) {
       throw new Trouble('There is no class "' + session.className + '" on ' + session.server + '.');
     }
     const no = refused(status, 'read the class roster');
     if (no) throw no;
-    if (status !== 200 || !isObject(body)) {
+    if (!ok || !isObject(body)) {
       if (body === undefined) throw notAsExpected();
       throw new Trouble('Could not read the class roster: the server answered HTTP ' + status + reason(body) + '.');
     }
     const damaged = () => new Trouble('The roster of class "' + session.className + '" on the server is damaged.');
-    if (!isClassId(body.classId) || !Array.isArray(body.children) || body.children.length > kMaxChildren) throw damaged();
+    if (!isClassId(body.classId) || !Array.isArray(body.children) || body.children.length > limits.children) throw damaged();
     const children = [];
     for (const child of body.children) {
       if (!isObject(child) || !isChildId(child.id) || typeof child.name !== 'string' || nameProblem(child.name)) throw damaged();
@@ -218,14 +224,14 @@
     for (;;) {
       const query = '?include_docs=true&limit=' + (kPageSize + 1) + '&startkey=' + encodeURIComponent(JSON.stringify(start)) +
                     '&endkey=' + encodeURIComponent(JSON.stringify(end)) + '&inclusive_end=false';
-      const { status, body } = await call('GET', '/' + db + '/_all_docs' + query);
+      const { status, ok, body } = await call('GET', '/' + db + '/_all_docs' + query);
       const no = refused(status, 'read the records of ' + child.name);
       if (no) throw no;
       if (status === 404 && isObject(body)) {
         throw new Trouble('The records of ' + child.name + ' are not on the server (was the class set up there?).');
       }
-      if (status !== 200 || !isObject(body) || !Array.isArray(body.rows)) {
-        if (status !== 200 && body !== undefined) {
+      if (!ok || !isObject(body) || !Array.isArray(body.rows)) {
+        if (!ok && body !== undefined) {
           throw new Trouble('Could not read the records of ' + child.name + ': the server answered HTTP ' + status + reason(body) + '.');
         }
         throw notAsExpected();
@@ -316,7 +322,7 @@
       field('teacher-server', 'Server address', input('teacher-server', 'url', 'url', { placeholder: 'https://class.example.org' })),
       field('teacher-user', 'Teacher\u2019s name', input('teacher-user', 'text', 'username', { autocapitalize: 'none' })),
       field('teacher-password', 'Password', input('teacher-password', 'password', 'current-password')),
-      field('teacher-class', 'Class', input('teacher-class', 'text', 'off', { maxLength: 200 })),
+      field('teacher-class', 'Class', input('teacher-class', 'text', 'off')),
       make('p', { id: 'teacher-sign-in-problem', className: 'problem', role: 'alert' }),
       make('p', {}, [make('button', { id: 'teacher-sign-in-button', type: 'submit', textContent: 'Sign in' })]),
     ]);
@@ -326,9 +332,9 @@
     childSelect.addEventListener('change', () => showChild(childSelect.value));
     const listFile = make('input', { id: 'teacher-list-file', type: 'file', accept: '.txt,text/plain' });
     const assignForm = make('form', { id: 'teacher-assign', noValidate: true }, [
-      make('p', { textContent: 'Type the words, one a line, or choose a word list file; the children\u2019s toys use the newest list.' }),
+      make('p', { textContent: 'Type the words, one a line, or choose a word list file. The children find the list in their toy\u2019s list menu as \u201cClass:\u201d and its name.' }),
       field('teacher-list-name', 'The list\u2019s name', input('teacher-list-name', 'text', 'off', { placeholder: 'Week 12' })),
-      field('teacher-list-words', 'Words', make('textarea', { id: 'teacher-list-words', rows: 6, spellcheck: false, autocapitalize: 'characters' })),
+      field('teacher-list-words', 'Words', make('textarea', { id: 'teacher-list-words', rows: 6, spellcheck: false, autocapitalize: 'none' })),
       field('teacher-list-file', 'Or a word list file', listFile),
       make('ul', { id: 'teacher-assign-problems', className: 'problem' }),
       make('p', { id: 'teacher-assign-said', role: 'status' }),
@@ -389,6 +395,14 @@
 
   async function signInPressed() {
     if (busy) return;
+    if (!limits) {
+      try {
+        limits = (await page.core()).limits();
+      } catch (e) {
+        $('teacher-sign-in-problem').textContent = 'The page could not be loaded. Check the connection and reload the page.';
+        return;
+      }
+    }
     const server = $('teacher-server').value.trim().replace(/\/+$/, '');
     const user = $('teacher-user').value.trim();
     const password = $('teacher-password').value;
@@ -460,11 +474,11 @@
       return make('tr', {}, [make('th', { scope: 'row' }, [name]),
         ...words.map((w) => make('td', { textContent: String(misses.get(child.name + '\t' + w) || '') }))]);
     });
-    grid.replaceChildren(make('caption', { className: 'quiet', textContent: 'Misses of each word in the last 30 days, child by child' }),
+    grid.replaceChildren(make('caption', { className: 'quiet', textContent: 'Misses of each word in the ' + lastDays() + ', child by child' }),
                          make('thead', {}, [head]), make('tbody', {}, body));
     const notes = [];
-    if (!words.length) notes.push('No child has missed a word in the last 30 days.');
-    else notes.push('Misses in the last 30 days of the ' + words.length + ' words the class missed most.');
+    if (!words.length) notes.push('No child has missed a word in the ' + lastDays() + '.');
+    else notes.push('Misses in the ' + lastDays() + ' of the ' + words.length + ' words the class missed most.');
     if (report.skipped) notes.push(report.skipped + (report.skipped === 1 ? ' document is' : ' documents are') + ' not records and ' +
                                    (report.skipped === 1 ? 'was' : 'were') + ' skipped.');
     $('teacher-grid-note').textContent = notes.join(' ');
@@ -476,6 +490,8 @@
     showChild(select.value);
   }
 
+  const lastDays = () => 'last ' + limits.recentDays + ' days';
+
   function showChild(id) {
     const table = $('teacher-child-report');
     const child = session && session.children.find((c) => c.id === id);
@@ -485,8 +501,8 @@
     const body = rows.length
       ? rows.map((r) => make('tr', {}, [make('td', { textContent: r.word }), make('td', { textContent: String(r.misses) }),
                                          make('td', { textContent: r.last })]))
-      : [make('tr', {}, [make('td', { colSpan: 3, textContent: child.name + ' missed no word in the last 30 days.' })])];
-    table.replaceChildren(make('caption', { className: 'quiet', textContent: 'Words ' + child.name + ' missed in the last 30 days' }),
+      : [make('tr', {}, [make('td', { colSpan: 3, textContent: child.name + ' missed no word in the ' + lastDays() + '.' })])];
+    table.replaceChildren(make('caption', { className: 'quiet', textContent: 'Words ' + child.name + ' missed in the ' + lastDays() }),
                           make('thead', {}, [head]), make('tbody', { id: 'teacher-child-rows' }, body));
   }
 
@@ -542,10 +558,10 @@
       const now = new Date();
       const id = listId(now);
       const mine = generation;
-      const { status, body } = await call('PUT', '/tuvo_' + session.classId + '/' + encodeURIComponent(id),
+      const { status, ok, body } = await call('PUT', '/tuvo_' + session.classId + '/' + encodeURIComponent(id),
                                           { _id: id, name, assigned: stamp(now), text });
       if (mine !== generation) return;
-      if (status === 201 || status === 202) {
+      if (ok) {
         page.trace('class: teacher assigned ' + id);
         said.textContent = 'The list \u201c' + name + '\u201d (' + reading.words + ' words) is assigned to class \u201c' +
                            session.className + '\u201d.';

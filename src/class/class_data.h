@@ -68,13 +68,6 @@ inline constexpr std::string_view kDesignId = "_design/tuvo";
 // list's id.
 inline constexpr std::string_view kClassListPrefix = "class:";
 
-// The server's answers are read up to this size; a longer one is refused.
-inline constexpr std::size_t kMaxAnswerBytes = std::size_t{16} << 20;
-// JSON nested deeper than this is refused before it is parsed.
-inline constexpr int kMaxJsonDepth = 32;
-// A class holds at most this many children; a name at most this many bytes.
-inline constexpr std::size_t kMaxChildren = 500;
-inline constexpr std::size_t kMaxNameBytes = 80;
 
 // Lower-case hex of `bytes`.
 std::string Hex(std::string_view bytes);

@@ -17,6 +17,14 @@ inline constexpr std::size_t kIdHexDigits = 24;
 inline constexpr std::size_t kDeviceHexDigits = 16;
 inline constexpr int kCounterDigits = 12;
 
+// The server's answers are read up to this size; a longer one is refused.
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{16} << 20;
+// JSON nested deeper than this is refused before it is parsed.
+inline constexpr int kMaxJsonDepth = 32;
+// A class holds at most this many children; a name at most this many bytes.
+inline constexpr std::size_t kMaxChildren = 500;
+inline constexpr std::size_t kMaxNameBytes = 80;
+
 bool IsClassId(std::string_view id);
 bool IsChildId(std::string_view id);
 bool IsDeviceId(std::string_view id);

@@ -32,6 +32,16 @@ char* Handed(const std::string& text) {
 
 extern "C" {
 
+// The limits the teacher's view holds a server's answers to, the form of
+// an id, and the days the report looks back: the teacher's tool's own.
+EMSCRIPTEN_KEEPALIVE char* tuvo_class_limits() {
+  using namespace tuvo::classroom;
+  return Handed("{\"answerBytes\":" + std::to_string(kMaxAnswerBytes) + ",\"jsonDepth\":" + std::to_string(kMaxJsonDepth) +
+                ",\"children\":" + std::to_string(kMaxChildren) + ",\"nameBytes\":" + std::to_string(kMaxNameBytes) +
+                ",\"idHexDigits\":" + std::to_string(kIdHexDigits) +
+                ",\"recentDays\":" + std::to_string(tuvo::records::kRecentDays) + "}");
+}
+
 // The class report's TSV of the records in `bytes` (ReportTsvOfText's text),
 // after a first line "skipped N".
 EMSCRIPTEN_KEEPALIVE char* tuvo_class_report(const std::uint8_t* bytes, int size) {

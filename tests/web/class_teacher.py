@@ -244,6 +244,10 @@ async def teacher_view(run):
         await p.click("#teacher-assign-button")
         await p.wait_for("document.querySelectorAll('#teacher-assign-problems li').length > 0", 30, "the list's problems")
         shown = await p.evaluate("[...document.querySelectorAll('#teacher-assign-problems li')].map((li) => li.textContent)")
+        await p.evaluate("document.getElementById('teacher-assign-button').scrollIntoView({ block: 'end' })")
+        shot = await p.send("Page.captureScreenshot", format="png")
+        with open(os.path.join(shots, "teacher_phone_assign.png"), "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
         write(folder, "typed words", bad)
         done = run_tool(server, "assign", "--server", server.url, "--class", "3B", "--list", "typed words", cwd=folder)
         if done.returncode != 2 or shown != done.stderr.strip().split("\n"):

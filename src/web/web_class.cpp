@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,10 +37,13 @@ extern "C" {
 // an id, and the days the report looks back: the teacher's tool's own.
 EMSCRIPTEN_KEEPALIVE char* tuvo_class_limits() {
   using namespace tuvo::classroom;
-  return Handed("{\"answerBytes\":" + std::to_string(kMaxAnswerBytes) + ",\"jsonDepth\":" + std::to_string(kMaxJsonDepth) +
-                ",\"children\":" + std::to_string(kMaxChildren) + ",\"nameBytes\":" + std::to_string(kMaxNameBytes) +
-                ",\"idHexDigits\":" + std::to_string(kIdHexDigits) +
-                ",\"recentDays\":" + std::to_string(tuvo::records::kRecentDays) + "}");
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "{\"answerBytes\":%d,\"jsonDepth\":%d,\"children\":%d,\"nameBytes\":%d,\"idHexDigits\":%d,"
+                "\"recentDays\":%d}",
+                static_cast<int>(kMaxAnswerBytes), kMaxJsonDepth, static_cast<int>(kMaxChildren),
+                static_cast<int>(kMaxNameBytes), static_cast<int>(kIdHexDigits), tuvo::records::kRecentDays);
+  return Handed(text);
 }
 
 // The class report's TSV of the records in `bytes` (ReportTsvOfText's text),

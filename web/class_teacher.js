@@ -29,6 +29,7 @@
   let dialog = null;
   let session = null;    // { server, user, password, className, classId, ... } while signed in
   let busy = false;
+  const inFlight = new Set();  // the AbortControllers of requests under way
 
   const $ = (id) => document.getElementById(id);
   function make(tag, props, children) {
@@ -135,6 +136,7 @@
   async function call(method, path, body) {
     const s = session;
     const controller = new AbortController();
+    inFlight.add(controller);
     const timer = setTimeout(() => controller.abort(), kTimeoutMs);
     const where = s.server;
     try {
@@ -177,6 +179,7 @@
       return { status: response.status, ok: response.ok, body: parsed };
     } finally {
       clearTimeout(timer);
+      inFlight.delete(controller);
     }
   }
 
@@ -384,6 +387,7 @@
   function forget(keep) {
     session = null;
     ++generation;
+    for (const controller of inFlight) controller.abort();  // their answers are not wanted any more
     $('teacher-password').value = '';
     $('teacher-class-view').hidden = true;
     $('teacher-sign-in').hidden = false;

@@ -188,9 +188,17 @@
                                           'check its address.');
   const reason = (body) => (isObject(body) && typeof body.reason === 'string' ? ': ' + body.reason.slice(0, kReasonChars) : '');
 
-  function refused(status, what) {
-    if (status === 401) return new Trouble('The server refused the teacher\'s name or password.');
-    if (status === 403) return new Trouble(session.user + ' may not ' + what + '; the teacher\'s account is the server\'s admin.');
+  // A refusal's message, or null. A wrong name or password is told apart
+  // from an account that may not: CouchDB answers the first 401 "Name or
+  // password is incorrect", the second 403 (the stand-in: 401, another reason).
+  function refused(status, body, what) {
+    const said = isObject(body) && typeof body.reason === 'string' ? body.reason : '';
+    if (status === 401 && (said === '' || /password/i.test(said))) {
+      return new Trouble('The server refused the teacher\'s name or password.');
+    }
+    if (status === 401 || status === 403) {
+      return new Trouble(session.user + ' may not ' + what + ': the teacher\'s account must be a server admin.');
+    }
     return null;
   }
 
@@ -200,7 +208,7 @@
     if (status === 404 && isObject(body)) {
       throw new Trouble('There is no class "' + session.className + '" on ' + session.server + '.');
     }
-    const no = refused(status, 'read the class roster');
+    const no = refused(status, body, 'read the class roster');
     if (no) throw no;
     if (!ok || !isObject(body)) {
       if (body === undefined) throw notAsExpected();
@@ -228,7 +236,7 @@
       const query = '?include_docs=true&limit=' + (kPageSize + 1) + '&startkey=' + encodeURIComponent(JSON.stringify(start)) +
                     '&endkey=' + encodeURIComponent(JSON.stringify(end)) + '&inclusive_end=false';
       const { status, ok, body } = await call('GET', '/' + db + '/_all_docs' + query);
-      const no = refused(status, 'read the records of ' + child.name);
+      const no = refused(status, body, 'read the records of ' + child.name);
       if (no) throw no;
       if (status === 404 && isObject(body)) {
         throw new Trouble('The records of ' + child.name + ' are not on the server (was the class set up there?).');
@@ -273,24 +281,27 @@
   }
 
   // ---- the report ----------------------------------------------------------------
-  // The class report (the rows of tuvo-class report) of what was read.
+  // The class report (the rows of tuvo-class report) of the class's records,
+  // read and reported child by child (the report's rule takes each child
+  // alone), so that only one child's records are held at a time.
   async function classReport(roster) {
-    const read = { lines: [], skipped: 0 };
-    for (const child of roster.children) {
-      read.lines.push('child\t' + child.id + '\t' + child.name);
-      await readRecords(child, read);
-    }
     const core = await page.core();
-    const answer = core.classReport(new TextEncoder().encode(read.lines.join('\n') + '\n'));
-    const lines = answer.split('\n');
-    const skipped = read.skipped + Number((lines[0].match(/^skipped (\d+)$/) || [0, 0])[1]);
     const rows = [];
-    for (const line of lines.slice(2)) {
-      if (!line) continue;
-      const [child, word, misses, last] = line.split('\t');
-      rows.push({ child, word, misses: Number(misses), last });
+    let skipped = 0;
+    let records = 0;
+    for (const child of roster.children) {
+      const read = { lines: ['child\t' + child.id + '\t' + child.name], skipped: 0 };
+      await readRecords(child, read);
+      records += read.lines.length - 1;
+      const lines = core.classReport(new TextEncoder().encode(read.lines.join('\n') + '\n')).split('\n');
+      skipped += read.skipped + Number((lines[0].match(/^skipped (\d+)$/) || [0, 0])[1]);
+      for (const line of lines.slice(2)) {
+        if (!line) continue;
+        const [name, word, misses, last] = line.split('\t');
+        rows.push({ child: name, word, misses: Number(misses), last });
+      }
     }
-    return { tsv: lines.slice(1).join('\n'), rows, skipped, records: read.lines.length - roster.children.length };
+    return { rows, skipped, records };
   }
 
   // The words the class misses most: by misses over the class, then by how
@@ -575,7 +586,7 @@
         $('teacher-list-name').value = '';
         return;
       }
-      const no = refused(status, 'assign a list to this class');
+      const no = refused(status, body, 'assign a list to this class');
       if (no) throw no;
       if (body === undefined) throw notAsExpected();
       throw new Trouble('The server did not take the list: HTTP ' + status + reason(body) + '.');

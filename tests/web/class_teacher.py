@@ -178,6 +178,11 @@ async def teacher_view(run):
         text = await wait_problem(p, "the wrong password's message")
         if "refused the teacher's name or password" not in text.replace("\u2019", "'"):
             raise Failure(f"a wrong password gave {text!r}")
+        # A child's account is no teacher's.
+        await sign_in(p, server.url, ann["child"], ann["secret"], "3B")
+        text = await wait_problem(p, "a child's account's message")
+        if "may not read the class roster" not in text:
+            raise Failure(f"a child's account gave {text!r}")
         # No such class.
         await sign_in(p, server.url, server.admin, server.password, "4C")
         text = await wait_problem(p, "a missing class's message")
@@ -294,8 +299,8 @@ async def teacher_view(run):
             raise Failure("no trace line of the class read")
         href = await p.evaluate("location.href")
         for where, texts in (("the console", lines), ("the addresses asked for", p.requests), ("the address", [href])):
-            if any(server.password in t for t in texts):
-                raise Failure(f"the password is in {where}")
+            if any(server.password in t or ann["secret"] in t for t in texts):
+                raise Failure(f"a password is in {where}")
         if await p.evaluate("document.getElementById('teacher-password').value") != "":
             raise Failure("the password stays in the closed window")
         log(run.name, "ok: the password is in no trace line and no address")

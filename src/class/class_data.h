@@ -12,9 +12,9 @@
 #include "class/class_report.h"
 #include "records/record_file.h"
 
-// A class on one CouchDB 3 server (the record documents and the class report
-// are in class_report.h): what is kept there, under which names,
-// and who may read and write it. Plain C++ with no Qt and no network, so the
+// A class on one CouchDB 3 server (the ids' form, the limits on a server's
+// answers, the record documents and the class report are in class_report.h):
+// what is kept there, under which names, and who may read and write it. Plain C++ with no Qt and no network, so the
 // teacher's tool, the desktop and the tests share it.
 //
 // Ids. Every account and database name is an opaque id made from random
@@ -67,7 +67,6 @@ inline constexpr std::string_view kDesignId = "_design/tuvo";
 // A record line's list column for a word from a class list: this, then the
 // list's id.
 inline constexpr std::string_view kClassListPrefix = "class:";
-
 
 // Lower-case hex of `bytes`.
 std::string Hex(std::string_view bytes);

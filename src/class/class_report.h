@@ -7,10 +7,12 @@
 
 #include "records/record_file.h"
 
-// The class's records and the class report: a record document's fields and
-// their check, the entry each stands for, and the report of the class's
-// missed words. No JSON and no network here, so that the page's core (the
-// teacher's view) reports by the very rule of the teacher's tool.
+// The class's records and the class report: the ids' form, the limits a
+// server's answers are held to, a record document's fields and their check,
+// the entry each stands for, and the report of the class's missed words. No
+// JSON and no network here, so that the page's core (the teacher's view)
+// reports by the very rule, and holds answers to the very limits, of the
+// teacher's tool.
 namespace tuvo::classroom {
 
 inline constexpr std::size_t kIdHexDigits = 24;

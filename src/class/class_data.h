@@ -14,8 +14,9 @@
 
 // A class on one CouchDB 3 server (the ids' form, the limits on a server's
 // answers, the record documents and the class report are in class_report.h):
-// what is kept there, under which names, and who may read and write it. Plain C++ with no Qt and no network, so the
-// teacher's tool, the desktop and the tests share it.
+// what is kept there, under which names, and who may read and write it.
+// Plain C++ with no Qt and no network, so the teacher's tool, the desktop and
+// the tests share it.
 //
 // Ids. Every account and database name is an opaque id made from random
 // bytes; no child's name is in any of them:

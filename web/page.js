@@ -986,6 +986,47 @@
 
   const megabytes = (bytes) => (bytes / 1048576).toLocaleString('en', { maximumFractionDigits: 1 }) + ' MB';
 
+  // ---- the teacher's view --------------------------------------------------------
+  // class_teacher.js and its styles, fetched the first time "Teacher…" is
+  // pressed; the view calls the core straight, as recordCall does.
+  let teacherScript = null;
+  function teacherView() {
+    if (!teacherScript) {
+      const styles = document.createElement('link');
+      styles.rel = 'stylesheet';
+      styles.href = 'class_teacher.css';
+      document.head.appendChild(styles);
+      teacherScript = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'class_teacher.js';
+        script.onload = () => resolve(window.tuvoTeacher);
+        script.onerror = () => reject(new Error('class_teacher.js did not load'));
+        document.head.appendChild(script);
+      });
+      teacherScript.catch(() => { teacherScript = null; styles.remove(); });
+    }
+    return teacherScript;
+  }
+  const teacherHooks = {
+    core: () => loadCore().then(() => ({
+      classReport: (bytes) => coreText(withBytes(bytes, (at, size) => core._tuvo_class_report(at, size))),
+      checkList: (bytes, name) => JSON.parse(recordCall('tuvo_list_check', bytes, name)),
+      listReadLimit: () => core._tuvo_list_read_limit(),
+      limits: () => JSON.parse(coreText(core._tuvo_class_limits())),
+    })),
+    trace,
+  };
+  async function openTeacher() {
+    let view;
+    try {
+      view = await teacherView();
+    } catch (e) {
+      notice("The teacher's view could not be loaded: check the connection.");
+      return;
+    }
+    view.open(teacherHooks);
+  }
+
   // ---- windows ------------------------------------------------------------------
   function show(which) {
     for (const id of ['splash', 'toy', 'farewell']) $(id).hidden = id !== which;
@@ -1202,6 +1243,7 @@
     'open-record': () => $('record-file').click(),
     keys: () => openWindow('keys'),
     about: () => openWindow('about'),
+    teacher: openTeacher,
   };
   for (const button of document.querySelectorAll('#bar [data-action]')) {
     const act = actions[button.dataset.action];

@@ -246,6 +246,32 @@ TEST(Report, IsTheProgramsMissedWordsRuleChildByChild) {
             "Cy\tRUN\t1\t2026-11-14\n");
 }
 
+// The page's core reports from plain text: the same lines as ReportTsv, and
+// what is no record of the child before it (a bad field, another child's id,
+// a stray line) skipped and counted.
+TEST(Report, OfPlainTextIsTheSameRule) {
+  const Day today = *records::ParseDay("2026-12-13");
+  const std::string other = "k" + std::string(24, 'b');
+  const auto record = [&](const std::string& child, int n, const char* word, const char* outcome, const char* day) {
+    return "record\t" + RecordId(child, kDevice, n) + "\tspell\tA\t" + word + "\t" + outcome + "\t" + day +
+           "\tbuilt-in\n";
+  };
+  const std::string text = "child\t" + kChild + "\tAnn\n" + record(kChild, 1, "CAT", "spelled out", "2026-12-10") +
+                           record(kChild, 2, "DOG", "spelled out", "2026-12-12") +
+                           record(kChild, 3, "DOG", "right second try", "2026-12-13") +
+                           record(kChild, 4, "dog", "spelled out", "2026-12-13") +     // a bad word
+                           record(other, 5, "SUN", "spelled out", "2026-12-13") +      // not Ann's
+                           "child\t" + other + "\tBo\n" + record(other, 1, "SUN", "spelled out", "2026-12-01") +
+                           "nonsense\n";
+  std::size_t skipped = 0;
+  EXPECT_EQ(ReportTsvOfText(text, today, skipped),
+            "child\tword\tmisses\tlast missed\n"
+            "Ann\tDOG\t2\t2026-12-13\n"
+            "Ann\tCAT\t1\t2026-12-10\n"
+            "Bo\tSUN\t1\t2026-12-01\n");
+  EXPECT_EQ(skipped, 3u);
+}
+
 TEST(DesignDocuments, NameTheirOwner) {
   const std::string child = ChildDbValidator(kChild);
   EXPECT_TRUE(Has(child, "var child = '" + kChild + "';"));

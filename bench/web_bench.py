@@ -103,14 +103,25 @@ def packed(path):
     return len(data), len(gzip.compress(data, compresslevel=6)), br
 
 
-def transfer(root):
-    """(raw, gzip, brotli) of the page without the speech module."""
+def on_demand(root):
+    """The files the page fetches only when asked (the speech module for a
+    family's own words, the teacher's view on Teacher...): the list its
+    service worker keeps out of the install."""
+    with open(os.path.join(root, "sw.js"), encoding="utf-8") as f:
+        found = re.search(r"const kOnDemand = (\[[^\]]*\]);", f.read())
+    if not found:
+        raise Failure("sw.js has no kOnDemand list")
+    return json.loads(found.group(1))
+
+
+def transfer(root, names=None):
+    """(raw, gzip, brotli) of the files `names`, by default every file the
+    page's first visit and install fetch (all but those fetched on demand)."""
+    if names is None:
+        skip = set(on_demand(root))
+        names = [n for n in sorted(os.listdir(root)) if not n.endswith((".br", ".gz")) and n not in skip]
     total = [0, 0, 0]
-    for name in sorted(os.listdir(root)):
-        if name.endswith((".br", ".gz")):
-            continue  # the compressed copies a server sends in place of their file
-        if name.startswith(SPEECH_PREFIX):
-            continue  # fetched only for a list of a family's own words (web_speech_bench.py)
+    for name in names:
         total = [a + b for a, b in zip(total, packed(os.path.join(root, name)))]
     return total
 
@@ -371,15 +382,19 @@ def main(argv):
         return 2
     root, json_path = os.path.abspath(argv[1]), argv[2]
     page_sizes = transfer(root)
+    teacher_sizes = transfer(root, [n for n in on_demand(root) if not n.startswith(SPEECH_PREFIX)])
     log("bench", "the page in headless chromium")
     figures = asyncio.run(measure(root))
-    figures["transfer_kib"] = {**kib(page_sizes), "target_max": 700, "without": SPEECH_PREFIX + "*"}
+    figures["transfer_kib"] = {**kib(page_sizes), "target_max": 700, "without": on_demand(root)}
+    figures["teacher_view_kib"] = kib(teacher_sizes)
     figures["first_visit"] = cold_visits(root)
     figures["lighthouse"] = lighthouse(root) or "not installed (make setup installs it in bench/npm)"
     first, lh, idle = figures["first_visit"], figures["lighthouse"], figures["idle"]
     transfer_kib = figures["transfer_kib"]
     rows = [
         ("web: transfer without speech, gzip / brotli", f"{transfer_kib['gzip']:.0f} / {transfer_kib['brotli']:.0f}", "KiB", "<= 700"),
+        ("web: teacher's view, on demand, gzip / brotli",
+         f"{figures['teacher_view_kib']['gzip']:.1f} / {figures['teacher_view_kib']['brotli']:.1f}", "KiB", ""),
         (f"web: Slow 4G, CPU {CPU_SLOWDOWN}x: Lets Go! clickable", f"{first['ready_ms']['median'] / 1000:.2f}", "s", "<= 2.5"),
         (f"web: Slow 4G, CPU {CPU_SLOWDOWN}x: Lets Go! to first sound", f"{first['letsgo_to_sound_ms']['median'] / 1000:.2f}", "s", "<= 3.5"),
         ("web:   Lets Go! to ON tapped / ON to its chime",

@@ -1010,6 +1010,7 @@
   const teacherHooks = {
     core: () => loadCore().then(() => ({
       classReport: (bytes) => coreText(withBytes(bytes, (at, size) => core._tuvo_class_report(at, size))),
+      recordAges: (bytes) => coreText(withBytes(bytes, (at, size) => core._tuvo_class_record_ages(at, size))),
       checkList: (bytes, name) => JSON.parse(recordCall('tuvo_list_check', bytes, name)),
       listReadLimit: () => core._tuvo_list_read_limit(),
       limits: () => JSON.parse(coreText(core._tuvo_class_limits())),

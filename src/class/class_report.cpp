@@ -148,4 +148,32 @@ std::string ReportTsvOfText(std::string_view text, records::Day today, std::size
   return out;
 }
 
+std::string RecordAgesOfText(std::string_view text, records::Day today) {
+  const std::string cutoff = records::FormatDay(today - std::chrono::days(records::kRecentDays - 1));
+  std::string out;
+  std::string childId;
+  bool inChild = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (line.empty()) continue;
+    const std::vector<std::string_view> f = Fields(line);
+    if (!inChild && f[0] == "child" && f.size() == 3 && IsChildId(f[1])) {
+      inChild = true;
+      childId = std::string(f[1]) + ":";
+      continue;
+    }
+    char age = 'n';
+    if (f[0] == "record" && f.size() == 8 && inChild) {
+      const RecordDoc doc{std::string(f[1]), std::string(f[2]), std::string(f[3]), std::string(f[4]),
+                          std::string(f[5]), std::string(f[6]), std::string(f[7])};
+      // A checked day is YYYY-MM-DD, so its text orders as the day does.
+      if (RecordFieldsOk(doc) && doc.id.rfind(childId, 0) == 0) age = doc.day >= cutoff ? 'r' : 'o';
+    }
+    out += age;
+  }
+  return out;
+}
+
 }  // namespace tuvo::classroom

@@ -68,4 +68,12 @@ std::string ReportTsv(const std::vector<ChildReport>& children, records::Day tod
 // tool skips documents that are no records.
 std::string ReportTsvOfText(std::string_view text, records::Day today, std::size_t& skipped);
 
+// For the lines of ReportTsvOfText's text, one letter a line after the first
+// child line (which gives none): 'r' for a record of the child whose day is
+// in the 30 days the report of `today` counts (or later), 'o' for a record
+// of the child from before them, 'n' for any other line (a line the report
+// skips). The teacher's view so tells, while it reads a child, which records
+// end a device's run of old ones, as the teacher's tool does.
+std::string RecordAgesOfText(std::string_view text, records::Day today);
+
 }  // namespace tuvo::classroom

@@ -55,6 +55,14 @@ EMSCRIPTEN_KEEPALIVE char* tuvo_class_report(const std::uint8_t* bytes, int size
   return Handed("skipped " + std::to_string(skipped) + "\n" + tsv);
 }
 
+// One letter for each record line of `bytes` (ReportTsvOfText's text, one
+// child): whether it is a record of the child in the days the class report
+// counts today, one from before them, or none (RecordAgesOfText).
+EMSCRIPTEN_KEEPALIVE char* tuvo_class_record_ages(const std::uint8_t* bytes, int size) {
+  using namespace tuvo;
+  return Handed(classroom::RecordAgesOfText(Bytes(bytes, size), records::ReportToday()));
+}
+
 // A word list read as the toy reads a family's list: {"words": N (-1 when
 // refused), "problems": [...], "warnings": [...]}.
 EMSCRIPTEN_KEEPALIVE char* tuvo_list_check(const std::uint8_t* bytes, int size, const char* name) {

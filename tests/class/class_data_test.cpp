@@ -272,6 +272,24 @@ TEST(Report, OfPlainTextIsTheSameRule) {
   EXPECT_EQ(skipped, 3u);
 }
 
+// The ages the teacher's view reads a child by: the report's first day
+// (29 days before today) is in, the day before it out; a day after today is
+// in; what the report skips is neither, and the first child line gives none.
+TEST(Report, AgesOfPlainTextByTheReportsDays) {
+  const Day today = *records::ParseDay("2026-12-13");
+  const std::string other = "k" + std::string(24, 'b');
+  const auto record = [&](const std::string& child, int n, const char* word, const char* day) {
+    return "record\t" + RecordId(child, kDevice, n) + "\tspell\tA\t" + word + "\tspelled out\t" + day + "\tbuilt-in\n";
+  };
+  const std::string text = "child\t" + kChild + "\tAnn\n" + record(kChild, 1, "CAT", "2026-11-14") +
+                           record(kChild, 2, "CAT", "2026-11-13") + record(kChild, 3, "CAT", "2026-12-20") +
+                           record(kChild, 4, "CAT", "2025-12-13") + record(kChild, 5, "cat", "2026-12-13") +
+                           record(other, 6, "CAT", "2026-12-13") + record(kChild, 7, "CAT", "2026-13-01") +
+                           "nonsense\n\n" + record(kChild, 8, "CAT", "2026-12-13");
+  EXPECT_EQ(RecordAgesOfText(text, today), "roronnnnr");
+  EXPECT_EQ(RecordAgesOfText(record(kChild, 1, "CAT", "2026-12-13"), today), "n");  // no child line before it
+}
+
 TEST(DesignDocuments, NameTheirOwner) {
   const std::string child = ChildDbValidator(kChild);
   EXPECT_TRUE(Has(child, "var child = '" + kChild + "';"));

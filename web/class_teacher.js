@@ -17,6 +17,9 @@
   const kTimeoutMs = 60000;
   const kPageSize = 1000;
   const kMaxRecordDocs = 2000000;
+  const kOldRunToSkip = 200;   // a device's records in a row from before the report's days that end it
+  const kParallelReads = 6;    // children read at once
+  const kDeviceHexDigits = 16; // of a record's id, after "<child id>:"
   const kGridWords = 10;
   const kReasonChars = 300;   // of a server's reason, shown
   const kRosterDb = 'tuvo_classes';
@@ -224,17 +227,30 @@
     return { classId: body.classId, children };
   }
 
-  // Every record document of one child as the core's lines ("record\t..."),
-  // read page by page as the teacher's tool reads them. `skipped` counts the
-  // documents that are not records.
-  async function readRecords(child, out) {
+  // The record documents of one child that the report can count, as the
+  // core's lines ("record\t..."), read page by page as the teacher's tool
+  // reads them; `out.skipped` counts the documents that are not records.
+  //
+  // Only the report's days count, and a device's counter grows with its days,
+  // so the records are read newest first, device by device: once a device has
+  // given kOldRunToSkip records in a row from before those days, the rest of
+  // that device (older still) is skipped with one jump of the start key to the
+  // device before it. The run, not the first old record, ends a device, so a
+  // clock set back for a few words on one device loses none of the words after
+  // it. `stopped()` says when the reading is no longer wanted.
+  async function readRecords(child, out, core, stopped) {
     const db = 'tuvo_' + child.id;
-    let start = child.id + ':';
-    const end = child.id + ';';  // just past every "<child>:..." id
+    const prefix = child.id + ':';
+    const head = 'child\t' + child.id + '\t' + child.name + '\n';
+    let start = child.id + ';';  // just past every "<child>:..." id
+    let device = '';             // the device being read, and its run of old records
+    let oldRun = 0;
     let seen = 0;
     for (;;) {
-      const query = '?include_docs=true&limit=' + (kPageSize + 1) + '&startkey=' + encodeURIComponent(JSON.stringify(start)) +
-                    '&endkey=' + encodeURIComponent(JSON.stringify(end)) + '&inclusive_end=false';
+      if (stopped()) throw new Trouble('The reading of the class was stopped.');
+      const query = '?include_docs=true&descending=true&limit=' + (kPageSize + 1) +
+                    '&startkey=' + encodeURIComponent(JSON.stringify(start)) +
+                    '&endkey=' + encodeURIComponent(JSON.stringify(prefix)) + '&inclusive_end=false';
       const { status, ok, body } = await call('GET', '/' + db + '/_all_docs' + query);
       const no = refused(status, body, 'read the records of ' + child.name);
       if (no) throw no;
@@ -249,16 +265,40 @@
       }
       const rows = body.rows;
       const count = Math.min(rows.length, kPageSize);
-      for (let i = 0; i < count; ++i) {
-        const line = recordLine(isObject(rows[i]) ? rows[i].doc : undefined);
-        if (line === null) ++out.skipped;
-        else out.lines.push(line);
+      const lines = [];
+      for (let i = 0; i < count; ++i) lines.push(recordLine(isObject(rows[i]) ? rows[i].doc : undefined));
+      // The core tells each line's age by the report's own days and check:
+      // 'r' in the days, 'o' before them, 'n' no record of this child.
+      const checked = lines.filter((line) => line !== null);
+      const ages = checked.length ? core.recordAges(new TextEncoder().encode(head + checked.join('\n') + '\n')) : '';
+      if (ages.length !== checked.length) throw new Error('the core gave ' + ages.length + ' ages of ' + checked.length + ' records');
+      let jump = null;  // the next start key, when a device ends in this page
+      for (let i = 0, k = 0; i < count && jump === null; ++i) {
+        const age = lines[i] === null ? 'n' : ages[k++];
+        if (age === 'n') {
+          ++out.skipped;
+          continue;
+        }
+        const of = rows[i].doc._id.slice(prefix.length, prefix.length + kDeviceHexDigits);
+        if (of !== device) { device = of; oldRun = 0; }
+        if (age === 'r') {
+          oldRun = 0;
+          out.lines.push(lines[i]);
+        } else if (++oldRun >= kOldRunToSkip) {
+          jump = prefix + device + ':';  // below every record of this device
+        }
       }
       seen += count;
       if (seen > kMaxRecordDocs) throw new Trouble('The records of ' + child.name + ' hold more than ' + kMaxRecordDocs + ' documents.');
+      if (jump !== null) {
+        start = jump;
+        device = '';
+        oldRun = 0;
+        continue;
+      }
       if (rows.length <= kPageSize) return;
       const next = rows[kPageSize];
-      if (!isObject(next) || typeof next.id !== 'string' || next.id <= start) throw notAsExpected();
+      if (!isObject(next) || typeof next.id !== 'string' || next.id >= start) throw notAsExpected();
       start = next.id;
     }
   }
@@ -282,26 +322,52 @@
 
   // ---- the report ----------------------------------------------------------------
   // The class report (the rows of tuvo-class report) of the class's records,
-  // read and reported child by child (the report's rule takes each child
-  // alone), so that only one child's records are held at a time.
-  async function classReport(roster) {
+  // read kParallelReads children at a time as the teacher's tool reads them
+  // (a server answers several requests at once in well under the time of the
+  // same requests one after another). Each child is reported as soon as it
+  // is read (the report's rule takes each child alone), so that only the
+  // records of the children being read are held at a time. `stale()` says
+  // when the answers are no longer wanted: the window closed or another
+  // reading began.
+  async function classReport(roster, stale) {
     const core = await page.core();
-    const rows = [];
-    let skipped = 0;
-    let records = 0;
-    for (const child of roster.children) {
-      const read = { lines: ['child\t' + child.id + '\t' + child.name], skipped: 0 };
-      await readRecords(child, read);
-      records += read.lines.length - 1;
-      const lines = core.classReport(new TextEncoder().encode(read.lines.join('\n') + '\n')).split('\n');
-      skipped += read.skipped + Number((lines[0].match(/^skipped (\d+)$/) || [0, 0])[1]);
-      for (const line of lines.slice(2)) {
-        if (!line) continue;
-        const [name, word, misses, last] = line.split('\t');
-        rows.push({ child: name, word, misses: Number(misses), last });
+    const children = roster.children;
+    const reports = new Array(children.length);
+    let next = 0;
+    let failure = null;
+    const reader = async () => {
+      while (failure === null && next < children.length) {
+        const i = next++;
+        const child = children[i];
+        const read = { lines: ['child\t' + child.id + '\t' + child.name], skipped: 0 };
+        try {
+          await readRecords(child, read, core, () => failure !== null || stale());
+        } catch (e) {
+          if (failure === null) failure = e;
+          return;
+        }
+        const lines = core.classReport(new TextEncoder().encode(read.lines.join('\n') + '\n')).split('\n');
+        const rows = [];
+        for (const line of lines.slice(2)) {
+          if (!line) continue;
+          const [name, word, misses, last] = line.split('\t');
+          rows.push({ child: name, word, misses: Number(misses), last });
+        }
+        reports[i] = { rows, records: read.lines.length - 1,
+                       skipped: read.skipped + Number((lines[0].match(/^skipped (\d+)$/) || [0, 0])[1]) };
       }
+    };
+    const readers = [];
+    for (let t = 0; t < Math.min(children.length, kParallelReads); ++t) readers.push(reader());
+    await Promise.all(readers);
+    if (failure !== null) throw failure;
+    const report = { rows: [], skipped: 0, records: 0 };
+    for (const child of reports) {
+      report.rows.push(...child.rows);
+      report.skipped += child.skipped;
+      report.records += child.records;
     }
-    return { rows, skipped, records };
+    return report;
   }
 
   // The words the class misses most: by misses over the class, then by how
@@ -447,12 +513,12 @@
     dialog.setAttribute('aria-busy', 'true');
     try {
       const roster = await readRoster();
-      const report = await classReport(roster);
+      const report = await classReport(roster, () => mine !== generation);
       if (mine !== generation) return false;
       session.classId = roster.classId;
       session.children = roster.children;
       session.report = report;
-      page.trace('class: teacher read ' + roster.children.length + ' children, ' + report.records + ' records');
+      page.trace('class: teacher read ' + roster.children.length + ' children, ' + report.records + ' recent records');
       problem.textContent = '';
       showClass();
       return true;

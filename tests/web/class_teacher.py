@@ -79,8 +79,8 @@ def as_child(server, card, method, path, body=None):
         return error.code, None
 
 
-def record(child, counter, word, outcome, day, game="spell", level="A"):
-    return {"_id": f"{child}:{DEVICE}:{counter:012d}", "game": game, "level": "" if game == "mystery" else level,
+def record(child, counter, word, outcome, day, game="spell", level="A", device=DEVICE):
+    return {"_id": f"{child}:{device}:{counter:012d}", "game": game, "level": "" if game == "mystery" else level,
             "word": word, "outcome": outcome, "day": day.isoformat(), "listId": "built-in"}
 
 
@@ -154,6 +154,18 @@ async def teacher_view(run):
         ann_docs = [record(a, 0, "CAT", "spelled out", day(0)), record(a, 1, "CAT", "spelled out", day(2)),
                     record(a, 2, "DOG", "right second try", day(1)), record(a, 3, "SUN", "right first try", day(0)),
                     record(a, 4, "OLD", "spelled out", day(45)), record(a, 5, "ZEBRA", "lost", day(3), game="mystery")]
+        # Ann has two more devices with long runs of records from before the
+        # report's days under a few recent misses (the view skips the rest of
+        # such a device, as tuvo-class report does), and a clock set back for
+        # three words between recent ones on the lower.
+        low, high = "0000000000000001", "ffffffffffffff01"
+        ann_docs += [record(a, n, "OLDER", "spelled out", day(70), device=low) for n in range(1, 301)]
+        ann_docs += [record(a, 301, "CLOCK", "spelled out", day(8), device=low),
+                     record(a, 302, "CLOCK", "right second try", day(8), device=low)]
+        ann_docs += [record(a, n, "BLIP", "spelled out", day(340), device=low) for n in range(303, 306)]
+        ann_docs += [record(a, 306, "CLOCK", "spelled out", day(7), device=low)]
+        ann_docs += [record(a, n, "OLDER", "spelled out", day(70), device=high) for n in range(1, 251)]
+        ann_docs += [record(a, 251, "MOON", "spelled out", day(2), device=high)]
         # Bo misses more words than the grid has columns.
         words = ["BAT", "HAT", "MAT", "RAT", "PAT", "SAT", "VAT", "FAT", "TAN", "CAN", "PAN"]
         bo_docs = [record(b, i, w, "spelled out", day(i % 5)) for i, w in enumerate(words)]
@@ -169,6 +181,8 @@ async def teacher_view(run):
         expected = parse_report(done.stdout)
         if not any(r[0] == "Ann Lee" for r in expected) or not any(r[0] == "Bo" for r in expected):
             raise Failure(f"the report holds too little to compare: {expected}")
+        if not {("Ann Lee", "CLOCK", "3"), ("Ann Lee", "MOON", "1")} <= {r[:3] for r in expected}:
+            raise Failure(f"tuvo-class report lost Ann's recent misses above the old runs: {expected}")
 
         await run.open("?trace")
         await open_teacher(p)
@@ -189,8 +203,17 @@ async def teacher_view(run):
         if 'no class "4C"' not in text:
             raise Failure(f"a missing class gave {text!r}")
 
+        # The view's reads of the records, seen by the page's fetch.
+        await p.evaluate("(() => { window.recordReads = []; const fetched = window.fetch;"
+                         " window.fetch = (url, options) => { if (String(url).includes('/_all_docs'))"
+                         " window.recordReads.push(decodeURIComponent(String(url))); return fetched(url, options); }; })()")
         await sign_in(p, server.url + "/", server.admin, server.password, "3B")
         await p.wait_for("!document.getElementById('teacher-class-view').hidden", 60, "the class's view")
+        # Each old run ended its device: the next read started below it.
+        reads = await p.evaluate("window.recordReads")
+        for device in (high, low):
+            if not any(f'startkey="{a}:{device}:"' in url and "descending=true" in url for url in reads):
+                raise Failure(f"the view read on past the old run of device {device}: {reads}")
         if await p.evaluate("document.getElementById('teacher-password').value") != "":
             raise Failure("the password stays in its field once signed in")
 
@@ -309,7 +332,8 @@ async def teacher_view(run):
 class Hostile(http.server.BaseHTTPRequestHandler):
     """A server that lets the page in (CORS) and answers by its first path
     segment: html, huge (20 MB), deep (JSON nested too deep), roster (a
-    damaged roster)."""
+    damaged roster), climb (a sound roster, and records whose next page would
+    start above the page before, newest first)."""
     origin = ""
 
     def log_message(self, *args):
@@ -346,6 +370,14 @@ class Hostile(http.server.BaseHTTPRequestHandler):
         elif mode == "deep":
             body = b"[" * 100000 + b"]" * 100000
             kind = "application/json"
+        elif mode == "climb" and "/_all_docs" in self.path:
+            child = "k" + "1" * 24
+            rows = [{"id": f"x{n}"} for n in range(1000)] + [{"id": child + ";"}]
+            body = json.dumps({"rows": rows}).encode()
+            kind = "application/json"
+        elif mode == "climb":
+            body = json.dumps({"classId": "c" + "0" * 24, "children": [{"id": "k" + "1" * 24, "name": "Ann"}]}).encode()
+            kind = "application/json"
         else:
             body = json.dumps({"classId": "not an id", "children": []}).encode()
             kind = "application/json"
@@ -371,6 +403,7 @@ async def hostile_server(run):
             (base + "/huge", "larger than 16 MB"),
             (base + "/deep", "does not answer as a class server does"),
             (base + "/roster", "is damaged"),
+            (base + "/climb", "does not answer as a class server does"),
         ]
         try:
             await open_teacher(p)

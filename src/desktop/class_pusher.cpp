@@ -181,6 +181,7 @@ class PushWorker : public QObject {
         failed(QStringLiteral("the session's server address is not allowed"));
         return;
       }
+      TraceClass(QStringLiteral("class: pushing %1 from line %2").arg(batch.size()).arg(std::max(s.cursor, s.first)));
       const std::string path = "/" + cls::DatabaseOf(s.childId) + "/_bulk_docs";
       const classnet::Client::Answer answer = server->Call("POST", path, Json::parse(cls::BulkDocsJson(batch)));
       // A player switch or join while the request ran: its answer is still

@@ -130,6 +130,7 @@ void MenuTest::menuHasItsEntriesWithMnemonicsAndShortcuts() {
     shown << line;
   }
   QCOMPARE(shown, (QStringList{"&Open word list\u2026\tCtrl+O", "Use built-in &words", "&Review missed words", "&Progress\u2026", "Pla&yer",
+                               "&Join a class\u2026",
                                "Zoom &in\tCtrl++", "Zoom o&ut\tCtrl+-", "&Actual size\tCtrl+0",
                                "&Keyboard keys\u2026\tF1", "A&bout TUVO", "&Quit"}));
   // Every mnemonic is a different letter.

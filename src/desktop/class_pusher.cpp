@@ -227,10 +227,22 @@ class PushWorker : public QObject {
     tellStatus();
   }
 
+  // `text` (which may quote the server's own words) with the secret blanked
+  // out, should a server echo it.
+  QString withoutSecret(QString text) const {
+    if (m_session && !m_session->secret.empty()) {
+      const QString secret = QString::fromStdString(m_session->secret);
+      const QString token = QString::fromLatin1(QByteArray::fromStdString(m_session->childId + ":" + m_session->secret).toBase64());
+      text.replace(secret, QStringLiteral("(secret)"), Qt::CaseInsensitive);
+      text.replace(token, QStringLiteral("(secret)"));
+    }
+    return text;
+  }
+
   void failed(const QString& reason) {
     ++m_failures;
     const int seconds = cls::BackOffSeconds(m_failures);
-    TraceClass(QStringLiteral("class: push failed: %1, next try in %2 s").arg(reason).arg(seconds));
+    TraceClass(QStringLiteral("class: push failed: %1, next try in %2 s").arg(withoutSecret(reason)).arg(seconds));
     m_retry.start(seconds * 1000);
     tellStatus();
   }
@@ -247,7 +259,7 @@ class PushWorker : public QObject {
         !answer.body["rows"].is_array()) {
       const QString why = !answer.ok() ? QString::fromStdString(answer.problem)
                                        : QStringLiteral("the server answered HTTP %1").arg(answer.status);
-      TraceClass(QStringLiteral("class: lists not fetched: %1").arg(why));
+      TraceClass(QStringLiteral("class: lists not fetched: %1").arg(withoutSecret(why)));
       return;
     }
     QList<ClassList> lists;
@@ -259,9 +271,9 @@ class PushWorker : public QObject {
       const std::string shown = "Class: " + doc->name;
       WordListReading reading = ReadWordList(doc->text, shown);
       if (!reading.words) {
-        TraceClass(QStringLiteral("class: list %1 refused: %2")
-                       .arg(QString::fromStdString(doc->id),
-                            QString::fromStdString(reading.problems.empty() ? std::string() : reading.problems.front())));
+        TraceClass(withoutSecret(QStringLiteral("class: list %1 refused: %2")
+                                     .arg(QString::fromStdString(doc->id),
+                                          QString::fromStdString(reading.problems.empty() ? std::string() : reading.problems.front()))));
         continue;
       }
       ClassList list{QString::fromStdString(doc->id), QString::fromStdString(doc->name), std::move(*reading.words), {}};

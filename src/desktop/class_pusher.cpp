@@ -107,7 +107,8 @@ class PushWorker : public QObject {
       QMetaObject::invokeMethod(m_ui, [ui = m_ui, message] { emit ui->problem(message); }, Qt::QueuedConnection);
     }
     m_session = load.session;
-    tellLists({}, false);
+    // The lists fetched last, until the server gives them afresh.
+    tellLists(m_session ? ReadLists(LoadClassLists(ClassListsPath(m_sessionPath))) : QList<ClassList>(), false);
     if (m_session) {
       m_pushWanted = m_listsWanted = true;
     }
@@ -128,6 +129,9 @@ class PushWorker : public QObject {
     TraceClass(QStringLiteral("class: joined as %1, from record line %2")
                    .arg(QString::fromStdString(session.childId)).arg(session.first));
     m_session = session;
+    // The lists of the class left behind go; the new class's come.
+    QFile::remove(ClassListsPath(m_sessionPath));
+    tellLists({}, false);
     m_client.reset();
     m_failures = 0;
     m_retry.stop();
@@ -262,27 +266,35 @@ class PushWorker : public QObject {
       TraceClass(QStringLiteral("class: lists not fetched: %1").arg(withoutSecret(why)));
       return;
     }
-    QList<ClassList> lists;
+    std::vector<cls::ListDoc> docs;
     for (const Json& row : answer.body["rows"]) {
-      if (static_cast<std::size_t>(lists.size()) >= kMaxLists) break;
+      if (docs.size() >= kMaxLists) break;
       if (!row.is_object() || !row.contains("doc")) continue;
-      const std::optional<cls::ListDoc> doc = cls::CheckListDoc(row["doc"]);
-      if (!doc) continue;
-      const std::string shown = "Class: " + doc->name;
-      WordListReading reading = ReadWordList(doc->text, shown);
+      if (std::optional<cls::ListDoc> doc = cls::CheckListDoc(row["doc"])) docs.push_back(std::move(*doc));
+    }
+    SaveClassLists(ClassListsPath(m_sessionPath), docs);
+    QList<ClassList> lists = ReadLists(docs);
+    TraceClass(QStringLiteral("class: lists %1").arg(lists.size()));
+    tellLists(std::move(lists), std::exchange(m_useNewest, false));
+  }
+
+  // The lists the program's word-list reader takes, oldest first.
+  QList<ClassList> ReadLists(const std::vector<cls::ListDoc>& docs) const {
+    QList<ClassList> lists;
+    for (const cls::ListDoc& doc : docs) {
+      WordListReading reading = ReadWordList(doc.text, "Class: " + doc.name);
       if (!reading.words) {
         TraceClass(withoutSecret(QStringLiteral("class: list %1 refused: %2")
-                                     .arg(QString::fromStdString(doc->id),
+                                     .arg(QString::fromStdString(doc.id),
                                           QString::fromStdString(reading.problems.empty() ? std::string() : reading.problems.front()))));
         continue;
       }
-      ClassList list{QString::fromStdString(doc->id), QString::fromStdString(doc->name), std::move(*reading.words), {}};
+      ClassList list{QString::fromStdString(doc.id), QString::fromStdString(doc.name), std::move(*reading.words), {}};
       for (const std::string& w : reading.warnings) list.warnings << QString::fromStdString(w);
       lists << std::move(list);
     }
     std::sort(lists.begin(), lists.end(), [](const ClassList& a, const ClassList& b) { return a.id < b.id; });
-    TraceClass(QStringLiteral("class: lists %1").arg(lists.size()));
-    tellLists(std::move(lists), std::exchange(m_useNewest, false));
+    return lists;
   }
 
   void tellLists(QList<ClassList> lists, bool useNewest) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <nlohmann/json.hpp>
 
 namespace tuvo::desktop {
 
@@ -61,6 +62,53 @@ bool SaveClassSession(const QString& path, const classroom::Session& session, QS
     }
   }
   return ok;
+}
+
+namespace {
+
+// Writes `text` to `path` atomically, mode 0600.
+bool WritePrivately(const QString& path, const std::string& text, QString* why) {
+  QSaveFile file(path);
+  bool ok = file.open(QIODevice::WriteOnly);
+  if (ok) ok = ::fchmod(file.handle(), 0600) == 0;
+  if (ok) ok = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+  if (ok) ok = file.commit();
+  if (!ok) {
+    if (why) *why = file.errorString();
+    file.cancelWriting();
+  }
+  return ok;
+}
+
+}  // namespace
+
+QString ClassListsPath(const QString& sessionPath) {
+  QString path = sessionPath;
+  if (path.endsWith(QStringLiteral(".session"))) path.chop(8);
+  return path + QStringLiteral(".lists");
+}
+
+std::vector<classroom::ListDoc> LoadClassLists(const QString& path) {
+  std::vector<classroom::ListDoc> lists;
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return lists;
+  const QByteArray bytes = file.read(static_cast<qint64>(classroom::kMaxAnswerBytes) + 1);
+  const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  if (bytes.size() > static_cast<qint64>(classroom::kMaxAnswerBytes) || !classroom::ShallowEnough(text)) return lists;
+  const nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (!json.is_array()) return lists;
+  for (const nlohmann::json& doc : json) {
+    if (std::optional<classroom::ListDoc> list = classroom::CheckListDoc(doc)) lists.push_back(std::move(*list));
+  }
+  return lists;
+}
+
+bool SaveClassLists(const QString& path, const std::vector<classroom::ListDoc>& lists) {
+  nlohmann::json json = nlohmann::json::array();
+  for (const classroom::ListDoc& list : lists) {
+    json.push_back({{"_id", list.id}, {"name", list.name}, {"assigned", list.assigned}, {"text", list.text}});
+  }
+  return WritePrivately(path, json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", nullptr);
 }
 
 }  // namespace tuvo::desktop

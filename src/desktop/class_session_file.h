@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "class/class_session.h"
 
@@ -25,5 +26,13 @@ ClassSessionLoad LoadClassSession(const QString& path);
 // Writes `session` to `path` atomically, mode 0600, its folder made (mode
 // 0700) if need be. False, with a one-line `problem`, when it cannot be.
 bool SaveClassSession(const QString& path, const classroom::Session& session, QString* problem);
+
+// The class's lists as fetched last, kept beside the session (the same path
+// ending in ".lists" instead of ".session") so that they are there while the
+// server is away. Reading gives only the lists that pass CheckListDoc, and
+// nothing for a missing or broken file; writing is atomic, mode 0600.
+QString ClassListsPath(const QString& sessionPath);
+std::vector<classroom::ListDoc> LoadClassLists(const QString& path);
+bool SaveClassLists(const QString& path, const std::vector<classroom::ListDoc>& lists);
 
 }  // namespace tuvo::desktop

@@ -4,8 +4,10 @@
 # link (class_harness.py). Anna plays a word, then joins with --join: the
 # class's list comes into use, and what she plays from then on reaches the
 # server through a cut, an answer lost after the server kept a push, and a
-# kill in the middle of a push; the server then holds each of her words from
-# the join on exactly once, as her record has them, and the teacher's report
+# kill in the middle of a push, and a start while the server is away (the
+# class's list kept from the last fetch); the server then holds each of her
+# words from the join on exactly once, as her record has them, and the
+# teacher's report
 # names her missed word. Bad links are refused saying what is wrong; the
 # session file is the user's alone; the secret is in no output.
 source "$(dirname "$0")/lib.sh"
@@ -171,10 +173,18 @@ kill -KILL "$E2E_TOY_PID"
 e2e_wait_exit 10 || e2e_fail "the killed program is still there"
 E2E_TOY_PID=
 no_secret
-ctl restore
 (($(lines) == 8)) || e2e_fail "Anna's record after the kill: $(cat "$record")"
+# Started again while the server is away: the class's list, kept from the
+# last fetch, is in use again; once the server is back the rest goes.
+ctl cut
 start_toy --player Anna
-wait_cursor 0 8 40
+e2e_wait_trace 0 "tuvo.class: class: push failed: " 30 >/dev/null
+sleep 1
+word=$(e2e_go)
+[[ " ABOUT AFTER APPLE BABY BALL BRING " == *" $word "* ]] || e2e_fail "the class's list is not in use after a start without the server: the toy asked $word"
+play_right
+ctl restore
+wait_cursor 0 9 60
 no_secret
 
 # ------------------------------------------------------------- what the server holds

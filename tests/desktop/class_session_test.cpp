@@ -87,6 +87,29 @@ class ClassSessionTest : public QObject {
     QVERIFY2(problem.contains(QStringLiteral("cannot be written")), qPrintable(problem));
   }
 
+  // The class's lists kept for a start without the server: only checked
+  // lists come back, and a broken file gives none.
+  void theListsAreKeptBesideTheSession() {
+    const QString path = ClassListsPath(ClassSessionPath(QStringLiteral("Anna")));
+    QCOMPARE(path, m_dir->filePath(QStringLiteral("config/tuvo/class/Anna.lists")));
+    QVERIFY(LoadClassLists(path).empty());
+    const classroom::ListDoc week{"list:20261213T090000Z-0badf00d", "Week 12", "2026-12-13T09:00:00Z", "CAT\nDOG\n"};
+    classroom::ListDoc bad = week;
+    bad.id = "week12";
+    QString problem;
+    QVERIFY(SaveClassSession(ClassSessionPath(QStringLiteral("Anna")), Sample(), &problem));  // makes the folder
+    QVERIFY(SaveClassLists(path, {week, bad}));
+    QCOMPARE(ModeOf(path), 0600u);
+    const std::vector<classroom::ListDoc> back = LoadClassLists(path);
+    QCOMPARE(back.size(), std::size_t{1});
+    QVERIFY(back.front() == week);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[{\"_id\": ");
+    file.close();
+    QVERIFY(LoadClassLists(path).empty());
+  }
+
  private:
   std::unique_ptr<QTemporaryDir> m_dir;
 };

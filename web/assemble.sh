@@ -113,9 +113,11 @@ sed -e "s/@VERSION@/$version/g" -e "s/@SPEECH_WASM_BYTES@/$speech_bytes/" -e "s/
   "$here/speech.js" >"$out/speech.js"
 
 # The page's own files, with the version filled in; the desktop's layout.
-for file in tuvo.css clip_index.js fold_name.js record_store.js progress_chart.js page.js manifest.webmanifest; do
+for file in tuvo.css clip_index.js fold_name.js record_store.js class_link.js class_child.js progress_chart.js page.js manifest.webmanifest; do
   sed "s/@VERSION@/$version/g" "$here/$file" >"$out/$file"
 done
+# The teacher's view, which page.js fetches when "Teacher…" is pressed.
+cp "$here/class_teacher.js" "$here/class_teacher.css" "$out/"
 cp "$layout/layout.css" "$layout/layout.js" "$out/"
 # The case folding players' names are compared by (fold_name.js), written
 # from the desktop's ICU.
@@ -168,12 +170,13 @@ PY
 
 # The service worker keeps every file of this folder; its cache is named by
 # the contents, so a new build replaces the old cache as a whole. The speech
-# module is kept once the page first fetches it, not on install.
+# module and the teacher's view are kept once the page first fetches them,
+# not on install (the speech module's file last: sw.js looks for it there).
 files=$(cd "$out" && find . -type f ! -name sw.js ! -name '*.gz' ! -name '*.br' | sed 's|^\./||' | sort)
 stamp=$(cd "$out" && sha256sum $files | sha256sum | cut -c1-16)
-on_demand="tuvo-speech.js tuvo-speech.wasm"
+on_demand="class_teacher.js class_teacher.css tuvo-speech.js tuvo-speech.wasm"
 tojson() { /usr/bin/python3 -c 'import json,sys; print(json.dumps(sys.stdin.read().split()))'; }
-json=$(printf '%s\n' "./" $files | grep -vxF -e tuvo-speech.js -e tuvo-speech.wasm | tojson)
+json=$(printf '%s\n' "./" $files | grep -vxF $(printf -- '-e %s ' $on_demand) | tojson)
 json_on_demand=$(printf '%s\n' $on_demand | tojson)
 sed -e "s/@VERSION@/$version/g" -e "s/@CACHE@/tuvo-$version-$stamp/" -e "s|@FILES@|$json|" \
     -e "s|@ON_DEMAND@|$json_on_demand|" "$here/sw.js" >"$out/sw.js"

@@ -660,6 +660,7 @@
         const player = key === '' ? null : await store.player(key).catch(() => null);
         records.player = player ? { key: player.key, shown: player.shown } : noName;
         showPlayer();
+        classChild.start().catch((e) => console.error(e));
       });
     }
     return records.opening;
@@ -700,6 +701,7 @@
         }
         records.pending.splice(0, n);
         for (const p of run) trace(p.trace);
+        classChild.judged(key);
         if (records.behind) {
           records.behind = false;
           notice('The record has caught up: every word is kept.');
@@ -803,6 +805,7 @@
     records.player = { key: player.key, shown: player.shown };
     showPlayer();
     await records.store.setCurrent(player.key).catch(() => {});
+    classChild.playerChanged().catch(() => {});
     if (changed && toyOn) await useRememberedList(true);
   }
 
@@ -829,8 +832,11 @@
   // built-in words where they have none (a player switch).
   async function useRememberedList(builtIn) {
     const player = await records.store.player(records.player.key).catch(() => null);
-    if (player && player.list) enqueue({ list: { name: player.list.name, bytes: player.list.bytes, remembered: true } });
-    else if (builtIn) enqueue({ builtIn: true });
+    if (player && player.list) {
+      enqueue({ list: { name: player.list.name, bytes: player.list.bytes, shown: player.list.shown, remembered: true } });
+    } else if (builtIn) {
+      enqueue({ builtIn: true });
+    }
   }
 
   // Remembers the list now on the toy (null: the built-in words) for the player.
@@ -839,6 +845,31 @@
     const key = records.player.key;
     const player = (await records.store.player(key).catch(() => null)) || { key, shown: records.player.shown };
     player.list = list;
+    await records.store.putPlayer(player).catch((e) => notice('The word list cannot be remembered: ' + storageTrouble(e) + '.'));
+  }
+
+  // ---- a class ------------------------------------------------------------------
+  // The child's side of a class (class_child.js): the join, the pushes of the
+  // record, and the class's word lists.
+  const classChild = window.tuvoClassChild.create({
+    store: () => openStore().then(() => records.store),
+    player: () => records.player,
+    waiting: (key) => records.pending.filter((p) => p.key === key).length,
+    useList: useClassList,
+    trace,
+    notice,
+  });
+
+  // A class list in use for the player `key`: on the toy now where it is
+  // theirs and on, else remembered as their list for the toy's next start.
+  async function useClassList(key, list) {
+    if (key === records.player.key && toyOn) {
+      enqueue({ list });
+      return;
+    }
+    const player = (await records.store.player(key).catch(() => null)) ||
+                   { key, shown: key === records.player.key ? records.player.shown : '' };
+    player.list = { name: list.name, bytes: list.bytes, shown: list.shown };
     await records.store.putPlayer(player).catch((e) => notice('The word list cannot be remembered: ' + storageTrouble(e) + '.'));
   }
 
@@ -940,7 +971,8 @@
     const held = new Set((await records.store.lines(key)).concat(records.pending.filter((p) => p.key === key).map((p) => p.line)));
     const added = reading.lines.filter((line) => !held.has(line));
     try {
-      for (let at = 0; at < added.length; at += 10000) await records.store.append(key, added.slice(at, at + 10000));
+      // Marked as opened: words judged elsewhere, which a class's push passes over.
+      for (let at = 0; at < added.length; at += 10000) await records.store.append(key, added.slice(at, at + 10000), true);
     } catch (e) {
       refuse('The record could not be kept: ' + storageTrouble(e), []);
       return;
@@ -954,12 +986,54 @@
 
   const megabytes = (bytes) => (bytes / 1048576).toLocaleString('en', { maximumFractionDigits: 1 }) + ' MB';
 
+  // ---- the teacher's view --------------------------------------------------------
+  // class_teacher.js and its styles, fetched the first time "Teacher…" is
+  // pressed; the view calls the core straight, as recordCall does.
+  let teacherScript = null;
+  function teacherView() {
+    if (!teacherScript) {
+      const styles = document.createElement('link');
+      styles.rel = 'stylesheet';
+      styles.href = 'class_teacher.css';
+      document.head.appendChild(styles);
+      teacherScript = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'class_teacher.js';
+        script.onload = () => resolve(window.tuvoTeacher);
+        script.onerror = () => reject(new Error('class_teacher.js did not load'));
+        document.head.appendChild(script);
+      });
+      teacherScript.catch(() => { teacherScript = null; styles.remove(); });
+    }
+    return teacherScript;
+  }
+  const teacherHooks = {
+    core: () => loadCore().then(() => ({
+      classReport: (bytes) => coreText(withBytes(bytes, (at, size) => core._tuvo_class_report(at, size))),
+      checkList: (bytes, name) => JSON.parse(recordCall('tuvo_list_check', bytes, name)),
+      listReadLimit: () => core._tuvo_list_read_limit(),
+      limits: () => JSON.parse(coreText(core._tuvo_class_limits())),
+    })),
+    trace,
+  };
+  async function openTeacher() {
+    let view;
+    try {
+      view = await teacherView();
+    } catch (e) {
+      notice("The teacher's view could not be loaded: check the connection.");
+      return;
+    }
+    view.open(teacherHooks);
+  }
+
   // ---- windows ------------------------------------------------------------------
   function show(which) {
     for (const id of ['splash', 'toy', 'farewell']) $(id).hidden = id !== which;
     for (const action of ['words', 'built-in', 'review']) {
       document.querySelector(`#bar [data-action="${action}"]`).disabled = which !== 'toy';
     }
+    $('class-lists').disabled = which !== 'toy';
     placePin();
   }
 
@@ -1115,21 +1189,25 @@
     listLine(problem, line) { listReport.lines.push(line); },
     listRead(used, count) {
       const list = this.takenList;
-      const lines = listReport.lines.splice(0);
-      if (used) rememberList({ name: list.name, bytes: list.bytes });
+      // A class list is named by its id for the core (the record's list
+      // column), and by its name to the child.
+      const shown = list.shown || list.name;
+      const lines = listReport.lines.splice(0)
+        .map((line) => (line.startsWith(list.name + ':') ? shown + line.slice(list.name.length) : line));
+      if (used) rememberList({ name: list.name, bytes: list.bytes, shown: list.shown });
       if (list.remembered) {
         // The list the player used last, again: said only where it has something to say.
         if (!used) {
           rememberList(null);
-          showListReport(false, 'The word list used last (' + list.name + ') cannot be used any more; ' +
+          showListReport(false, 'The word list used last (' + shown + ') cannot be used any more; ' +
                          'the toy plays its built-in words', lines);
         } else if (lines.length) {
-          showListReport(true, 'Playing with the ' + count + ' words of ' + list.name, lines);
+          showListReport(true, 'Playing with the ' + count + ' words of ' + shown, lines);
         }
         return;
       }
-      showListReport(used, used ? 'Playing with the ' + count + ' words of ' + list.name
-                                : 'The list ' + list.name + ' was not used; the toy keeps its words', lines);
+      showListReport(used, used ? 'Playing with the ' + count + ' words of ' + shown
+                                : 'The list ' + shown + ' was not used; the toy keeps its words', lines);
     },
     reviewRead(count, why) {
       if (count === 0) showListReport(false, 'No review round', [why + '.']);
@@ -1155,6 +1233,7 @@
   const actions = {
     player: openPlayerMenu,
     'new-player': () => { closePlayerMenu(); openWindow('new-player'); },
+    'join-class': () => { closePlayerMenu(); openWindow('join-class'); },
     words: () => $('words-file').click(),
     'built-in': () => enqueue({ builtIn: true }),
     review: startReview,
@@ -1164,6 +1243,7 @@
     'open-record': () => $('record-file').click(),
     keys: () => openWindow('keys'),
     about: () => openWindow('about'),
+    teacher: openTeacher,
   };
   for (const button of document.querySelectorAll('#bar [data-action]')) {
     const act = actions[button.dataset.action];
@@ -1182,6 +1262,21 @@
     if (!problem) $('new-player').close();
   });
   $('new-player-cancel').addEventListener('click', () => $('new-player').close());
+  $('join-class-form').addEventListener('submit', async (event) => {
+    event.preventDefault();
+    const problem = await classChild.join($('join-class-link').value);
+    $('join-class-problem').textContent = problem || '';
+    if (!problem) $('join-class').close();
+  });
+  $('join-class-cancel').addEventListener('click', () => $('join-class').close());
+  // The link, which holds the secret, is not kept in the window.
+  $('join-class').addEventListener('close', () => {
+    $('join-class-link').value = '';
+    $('join-class-problem').textContent = '';
+  });
+  $('class-lists').addEventListener('change', (event) => classChild.chosen(event.target.value));
+  $('about-button').addEventListener('click', () => classChild.showStatus());
+  $('splash-licence').addEventListener('click', () => classChild.showStatus());
   $('new-player').addEventListener('close', () => {
     $('new-player-name').value = '';
     $('new-player-problem').textContent = '';

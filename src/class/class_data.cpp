@@ -15,37 +15,10 @@ namespace tuvo::classroom {
 namespace {
 
 using Json = nlohmann::json;
-using Outcome = PlayRecord::Outcome;
 
 bool AllOf(std::string_view text, bool (*ok)(char)) { return std::all_of(text.begin(), text.end(), ok); }
 bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordChar(char c) { return (c >= 'A' && c <= 'Z') || c == '\''; }
-bool IsListIdChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
-}
-
-bool IsPrefixedId(std::string_view id, char prefix) {
-  return id.size() == 1 + kIdHexDigits && id[0] == prefix && AllOf(id.substr(1), IsLowerHex);
-}
-
-struct OutcomeRow {
-  std::string_view name;
-  PlayRecord::Game game;
-  Outcome outcome;
-};
-constexpr OutcomeRow kOutcomes[] = {
-    {"right first try", PlayRecord::Game::Spell, Outcome::RightFirstTry},
-    {"right second try", PlayRecord::Game::Spell, Outcome::RightSecondTry},
-    {"spelled out", PlayRecord::Game::Spell, Outcome::SpelledOut},
-    {"won", PlayRecord::Game::MysteryWord, Outcome::Won},
-    {"lost", PlayRecord::Game::MysteryWord, Outcome::Lost},
-};
-
-bool IsListId(std::string_view id) {
-  if (id == records::kBuiltInList || id == records::kReviewList || id == "own") return true;
-  return id.size() > 5 && id.size() <= 65 && id.substr(0, 5) == "list:" && AllOf(id.substr(5), IsListIdChar);
-}
 
 // Length of the UTF-8 sequence starting `text` at `at`, or 0 when it is not
 // one (overlong forms, surrogates and code points past U+10FFFF included).
@@ -98,9 +71,6 @@ std::string Hex(std::string_view bytes) {
 
 std::string ClassId(std::string_view random) { return "c" + Hex(random.substr(0, kIdHexDigits / 2)); }
 std::string ChildId(std::string_view random) { return "k" + Hex(random.substr(0, kIdHexDigits / 2)); }
-bool IsClassId(std::string_view id) { return IsPrefixedId(id, 'c'); }
-bool IsChildId(std::string_view id) { return IsPrefixedId(id, 'k'); }
-bool IsDeviceId(std::string_view id) { return id.size() == kDeviceHexDigits && AllOf(id, IsLowerHex); }
 std::string DatabaseOf(std::string_view id) { return "tuvo_" + std::string(id); }
 
 std::string RecordId(std::string_view childId, std::string_view deviceId, std::uint64_t counter) {
@@ -113,7 +83,7 @@ std::string ListIdOf(std::string_view listColumn) {
   if (listColumn == records::kBuiltInList || listColumn == records::kReviewList) return std::string(listColumn);
   if (listColumn.substr(0, kClassListPrefix.size()) == kClassListPrefix) {
     const std::string_view id = listColumn.substr(kClassListPrefix.size());
-    if (id.substr(0, 5) == "list:" && IsListId(id)) return std::string(id);
+    if (id.substr(0, 5) == "list:" && IsRecordListId(id)) return std::string(id);
   }
   return "own";
 }
@@ -149,49 +119,12 @@ std::optional<RecordDoc> CheckRecord(const Json& json) {
     if (found == json.end() || !found->is_string()) return std::nullopt;
     return found->get<std::string>();
   };
-  RecordDoc doc;
   const auto id = text("_id"), game = text("game"), level = text("level"), word = text("word"),
              outcome = text("outcome"), day = text("day"), listId = text("listId");
   if (!id || !game || !level || !word || !outcome || !day || !listId) return std::nullopt;
-
-  // CHILD:DEVICE:COUNTER
-  const std::string_view idView = *id;
-  const std::size_t first = idView.find(':');
-  if (first == std::string_view::npos || !IsChildId(idView.substr(0, first))) return std::nullopt;
-  const std::string_view rest = idView.substr(first + 1);
-  if (rest.size() != kDeviceHexDigits + 1 + kCounterDigits || rest[kDeviceHexDigits] != ':' ||
-      !IsDeviceId(rest.substr(0, kDeviceHexDigits)) || !AllOf(rest.substr(kDeviceHexDigits + 1), IsDigit)) {
-    return std::nullopt;
-  }
-  const bool spell = *game == "spell";
-  if (!spell && *game != "mystery") return std::nullopt;
-  if (spell ? !(level->size() == 1 && (*level)[0] >= 'A' && (*level)[0] <= 'D') : !level->empty()) {
-    return std::nullopt;
-  }
-  if (word->empty() || word->size() > 8 || !AllOf(*word, IsWordChar)) return std::nullopt;
-  const auto row = std::find_if(std::begin(kOutcomes), std::end(kOutcomes), [&](const OutcomeRow& r) {
-    return r.name == *outcome && (r.game == PlayRecord::Game::Spell) == spell;
-  });
-  if (row == std::end(kOutcomes)) return std::nullopt;
-  if (!records::ParseDay(*day) || !IsListId(*listId)) return std::nullopt;
-  doc.id = *id, doc.game = *game, doc.level = *level, doc.word = *word, doc.outcome = *outcome, doc.day = *day,
-  doc.listId = *listId;
+  RecordDoc doc{*id, *game, *level, *word, *outcome, *day, *listId};
+  if (!RecordFieldsOk(doc)) return std::nullopt;
   return doc;
-}
-
-records::Entry EntryOf(const RecordDoc& doc) {
-  records::Entry entry;
-  entry.play.game = doc.game == "spell" ? PlayRecord::Game::Spell : PlayRecord::Game::MysteryWord;
-  entry.play.word = doc.word;
-  entry.play.level = doc.level;
-  for (const OutcomeRow& r : kOutcomes) {
-    if (r.name == doc.outcome) entry.play.outcome = r.outcome;
-  }
-  entry.list = doc.listId;
-  entry.day = records::ParseDay(doc.day).value_or(records::Day{});
-  entry.time = doc.day;
-  entry.utc = std::chrono::duration_cast<std::chrono::seconds>(entry.day.time_since_epoch()).count() + 12 * 3600;
-  return entry;
 }
 
 bool ShallowEnough(std::string_view text) {
@@ -427,18 +360,6 @@ std::string ListId(std::int64_t utcSeconds, std::string_view random) {
     if (c != '-' && c != ':') compact += c;
   }
   return "list:" + compact + "-" + Hex(random.substr(0, 4));
-}
-
-std::string ReportTsv(const std::vector<ChildReport>& children, records::Day today) {
-  std::string out = "child\tword\tmisses\tlast missed\n";
-  for (const ChildReport& child : children) {
-    std::string name = child.name;
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    for (const records::MissedWord& m : records::MissedMost(child.entries, today)) {
-      out += name + "\t" + m.word + "\t" + std::to_string(m.times) + "\t" + records::FormatDay(m.lastDay) + "\n";
-    }
-  }
-  return out;
 }
 
 std::string ChildDbValidator(std::string_view childId) {

@@ -9,11 +9,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "class/class_report.h"
 #include "records/record_file.h"
 
-// A class on one CouchDB 3 server: what is kept there, under which names,
-// and who may read and write it. Plain C++ with no Qt and no network, so the
-// teacher's tool, the desktop and the tests share it.
+// A class on one CouchDB 3 server (the ids' form, the limits on a server's
+// answers, the record documents and the class report are in class_report.h):
+// what is kept there, under which names, and who may read and write it.
+// Plain C++ with no Qt and no network, so the teacher's tool, the desktop and
+// the tests share it.
 //
 // Ids. Every account and database name is an opaque id made from random
 // bytes; no child's name is in any of them:
@@ -59,32 +62,18 @@
 // list file itself, read on every device by the program's own reader.
 namespace tuvo::classroom {
 
-inline constexpr std::size_t kIdHexDigits = 24;
-inline constexpr std::size_t kDeviceHexDigits = 16;
 inline constexpr std::size_t kSecretHexDigits = 32;
-inline constexpr int kCounterDigits = 12;
 inline constexpr std::string_view kRosterDb = "tuvo_classes";
 inline constexpr std::string_view kDesignId = "_design/tuvo";
 // A record line's list column for a word from a class list: this, then the
 // list's id.
 inline constexpr std::string_view kClassListPrefix = "class:";
 
-// The server's answers are read up to this size; a longer one is refused.
-inline constexpr std::size_t kMaxAnswerBytes = std::size_t{16} << 20;
-// JSON nested deeper than this is refused before it is parsed.
-inline constexpr int kMaxJsonDepth = 32;
-// A class holds at most this many children; a name at most this many bytes.
-inline constexpr std::size_t kMaxChildren = 500;
-inline constexpr std::size_t kMaxNameBytes = 80;
-
 // Lower-case hex of `bytes`.
 std::string Hex(std::string_view bytes);
 // "c" / "k" + hex of 12 random bytes. `random` must hold 12 bytes.
 std::string ClassId(std::string_view random);
 std::string ChildId(std::string_view random);
-bool IsClassId(std::string_view id);
-bool IsChildId(std::string_view id);
-bool IsDeviceId(std::string_view id);
 // The database of a class or a child, by its id; the class's role.
 std::string DatabaseOf(std::string_view id);
 inline std::string ClassRole(std::string_view classId) { return DatabaseOf(classId); }
@@ -92,12 +81,6 @@ inline std::string ClassRole(std::string_view classId) { return DatabaseOf(class
 // The id of a record document; the counter must be below 10^12.
 std::string RecordId(std::string_view childId, std::string_view deviceId, std::uint64_t counter);
 
-// A record document's fields, as pushed.
-struct RecordDoc {
-  std::string id;
-  std::string game, level, word, outcome, day, listId;
-  bool operator==(const RecordDoc&) const = default;
-};
 // The list id a record line's list column maps to: the toy's words and a
 // review round keep their names, a class list (whose lines name it
 // "class:<list id>") its id, anything else (a family's own list) is "own".
@@ -111,9 +94,6 @@ std::string RecordJson(const RecordDoc& doc);
 // A record document read back from the server: its fields checked as the
 // child database's validate_doc_update checks them, or nullopt.
 std::optional<RecordDoc> CheckRecord(const nlohmann::json& json);
-// The entry a checked record stands for: the day as its time (noon UTC of
-// it, for ordering), no tries.
-records::Entry EntryOf(const RecordDoc& doc);
 
 // Whether `text` is JSON nested at most kMaxJsonDepth deep (a cheap scan
 // before parsing, so that a hostile answer cannot exhaust the stack).
@@ -185,17 +165,6 @@ std::size_t PushedThrough(const std::vector<PushResult>& results);
 std::string ListId(std::int64_t utcSeconds, std::string_view random);
 // "2026-12-13T18:45:00Z".
 std::string UtcStamp(std::int64_t utcSeconds);
-
-// One child's part of the class report.
-struct ChildReport {
-  std::string name;
-  std::vector<records::Entry> entries;
-};
-// The class's missed words as TSV: a header line "child\tword\tmisses\tlast
-// missed", then for each child in the given order the words they missed in
-// the 30 days up to `today`, most missed first (the rule of the program's
-// own report, records::MissedMost); a child with none gives no line.
-std::string ReportTsv(const std::vector<ChildReport>& children, records::Day today);
 
 // The design documents' validate_doc_update sources with the owner put in.
 std::string ChildDbValidator(std::string_view childId);

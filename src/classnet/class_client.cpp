@@ -60,6 +60,10 @@ Client::Client(QUrl base, const std::string& user, const std::string& password, 
   manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
+Client::Client(const Client& other) : base_(other.base_), auth_(other.auth_), timeoutSeconds_(other.timeoutSeconds_) {
+  manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
 std::string Client::Url() const { return base_.toString(QUrl::FullyEncoded).toStdString(); }
 
 Client::Answer Client::Call(const char* method, const std::string& path, const std::optional<Json>& body) {

@@ -28,6 +28,10 @@ class Client {
   // request's Authorization header and nowhere else. `timeoutSeconds`: how
   // long one request may take in all.
   Client(QUrl base, const std::string& user, const std::string& password, int timeoutSeconds);
+  // The same server and credentials with a network manager of its own, for
+  // another thread: construct it on the thread that will call it.
+  Client(const Client& other);
+  Client& operator=(const Client&) = delete;
 
   struct Answer {
     int status = 0;       // the HTTP status; 0 when there is no answer

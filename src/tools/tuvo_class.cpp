@@ -11,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -125,6 +129,10 @@ class Server {
  public:
   Server(const QUrl& base, std::string user, const std::string& password)
       : client_(base, user, password, TimeoutSeconds()), user_(std::move(user)) {}
+  // The same server and credentials with a network access of its own, for
+  // another thread: construct it in the thread that will use it.
+  Server(const Server& other) : client_(other.client_), user_(other.user_) {}
+  Server& operator=(const Server&) = delete;
   const std::string& User() const { return user_; }
   std::string Url() const { return client_.Url(); }
 
@@ -533,18 +541,31 @@ int Assign(const Options& options) {
   return 0;
 }
 
-// Every record document of one child, checked; `skipped` counts those that
-// were not records.
-std::vector<tuvo::records::Entry> ReadRecords(Server& server, const std::string& childId, std::size_t& skipped) {
+// The record documents of one child that the report of `today` can count,
+// checked; `skipped` counts those that were not records.
+//
+// Only the last 30 days count, and a device's counter grows with its days, so
+// the records are read newest first, device by device: once a device has given
+// kOldRunToSkip records in a row from before those days, the rest of that
+// device (older still) is skipped with one jump of the start key to the device
+// before it. A class's report so reads a month of each child, not their years.
+// The run, not the first old record, ends a device, so a clock set back for a
+// few words on one device loses none of the words after it.
+std::vector<tuvo::records::Entry> ReadRecords(Server& server, const std::string& childId,
+                                              tuvo::records::Day today, std::size_t& skipped) {
+  constexpr std::size_t kOldRunToSkip = 200;
+  const std::string cutoff = tuvo::records::FormatDay(today - std::chrono::days{tuvo::records::kRecentDays - 1});
   std::vector<tuvo::records::Entry> entries;
   const std::string db = cls::DatabaseOf(childId);
-  std::string start = childId + ":";
-  const std::string end = childId + ";";  // just past every "<child>:..." id
+  const std::string prefix = childId + ":";
+  std::string start = childId + ";";  // just past every "<child>:..." id
+  std::string device;                 // the device being read, and its run of old records
+  std::size_t oldRun = 0;
   std::size_t seen = 0;
   for (;;) {
-    const std::string query = "?include_docs=true&limit=" + std::to_string(kPageSize + 1) +
+    const std::string query = "?include_docs=true&descending=true&limit=" + std::to_string(kPageSize + 1) +
                               "&startkey=" + cls::PercentEncode(Json(start).dump()) +
-                              "&endkey=" + cls::PercentEncode(Json(end).dump()) + "&inclusive_end=false";
+                              "&endkey=" + cls::PercentEncode(Json(prefix).dump()) + "&inclusive_end=false";
     const Json page = server.Expect("GET", "/" + db + "/_all_docs" + query, std::nullopt, {200},
                                     "read the records of " + childId);
     if (!page.is_object() || !page.contains("rows") || !page["rows"].is_array()) {
@@ -552,21 +573,34 @@ std::vector<tuvo::records::Entry> ReadRecords(Server& server, const std::string&
     }
     const Json& rows = page["rows"];
     const std::size_t count = std::min<std::size_t>(rows.size(), kPageSize);
-    for (std::size_t i = 0; i < count; ++i) {
+    std::optional<std::string> jump;  // the next start key, when a device ends in this page
+    for (std::size_t i = 0; i < count && !jump; ++i) {
       const Json& row = rows[i];
       const Json* doc = row.is_object() && row.contains("doc") ? &row["doc"] : nullptr;
       std::optional<cls::RecordDoc> record = doc ? cls::CheckRecord(*doc) : std::nullopt;
-      if (record && record->id.rfind(childId + ":", 0) == 0) {
-        entries.push_back(cls::EntryOf(*record));
-      } else {
+      if (!record || record->id.rfind(prefix, 0) != 0) {
         ++skipped;
+        continue;
+      }
+      const std::string of = record->id.substr(prefix.size(), cls::kDeviceHexDigits);
+      if (of != device) device = of, oldRun = 0;
+      if (record->day >= cutoff) {
+        oldRun = 0;
+        entries.push_back(cls::EntryOf(*record));
+      } else if (++oldRun >= kOldRunToSkip) {
+        jump = prefix + device + ":";  // below every record of this device
       }
     }
     seen += count;
     if (seen > kMaxRecordDocs) throw Stop{"the records of " + childId + " hold more than " + std::to_string(kMaxRecordDocs) + " documents"};
+    if (jump) {
+      start = *jump;
+      device.clear(), oldRun = 0;
+      continue;
+    }
     if (rows.size() <= kPageSize) break;
     const Json& next = rows[kPageSize];
-    if (!next.is_object() || !next.contains("id") || !next["id"].is_string() || next["id"].get<std::string>() <= start) {
+    if (!next.is_object() || !next.contains("id") || !next["id"].is_string() || next["id"].get<std::string>() >= start) {
       throw Stop{"the server's answer to reading " + db + " is not as expected"};
     }
     start = next["id"].get<std::string>();
@@ -574,21 +608,51 @@ std::vector<tuvo::records::Entry> ReadRecords(Server& server, const std::string&
   return entries;
 }
 
+// Each child's part of the report, read kParallelReads children at a time:
+// a CouchDB (and the stand-in) answers several requests at once in well
+// under the time of the same requests one after another.
+std::vector<cls::ChildReport> ReadClass(Server& server, const Roster& roster, tuvo::records::Day today) {
+  constexpr std::size_t kParallelReads = 6;
+  const std::size_t n = roster.children.size();
+  std::vector<cls::ChildReport> children(n);
+  std::vector<std::size_t> skipped(n, 0);
+  std::exception_ptr failure;
+  std::mutex failed;
+  std::atomic<std::size_t> next{0};
+  const auto reader = [&] {
+    Server own(server);
+    for (std::size_t i; (i = next++) < n;) {
+      try {
+        children[i] = {roster.children[i].second, ReadRecords(own, roster.children[i].first, today, skipped[i])};
+      } catch (...) {
+        const std::lock_guard lock(failed);
+        if (!failure) failure = std::current_exception();
+        next = n;
+      }
+    }
+  };
+  std::vector<std::unique_ptr<QThread>> threads;
+  for (std::size_t t = 0; t < std::min(n, kParallelReads); ++t) {
+    threads.emplace_back(QThread::create(reader));
+    threads.back()->start();
+  }
+  for (const auto& thread : threads) thread->wait();
+  if (failure) std::rethrow_exception(failure);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (skipped[i] > 0) {
+      Say("warning: " + std::to_string(skipped[i]) + " documents in the records of " + children[i].name +
+          " are not records and were skipped");
+    }
+  }
+  return children;
+}
+
 int Report(const Options& options) {
   const std::string className = options.Need("class");
   Server server = Connect(options);
   const Roster roster = NeedClass(server, className);
   const tuvo::records::Day today = tuvo::records::ReportToday();
-  std::vector<cls::ChildReport> children;
-  for (const auto& [id, name] : roster.children) {
-    std::size_t skipped = 0;
-    children.push_back({name, ReadRecords(server, id, skipped)});
-    if (skipped > 0) {
-      Say("warning: " + std::to_string(skipped) + " documents in the records of " + name +
-          " are not records and were skipped");
-    }
-  }
-  const std::string tsv = cls::ReportTsv(children, today);
+  const std::string tsv = cls::ReportTsv(ReadClass(server, roster, today), today);
   std::fwrite(tsv.data(), 1, tsv.size(), stdout);
   return 0;
 }

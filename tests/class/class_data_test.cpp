@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "class/join_card.h"
@@ -245,11 +246,80 @@ TEST(Report, IsTheProgramsMissedWordsRuleChildByChild) {
             "Cy\tRUN\t1\t2026-11-14\n");
 }
 
+// The page's core reports from plain text: the same lines as ReportTsv, and
+// what is no record of the child before it (a bad field, another child's id,
+// a stray line) skipped and counted.
+TEST(Report, OfPlainTextIsTheSameRule) {
+  const Day today = *records::ParseDay("2026-12-13");
+  const std::string other = "k" + std::string(24, 'b');
+  const auto record = [&](const std::string& child, int n, const char* word, const char* outcome, const char* day) {
+    return "record\t" + RecordId(child, kDevice, n) + "\tspell\tA\t" + word + "\t" + outcome + "\t" + day +
+           "\tbuilt-in\n";
+  };
+  const std::string text = "child\t" + kChild + "\tAnn\n" + record(kChild, 1, "CAT", "spelled out", "2026-12-10") +
+                           record(kChild, 2, "DOG", "spelled out", "2026-12-12") +
+                           record(kChild, 3, "DOG", "right second try", "2026-12-13") +
+                           record(kChild, 4, "dog", "spelled out", "2026-12-13") +     // a bad word
+                           record(other, 5, "SUN", "spelled out", "2026-12-13") +      // not Ann's
+                           "child\t" + other + "\tBo\n" + record(other, 1, "SUN", "spelled out", "2026-12-01") +
+                           "nonsense\n";
+  std::size_t skipped = 0;
+  EXPECT_EQ(ReportTsvOfText(text, today, skipped),
+            "child\tword\tmisses\tlast missed\n"
+            "Ann\tDOG\t2\t2026-12-13\n"
+            "Ann\tCAT\t1\t2026-12-10\n"
+            "Bo\tSUN\t1\t2026-12-01\n");
+  EXPECT_EQ(skipped, 3u);
+}
+
 TEST(DesignDocuments, NameTheirOwner) {
   const std::string child = ChildDbValidator(kChild);
   EXPECT_TRUE(Has(child, "var child = '" + kChild + "';"));
   EXPECT_FALSE(Has(child, "@CHILD@"));
   EXPECT_TRUE(Has(ClassDbValidator("o'brien"), "var teacher = 'o\\'brien';"));
+}
+
+// The table of cases the page's reader (web/class_link.js) is tested with
+// too: both sides read links, lists, push answers and record lines alike.
+TEST(SharedCases, SameAsThePage) {
+  std::ifstream file(TUVO_CLASS_LINK_CASES);
+  ASSERT_TRUE(file) << TUVO_CLASS_LINK_CASES;
+  const Json cases = Json::parse(file);
+  for (const Json& c : cases["joinLinks"]) {
+    const auto fields = ParseJoinLink(c["link"].get<std::string>());
+    if (c["fields"].is_null()) {
+      EXPECT_FALSE(fields) << c["link"];
+    } else {
+      const Json& f = c["fields"];
+      EXPECT_EQ(fields, (JoinLinkFields{f["server"], f["classId"], f["childId"], f["secret"]})) << c["link"];
+    }
+  }
+  for (const Json& c : cases["servers"]) EXPECT_EQ(IsAllowedServer(c["url"].get<std::string>()), c["allowed"]) << c["url"];
+  for (const Json& c : cases["listDocs"]) {
+    const auto list = CheckListDoc(c["doc"]);
+    if (c["list"].is_null()) {
+      EXPECT_FALSE(list) << c["doc"].dump();
+    } else {
+      const Json& l = c["list"];
+      EXPECT_EQ(list, (ListDoc{l["id"], l["name"], l["assigned"], l["text"]})) << c["doc"].dump();
+    }
+  }
+  const auto name = [](PushResult r) {
+    return r == PushResult::Kept ? "kept" : r == PushResult::Refused ? "refused" : "retry";
+  };
+  for (const Json& c : cases["bulkAnswers"]) {
+    const std::vector<PushResult> results = ReadBulkAnswer(c["answer"], c["ids"].get<std::vector<std::string>>());
+    std::vector<std::string> names;
+    for (const PushResult r : results) names.emplace_back(name(r));
+    EXPECT_EQ(names, c["results"].get<std::vector<std::string>>()) << c["answer"].dump();
+    EXPECT_EQ(PushedThrough(results), c["through"].get<std::size_t>()) << c["answer"].dump();
+  }
+  for (const Json& c : cases["listIds"]) EXPECT_EQ(ListIdOf(c["column"].get<std::string>()), c["listId"]) << c["column"];
+  for (const Json& c : cases["recordDocs"]) {
+    const RecordDoc doc = MakeRecordDoc(Line(c["line"].get<std::string>()), cases["child"].get<std::string>(),
+                                        cases["device"].get<std::string>(), c["counter"].get<std::uint64_t>());
+    EXPECT_EQ(Json::parse(RecordJson(doc)), c["doc"]) << c["line"];
+  }
 }
 
 }  // namespace

@@ -308,9 +308,10 @@ class Report(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="tuvo-class-report-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         made = set_up_class("Report", ["Ann", "Bo", "Cy"], os.path.join(folder, "cards"))
-        (_, _, a, _), (_, _, b, _), _ = made
+        (_, _, a, _), (_, _, b, _), (_, _, c, _) = made
         a_cookie, b_cookie = log_in(a["child"], a["secret"]), log_in(b["child"], b["secret"])
-        ka, kb = a["child"], b["child"]
+        c_cookie = log_in(c["child"], c["secret"])
+        ka, kb, kc = a["child"], b["child"], c["child"]
         docs_a = [record(ka, 1, "CAT", "spelled out", "2026-12-10"),
                   record(ka, 2, "DOG", "right second try", "2026-12-12"),
                   record(ka, 3, "DOG", "spelled out", "2026-12-13"),
@@ -321,7 +322,18 @@ class Report(unittest.TestCase):
         docs_b = [record(kb, n, "RUN", "right first try", "2026-12-01") for n in range(1, 2101)]
         docs_b += [dict(record(kb, n, "FOX", "spelled out", "2026-12-02"),
                         _id=f"{kb}:ffeeddccbbaa9988:{n:012d}") for n in range(1, 4)]
-        for cookie, child, docs in ((a_cookie, ka, docs_a), (b_cookie, kb, docs_b)):
+        # Cy: two devices with long runs of old records under the recent ones
+        # (the report skips those), and a clock set back for three words.
+        def on(device, n, word, outcome, day):
+            return dict(record(kc, n, word, outcome, day), _id=f"{kc}:{device}:{n:012d}")
+        low, high = "0000000000000001", "ffffffffffffff01"
+        docs_c = [on(low, n, "OLDER", "spelled out", "2026-10-01") for n in range(1, 301)]
+        docs_c += [on(low, 301, "CLOCK", "spelled out", "2026-12-05"), on(low, 302, "CLOCK", "right second try", "2026-12-05")]
+        docs_c += [on(low, n, "BLIP", "spelled out", "2026-01-01") for n in range(303, 306)]
+        docs_c += [on(low, 306, "CLOCK", "spelled out", "2026-12-06")]
+        docs_c += [on(high, n, "OLDER", "spelled out", "2026-10-01") for n in range(1, 251)]
+        docs_c += [on(high, 251, "MOON", "spelled out", "2026-12-11")]
+        for cookie, child, docs in ((a_cookie, ka, docs_a), (b_cookie, kb, docs_b), (c_cookie, kc, docs_c)):
             status, answers = push(cookie, child, docs)
             self.assertEqual(status, 201)
             self.assertTrue(all(r.get("ok") for r in answers), answers[:3])
@@ -332,7 +344,9 @@ class Report(unittest.TestCase):
                          "child\tword\tmisses\tlast missed\n"
                          "Ann\tDOG\t2\t2026-12-13\n"
                          "Ann\tCAT\t1\t2026-12-10\n"
-                         "Bo\tFOX\t3\t2026-12-02\n")
+                         "Bo\tFOX\t3\t2026-12-02\n"
+                         "Cy\tCLOCK\t3\t2026-12-06\n"
+                         "Cy\tMOON\t1\t2026-12-11\n")
         self.assertEqual(done.stderr, "")
 
 

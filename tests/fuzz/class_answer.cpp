@@ -8,7 +8,10 @@
 // - a _bulk_docs answer gives one result for each record pushed, and the
 //   cursor never passes a record the server did not answer for;
 // - a join link taken names an allowed server, and made again from its
-//   fields it reads back the same.
+//   fields it reads back the same;
+// - the page's records as plain text give a report of four columns a line,
+//   and never more skipped lines than there are lines.
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -75,11 +78,23 @@ void JoinLink(std::string_view link) {
   FUZZ_REQUIRE(cls::ParseJoinLink(again) == fields, "a join link made again reads back the same");
 }
 
+void ReportText(std::string_view text) {
+  std::size_t skipped = 0;
+  const std::string tsv = cls::ReportTsvOfText(text, records::Day{std::chrono::days{20000}}, skipped);
+  FUZZ_REQUIRE(tsv.rfind("child\tword\tmisses\tlast missed\n", 0) == 0, "the report starts with its header");
+  std::size_t lines = 0, tabs = 0;
+  for (const char c : tsv) lines += c == '\n', tabs += c == '\t';
+  FUZZ_REQUIRE(tabs == 3 * lines, "every line of the report has four columns");
+  std::size_t given = text.empty() ? 0 : 1;
+  for (const char c : text) given += c == '\n';
+  FUZZ_REQUIRE(skipped <= given, "no more lines skipped than given");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tuvo::fuzz::Taker take(tuvo::fuzz::Bytes(data, size));
-  const std::uint8_t reader = take.Byte() % 4;
+  const std::uint8_t reader = take.Byte() % 5;
   if (reader == 2) {
     BulkAnswer(take);
     return 0;
@@ -87,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest = take.Rest();
   if (reader == 0) Record(rest);
   else if (reader == 1) List(rest);
-  else JoinLink(rest);
+  else if (reader == 3) JoinLink(rest);
+  else ReportText(rest);
   return 0;
 }

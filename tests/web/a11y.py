@@ -30,7 +30,7 @@ AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "npm", "node_modu
 # list or a record, and a record's download.
 NO_WINDOW = {"words", "built-in", "open-record", "save-record"}
 # The bar's actions that open a menu of the bar: checked open, and left open
-# for the actions inside it.
+# (or opened again) for the actions inside it.
 MENUS = {"player": "player-menu"}
 
 # Whether a window of the page is showing: a dialog open, or another element
@@ -148,6 +148,12 @@ async def every_screen(run):
         if disabled or action in NO_WINDOW:
             log(run.name, f"bar action {action}: " + ("disabled" if disabled else "opens no window"))
             continue
+        # An action inside a menu that an action before it closed: the menu opened again.
+        for menu_action, menu in MENUS.items():
+            if await p.evaluate(f"!!document.querySelector('#{menu} [data-action=\"{action}\"]') && "
+                                f"document.getElementById('{menu}').hidden"):
+                await p.click(f'#bar [data-action="{menu_action}"]')
+                await p.wait_for(f"!document.getElementById('{menu}').hidden", 10, f"the bar's {menu_action} menu")
         before = await showing_windows(p)
         await p.click(f'#bar [data-action="{action}"]')
         if action in MENUS:

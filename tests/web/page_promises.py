@@ -241,9 +241,10 @@ async def idle_rest(run):
 
 
 async def windows_close(run):
-    """On a phone: the word list's report, the keyboard keys and About each
-    close with Close at their top (in view as they open), with Escape, and
-    with a tap outside. A tap outside the report on a key also presses it."""
+    """On a phone: the word list's report, the keyboard keys, About and the
+    teacher's view each close with Close at their top (in view as they
+    open), with Escape, and with a tap outside. A tap outside the report on a
+    key also presses it."""
     p = run.page
     folder = tempfile.mkdtemp(prefix="tuvo-web-lists-")
     bad = write(folder, "broken.txt", "cat\ndog5\n" + "".join(f"b{i}d\n" for i in range(40)))
@@ -258,8 +259,10 @@ async def windows_close(run):
         else:
             await p.tap(f'#bar [data-action="{name}"]')
         window = "keys" if name == "keys-by-f1" else name
+        # (The teacher's view makes its window when it is first opened.)
         await p.wait_for(f"(() => {{ const w = document.querySelector('[data-window=\"{window}\"]');"
-                         f" return w.open || (w.tagName !== 'DIALOG' && !w.hidden); }})()", 20, f"the {name} window")
+                         f" return !!w && (w.open || (w.tagName !== 'DIALOG' && !w.hidden)); }})()", 20,
+                         f"the {name} window")
         close = await p.evaluate(
             f"(() => {{ const w = document.querySelector('[data-window=\"{window}\"]');"
             f" const c = w.querySelector('.close').getBoundingClientRect(), b = w.getBoundingClientRect();"
@@ -273,7 +276,7 @@ async def windows_close(run):
                          f" return !(w.open || (w.tagName !== 'DIALOG' && !w.hidden)); }})()", 10,
                          f"the {window} window closed by {how}")
 
-    for name in ("list-report", "keys", "keys-by-f1", "about"):
+    for name in ("list-report", "keys", "keys-by-f1", "about", "teacher"):
         for how in ("its Close", "Escape", "a tap outside"):
             window = await open_window(name)
             if how == "its Close":
@@ -300,7 +303,7 @@ async def windows_close(run):
                                        f".getBoundingClientRect(); return [b.left, b.top]; }})()")
                 await p.tap_at(max(2, box[0] / 2), max(2, box[1] / 2))
             await closed(window, how)
-    log(run.name, "ok: the list's report, the keys and About closed by Close, Escape and a tap outside")
+    log(run.name, "ok: the list's report, the keys, About and the teacher's view closed by Close, Escape and a tap outside")
 
 
 async def served_compressed(run):

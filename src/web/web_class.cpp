@@ -1,0 +1,74 @@
+// The teacher's view: the class report by the teacher's tool's own rule
+// (classroom::ReportTsvOfText), and a list checked by the word-list reader
+// the toy uses for a family's own words, before it is assigned.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/word_list_file.h"
+#include "class/class_report.h"
+#include "records/report.h"
+#include "web/json_text.h"
+
+namespace {
+
+std::string_view Bytes(const std::uint8_t* bytes, int size) {
+  return size > 0 && bytes != nullptr
+             ? std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size))
+             : std::string_view();
+}
+
+char* Handed(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The limits the teacher's view holds a server's answers to, the form of
+// an id, and the days the report looks back: the teacher's tool's own.
+EMSCRIPTEN_KEEPALIVE char* tuvo_class_limits() {
+  using namespace tuvo::classroom;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "{\"answerBytes\":%d,\"jsonDepth\":%d,\"children\":%d,\"nameBytes\":%d,\"idHexDigits\":%d,"
+                "\"recentDays\":%d}",
+                static_cast<int>(kMaxAnswerBytes), kMaxJsonDepth, static_cast<int>(kMaxChildren),
+                static_cast<int>(kMaxNameBytes), static_cast<int>(kIdHexDigits), tuvo::records::kRecentDays);
+  return Handed(text);
+}
+
+// The class report's TSV of the records in `bytes` (ReportTsvOfText's text),
+// after a first line "skipped N".
+EMSCRIPTEN_KEEPALIVE char* tuvo_class_report(const std::uint8_t* bytes, int size) {
+  using namespace tuvo;
+  std::size_t skipped = 0;
+  const std::string tsv = classroom::ReportTsvOfText(Bytes(bytes, size), records::ReportToday(), skipped);
+  return Handed("skipped " + std::to_string(skipped) + "\n" + tsv);
+}
+
+// A word list read as the toy reads a family's list: {"words": N (-1 when
+// refused), "problems": [...], "warnings": [...]}.
+EMSCRIPTEN_KEEPALIVE char* tuvo_list_check(const std::uint8_t* bytes, int size, const char* name) {
+  using namespace tuvo;
+  const WordListReading reading = ReadWordList(Bytes(bytes, size), name);
+  std::string out = "{\"words\":" + std::to_string(reading.words ? static_cast<int>(reading.words->All().size()) : -1);
+  for (const auto* part : {&reading.problems, &reading.warnings}) {
+    out += part == &reading.problems ? ",\"problems\":[" : "],\"warnings\":[";
+    for (std::size_t i = 0; i < part->size(); ++i) {
+      if (i) out += ',';
+      web::AppendJsonString(out, (*part)[i]);
+    }
+  }
+  return Handed(out + "]}");
+}
+
+}  // extern "C"

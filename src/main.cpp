@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include "app/about.h"
+#include "class/class_session.h"
 #include "desktop/command_line.h"
 #include "desktop/data_folders.h"
 #include "desktop/info_windows.h"
@@ -79,6 +80,24 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
+  // A class's join link, checked before any window opens; "-" reads it from
+  // standard input, so that it need not stand on a command line. The link is
+  // never printed: it holds the player's secret.
+  std::optional<tuvo::classroom::JoinLinkFields> join;
+  if (line.joinGiven) {
+    std::string link = line.joinLink;
+    if (link == "-") {
+      link.clear();
+      for (int c; link.size() <= 4096 && (c = std::getchar()) != EOF && c != '\n';) link += static_cast<char>(c);
+    }
+    const std::string problem = tuvo::classroom::JoinLinkProblem(link);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "tuvo: --join: %s\n", problem.c_str());
+      return tuvo::desktop::kUsageExitCode;
+    }
+    join = tuvo::classroom::ParseJoinLink(tuvo::classroom::TrimmedLink(link));
+  }
+
   // A family's own word list, checked before any window opens.
   std::optional<tuvo::desktop::LoadedWordList> words;
   if (!line.wordsFile.empty()) {
@@ -121,6 +140,7 @@ int main(int argc, char* argv[]) {
   tuvo::desktop::InstallQuitSignals(&program,
                                [&program](const QString& signal) { program.quit(QStringLiteral("signal ") + signal); });
   if (words) program.setWordList(std::move(*words->words), QFile::decodeName(QByteArray::fromStdString(line.wordsFile)), words->warnings);
+  if (join) program.setJoin(*join);
   if (line.review) {
     QString why;
     if (!program.setReviewRound(&why)) std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(why));

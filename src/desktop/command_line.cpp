@@ -26,6 +26,9 @@ constexpr Option kOptions[] = {
     {"", "review", "", "Start with the words the player missed in the last 30 days."},
     {"", "progress", "", "Open the player's progress window instead of the toy."},
     {"", "no-record", "", "Play without keeping a record."},
+    {"", "join", "LINK",
+     "Join a class as the player, with the link from a join card. Give - to read\n"
+     "                  the link from standard input, which keeps it off the command line."},
 };
 
 const Option* Find(std::string_view name) {
@@ -74,7 +77,7 @@ CommandLine Error(std::string what) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   bool help = false, version = false;
-  int wordsGiven = 0, playersGiven = 0;
+  int wordsGiven = 0, playersGiven = 0, joinsGiven = 0;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--") {
@@ -111,6 +114,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     else if (which == "review") line.review = true;
     else if (which == "progress") line.progress = true;
     else if (which == "no-record") line.noRecord = true;
+    else if (which == "join") ++joinsGiven, line.joinLink = value;
   }
   line.playerGiven = playersGiven > 0;
   if (help || version) {
@@ -119,6 +123,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (playersGiven > 1) return Error("'--player' given twice; a game has one player");
   if (wordsGiven > 1) return Error("'--words' given twice; the toy plays one list");
+  line.joinGiven = joinsGiven > 0;
+  if (joinsGiven > 1) return Error("'--join' given twice; a player joins one class");
+  if (line.joinGiven && line.joinLink.empty()) return Error("'--join' needs the link from a join card, or - to read it from standard input");
+  if (line.joinGiven && line.noRecord) return Error("'--join' does not go with '--no-record': without a record there is nothing to send");
   if (wordsGiven == 1 && line.wordsFile.empty()) return Error("'--words' needs the name of a word list file");
   // --report and --progress show the record and end; the toy's own options
   // have nothing to act on there.
@@ -128,6 +136,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (shows && wordsGiven) return Error("'--words' does not go with " + shown + "; it is for playing");
   if (shows && line.review) return Error("'--review' does not go with " + shown + "; it is for playing");
   if (shows && line.noRecord) return Error("'--no-record' does not go with " + shown + "; it is for playing");
+  if (shows && line.joinGiven) return Error("'--join' does not go with " + shown + "; it is for playing");
   return line;
 }
 

@@ -34,6 +34,10 @@ struct CommandLine {
   bool progress = false;
   // --no-record: keep no record and remember nothing.
   bool noRecord = false;
+  // --join LINK: join a class as the player with a join card's link; "-"
+  // reads the link from standard input (the caller's part).
+  std::string joinLink;
+  bool joinGiven = false;
 };
 
 // Reads the arguments (the program's name first). Options are written

@@ -190,7 +190,19 @@ AboutWindow::AboutWindow(QWidget* parent) : InfoWindow(QStringLiteral("about"), 
     body()->insertWidget(at++, label);
     m_labels << label;
   }
+  m_classStatus = TextLabel(QString(), this);
+  m_classStatus->setObjectName(QStringLiteral("aboutClass"));
+  m_classStatus->setTextFormat(Qt::PlainText);
+  m_classStatus->hide();
+  body()->insertWidget(at++, m_classStatus);
   setMinimumWidth(460);
+}
+
+void AboutWindow::setClassStatus(const QString& line) {
+  m_classStatus->setText(line);
+  m_classStatus->setVisible(!line.isEmpty());
+  m_labels.removeAll(m_classStatus);
+  if (!line.isEmpty()) m_labels << m_classStatus;
 }
 
 QString AboutWindow::text() const {
@@ -245,8 +257,14 @@ void SideWindows::showKeyboardKeys() {
   m_keyboardKeys->showBeside(&m_toy);
 }
 
+void SideWindows::setClassStatus(const QString& line) {
+  m_classStatus = line;
+  if (m_about) m_about->setClassStatus(line);
+}
+
 void SideWindows::showAbout() {
   if (!m_about) m_about = new AboutWindow(&m_toy);
+  m_about->setClassStatus(m_classStatus);
   m_about->showBeside(&m_toy);
 }
 

@@ -78,9 +78,13 @@ class AboutWindow : public InfoWindow {
   explicit AboutWindow(QWidget* parent = nullptr);
   // The window's whole text, as a screen reader or a test reads it.
   QString text() const;
+  // The line about the player's class ("Class records last sent ..."); none
+  // for a player in no class.
+  void setClassStatus(const QString& line);
 
  private:
   QList<QLabel*> m_labels;
+  QLabel* m_classStatus = nullptr;
 };
 
 // Why a word list was not used, in the very lines written to standard error,
@@ -128,6 +132,8 @@ class SideWindows : public QObject {
   // reading found worth knowing (`warnings`, as written to standard error);
   // nothing when there are no warnings.
   void tellListWarnings(const QString& path, const QStringList& warnings);
+  // About's line on the player's class ("" for none), kept for when About opens.
+  void setClassStatus(const QString& line);
 
   // The windows, once shown.
   KeyboardKeysWindow* keyboardKeys() const { return m_keyboardKeys; }
@@ -140,6 +146,7 @@ class SideWindows : public QObject {
  private:
   QWidget& m_toy;
   QStringList m_inPassing;  // told while the toy was hidden
+  QString m_classStatus;
   QPointer<KeyboardKeysWindow> m_keyboardKeys;
   QPointer<AboutWindow> m_about;
   QPointer<ListProblemsWindow> m_listProblems;

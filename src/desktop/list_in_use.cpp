@@ -3,20 +3,30 @@
 #include <QFileInfo>
 
 #include "app/toy.h"
+#include "class/class_data.h"
 #include "desktop/own_words.h"
 #include "desktop/player_records.h"
 
 namespace tuvo::desktop {
 
-WordListChoice WordListChoice::BuiltIn() { return {Vocabulary(), QString::fromLatin1(PlayerRecords::kBuiltInList), QString()}; }
+WordListChoice WordListChoice::BuiltIn() { return {Vocabulary(), QString::fromLatin1(PlayerRecords::kBuiltInList), QString(), QString()}; }
 
 WordListChoice WordListChoice::File(Vocabulary words, const QString& path) {
   const QFileInfo file(path);
-  return {std::move(words), file.fileName(), file.absoluteFilePath()};
+  return {std::move(words), file.fileName(), file.absoluteFilePath(), QString()};
 }
 
 WordListChoice WordListChoice::Review(Vocabulary words) {
-  return {std::move(words), QString::fromLatin1(PlayerRecords::kReviewList), QString()};
+  return {std::move(words), QString::fromLatin1(PlayerRecords::kReviewList), QString(), QString()};
+}
+
+WordListChoice WordListChoice::Class(Vocabulary words, const QString& listId, const QString& listName) {
+  const QString key = QLatin1String(classroom::kClassListPrefix.data(), classroom::kClassListPrefix.size()) + listId;
+  return {std::move(words), key, key, QStringLiteral("Class: ") + listName};
+}
+
+bool WordListChoice::isClass() const {
+  return path.startsWith(QLatin1String(classroom::kClassListPrefix.data(), classroom::kClassListPrefix.size()));
 }
 
 bool WordListChoice::isReview() const { return path.isEmpty() && name == QLatin1String(PlayerRecords::kReviewList); }

@@ -19,12 +19,20 @@ class PlayerRecords;
 struct WordListChoice {
   Vocabulary words;  // the built-in words unless told otherwise
   QString name;      // PlayerRecords::kBuiltInList, the file's name, or kReviewList
-  QString path;      // the file, absolute; "" for the built-in words and a review round
+  QString path;      // the file, absolute; "" for the built-in words and a review round;
+                     // "class:<list id>" for a class's list
+  QString title;     // how the menu names it, when not by `name` ("Class: Week 12")
 
   static WordListChoice BuiltIn();
   static WordListChoice File(Vocabulary words, const QString& path);
   static WordListChoice Review(Vocabulary words);
+  // A class's list: its record name and remembered path are both
+  // "class:<list id>" (classroom::kClassListPrefix).
+  static WordListChoice Class(Vocabulary words, const QString& listId, const QString& listName);
   bool isReview() const;
+  bool isClass() const;
+  // What the menu calls it.
+  QString shown() const { return title.isEmpty() ? name : title; }
 };
 
 // The list in use, and its one owner. Whoever else needs it is told here, so

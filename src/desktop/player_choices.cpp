@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "app/toy.h"
+#include "class/class_data.h"
+#include "desktop/class_pusher.h"
 #include "desktop/info_windows.h"
 #include "desktop/list_in_use.h"
 #include "desktop/player_records.h"
@@ -15,6 +17,7 @@ PlayerChoices::PlayerChoices(Toy& toy, ListInUse& list, PlayerRecords& records, 
 
 bool PlayerChoices::switchPlayer(const QString& name, QString* problem) {
   if (!m_records.switchPlayer(name, problem)) return false;
+  m_waitingClassList.clear();
   if (!m_toy.Closed()) {
     // The new player's own list, or the built-in words.
     m_list.use(WordListChoice::BuiltIn(), ListInUse::Remember::No);
@@ -54,6 +57,13 @@ void PlayerChoices::useDroppedList(const LoadedWordList& list, const QString& pa
 void PlayerChoices::useRememberedList() {
   const QString path = m_records.rememberedList();
   if (path.isEmpty()) return;
+  const QLatin1String classPrefix(classroom::kClassListPrefix.data(), classroom::kClassListPrefix.size());
+  if (path.startsWith(classPrefix)) {
+    // Used once the class's lists are fetched; the built-in words meanwhile.
+    m_waitingClassList = path.mid(classPrefix.size());
+    if (m_class && useClassList(m_waitingClassList)) m_waitingClassList.clear();
+    return;
+  }
   if (const LoadedWordList list = OpenWordList(path); list.words) {
     m_list.use(WordListChoice::File(*list.words, path), ListInUse::Remember::No);
     m_windows.tellListWarnings(path, list.warnings);
@@ -66,6 +76,27 @@ void PlayerChoices::useRememberedList() {
   emit wordListProblem(message);
   m_windows.tellInPassing(message);
   m_list.remember();
+}
+
+bool PlayerChoices::useClassList(const QString& listId) {
+  if (m_toy.Closed() || !m_class) return false;
+  for (const ClassList& list : m_class->lists()) {
+    if (list.id != listId) continue;
+    m_list.use(WordListChoice::Class(list.words, list.id, list.name), ListInUse::Remember::Yes);
+    m_windows.tellListWarnings(QStringLiteral("Class: ") + list.name, list.warnings);
+    return true;
+  }
+  return false;
+}
+
+void PlayerChoices::takeClassLists(bool useNewest) {
+  if (!m_class || m_class->lists().isEmpty()) return;
+  if (useNewest) {
+    m_waitingClassList.clear();
+    useClassList(m_class->lists().last().id);
+  } else if (!m_waitingClassList.isEmpty() && useClassList(m_waitingClassList)) {
+    m_waitingClassList.clear();
+  }
 }
 
 }  // namespace tuvo::desktop

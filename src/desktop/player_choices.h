@@ -11,6 +11,7 @@ class Toy;
 
 namespace tuvo::desktop {
 
+class ClassPusher;
 class ListInUse;
 class PlayerRecords;
 class SideWindows;
@@ -43,6 +44,15 @@ class PlayerChoices : public QObject {
   // gone bad.
   void useRememberedList();
 
+  // The player's class (null: none is kept), whose lists the player may use.
+  void setClassPusher(ClassPusher* pusher) { m_class = pusher; }
+  // Plays the class's list `listId` (as fetched last) from now on, for this
+  // start and the player's next; false when the class has no such list.
+  bool useClassList(const QString& listId);
+  // The class's lists changed: the newest goes into use after a join
+  // (`useNewest`), and a class list remembered at the start once it comes.
+  void takeClassLists(bool useNewest);
+
  signals:
   // A remembered word list could not be used (told on standard error and in
   // a window too).
@@ -53,6 +63,9 @@ class PlayerChoices : public QObject {
   ListInUse& m_list;
   PlayerRecords& m_records;
   SideWindows& m_windows;
+  ClassPusher* m_class = nullptr;
+  // A class list remembered for this player, waiting for the class's lists.
+  QString m_waitingClassList;
 };
 
 }  // namespace tuvo::desktop

@@ -33,6 +33,7 @@ void PlayerRecords::record(const PlayRecord& play) {
   if (!m_writer) return;
   Trace(trace::Record(play.word, records::OutcomeName(play.outcome)));
   m_writer->Append(records::FormatLine(play, m_listName.toStdString(), std::chrono::system_clock::now()));
+  emit wordRecorded();
 }
 
 QString PlayerRecords::playerName() const { return m_player ? QDir(m_folder).dirName() : QString(); }

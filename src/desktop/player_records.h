@@ -40,6 +40,9 @@ class PlayerRecords : public QObject {
   // Writes the record of a judged word: returns at once (QtHost::RecordPlay).
   void record(const PlayRecord& play);
 
+  // Whether a record is kept at all (not with --no-record).
+  bool keeps() const { return m_keep; }
+
   // The name each line of the record gives the list in use, told by its
   // owner (ListInUse): kBuiltInList, an own list's file name, or kReviewList.
   void setListName(const QString& name) { m_listName = name; }
@@ -79,6 +82,8 @@ class PlayerRecords : public QObject {
 
  signals:
   void playerChanged(const QString& name);
+  // A judged word's line went to the writer.
+  void wordRecorded();
   // What the keeping of the record has to tell the player's grown-up, a
   // sentence each (records::RecordNotice): it cannot be written and where,
   // it is behind for want of room and has caught up, or it is left alone;

@@ -4,11 +4,13 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 
 #include "app/toy.h"
 #include "art/artwork.h"
 #include "sound/clip_player.h"
+#include "desktop/class_pusher.h"
 #include "desktop/dialogs.h"
 #include "desktop/held_keys.h"
 #include "desktop/info_windows.h"
@@ -72,6 +74,8 @@ bool Program::setReviewRound(QString* why) {
 }
 
 Program::~Program() {
+  // The class's thread first: it calls back into the windows.
+  m_class.reset();
   delete m_toyWindow.data();
   delete m_splash.data();
   delete m_farewell.data();
@@ -136,6 +140,7 @@ void Program::makeToy() {
   auto* menu = new ProgramMenu(*m_toyWindow, *m_choices, *m_list, *m_records, *m_sideWindows,
                                PlayerRemoval(QString::fromStdString(records::PlayersFolder())));
   connect(menu, &ProgramMenu::quitChosen, this, [this] { quit(QStringLiteral("Quit chosen in the menu")); });
+  startClass(*menu);
   // After the menu, which shows the list in use and tells a remembered list's
   // trouble. A list the program was started with is the player's from now on.
   if (m_startList) {
@@ -212,6 +217,42 @@ void Program::end(const QString& reason) {
     if (window) window->hide();
   }
   emit finished(0);
+}
+
+void Program::startClass(ProgramMenu& menu) {
+  if (!m_records->keeps()) {
+    if (m_startJoin) std::fputs("tuvo: --join: no record is kept (--no-record), so there is nothing to send to a class\n", stderr);
+    menu.wireClass(nullptr);
+    return;
+  }
+  m_class = std::make_unique<ClassPusher>();
+  ClassPusher* pusher = m_class.get();
+  m_choices->setClassPusher(pusher);
+  menu.wireClass(pusher);
+  connect(m_records.get(), &PlayerRecords::wordRecorded, pusher, &ClassPusher::wordJudged);
+  connect(m_records.get(), &PlayerRecords::playerChanged, pusher,
+          [this, pusher] { pusher->setPlayer(m_records->folder(), m_records->recordPath()); });
+  connect(pusher, &ClassPusher::statusChanged, m_sideWindows, &SideWindows::setClassStatus);
+  connect(pusher, &ClassPusher::problem, m_sideWindows, [this](const QString& message) {
+    std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(message));
+    if (m_sideWindows) m_sideWindows->tellInPassing(message.left(1).toUpper() + message.mid(1) + QLatin1Char('.'));
+  });
+  connect(pusher, &ClassPusher::joined, m_sideWindows, [this](const QString& problem) {
+    const QString message = problem.isEmpty()
+                                ? QStringLiteral("this player is in the class now: the words they play from now on are sent to the class's server")
+                                : QStringLiteral("the class could not be joined: ") + problem;
+    std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(message));
+    if (m_sideWindows) m_sideWindows->tellInPassing(message.left(1).toUpper() + message.mid(1) + QLatin1Char('.'));
+  });
+  // A list change waits its turn among the toy's input, as one from the menu does.
+  connect(pusher, &ClassPusher::listsChanged, this, [this](bool useNewest) {
+    if (!m_toyWindow) return;
+    m_toyWindow->inTurn([this, useNewest] {
+      if (m_choices) m_choices->takeClassLists(useNewest);
+    });
+  });
+  pusher->setPlayer(m_records->folder(), m_records->recordPath());
+  if (m_startJoin) pusher->join(*m_startJoin);
 }
 
 }  // namespace tuvo::desktop

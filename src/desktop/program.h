@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/word_list.h"
+#include "class/class_data.h"
 #include "records/players.h"
 
 #include "desktop/dialogs.h"
@@ -25,9 +26,11 @@ class ClipPlayer;
 
 namespace tuvo::desktop {
 
+class ClassPusher;
 class OwnWords;
 class InputGate;
 class PlayerRecords;
+class ProgramMenu;
 class QtHost;
 
 // The program's life: the splash first, the toy loading hidden behind it, the
@@ -57,6 +60,9 @@ class Program : public QObject {
   // are too few.
   // Call before start().
   bool setReviewRound(QString* why);
+  // Joins the class of `link` as the player, once the toy is made (see
+  // ClassPusher::join); nothing when no record is kept. Call before start().
+  void setJoin(const classroom::JoinLinkFields& link) { m_startJoin = link; }
 
   // Shows the splash; once it is on screen, makes the toy (hidden and off)
   // and starts reaching the sound server in the background.
@@ -79,6 +85,8 @@ class Program : public QObject {
   // choices, and the small windows beside the toy.
   ListInUse* list() const { return m_list; }
   PlayerChoices* choices() const { return m_choices; }
+  // The player's class, once the toy is made; null when no record is kept.
+  ClassPusher* classPusher() const { return m_class.get(); }
   SideWindows* sideWindows() const { return m_sideWindows; }
   // The small windows, once shown.
   KeyboardKeysWindow* keyboardKeys() const { return m_sideWindows ? m_sideWindows->keyboardKeys() : nullptr; }
@@ -95,6 +103,8 @@ class Program : public QObject {
   // Makes the toy, its window, host and player, unless they are made or the
   // program is ending.
   void makeToy();
+  // Starts the player's class: pushes, lists, and a join asked for at the start.
+  void startClass(ProgramMenu& menu);
   void showToy();
   void switchOff();
   void hideToyWindows();
@@ -106,6 +116,8 @@ class Program : public QObject {
   std::unique_ptr<sound::ClipPlayer> m_player;
   std::unique_ptr<OwnWords> m_ownWords;
   std::unique_ptr<PlayerRecords> m_records;
+  std::unique_ptr<ClassPusher> m_class;
+  std::optional<classroom::JoinLinkFields> m_startJoin;
   std::optional<WordListChoice> m_startList;  // the list to start with, if not the player's own
   QStringList m_startListWarnings;
   std::unique_ptr<InputGate> m_gate;

@@ -2,8 +2,12 @@
 
 #include <QAction>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 
+#include "class/class_data.h"
+#include "class/class_session.h"
+#include "desktop/class_pusher.h"
 #include "desktop/info_windows.h"
 #include "desktop/list_in_use.h"
 #include "desktop/player_choices.h"
@@ -51,10 +55,11 @@ void ProgramMenu::wireRecordEntries() {
   });
   QAction* builtIn = menu.action(ToyMenu::Entry::BuiltInWords);
   connect(builtIn, &QAction::triggered, this, [this] { m_toy.inTurn([this] { m_choices.useBuiltInWords(); }); });
-  const auto showList = [builtIn](const QString& listName) {
+  const auto showList = [this, builtIn](const QString& listName) {
     const bool own = listName != QLatin1String(PlayerRecords::kBuiltInList);
     builtIn->setEnabled(own);
-    builtIn->setText(own ? tr("Use built-in &words (now: %1)").arg(MenuText(listName)) : tr("Use built-in &words"));
+    builtIn->setText(own ? tr("Use built-in &words (now: %1)").arg(MenuText(m_list.current().shown()))
+                         : tr("Use built-in &words"));
   };
   connect(&m_list, &ListInUse::changed, builtIn, showList);
   showList(m_list.name());
@@ -105,6 +110,58 @@ void ProgramMenu::removePlayer(const QString& name) {
     QString problem;
     if (!m_removal.remove(name, m_records.playerName(), &problem)) m_windows.tell(problem);
   });
+}
+
+void ProgramMenu::wireClass(ClassPusher* pusher) {
+  m_class = pusher;
+  const ToyMenu& menu = *m_toy.menu();
+  QAction* join = menu.action(ToyMenu::Entry::JoinClass);
+  join->setEnabled(pusher != nullptr);
+  if (!pusher) {
+    join->setToolTip(tr("Playing without a record: there is nothing to send to a class."));
+    return;
+  }
+  connect(join, &QAction::triggered, this, &ProgramMenu::askJoin);
+  connect(&menu, &ToyMenu::classListChosen, this, [this](const QString& id) {
+    m_toy.inTurn([this, id] {
+      if (!m_choices.useClassList(id)) m_windows.tell(tr("That class list is no longer there."));
+    });
+  });
+  connect(pusher, &ClassPusher::listsChanged, this, &ProgramMenu::fillClassLists);
+  connect(&m_list, &ListInUse::changed, this, &ProgramMenu::fillClassLists);
+}
+
+void ProgramMenu::fillClassLists() {
+  QList<QPair<QString, QString>> lists;
+  for (const ClassList& list : m_class->lists()) lists.append({list.id, list.name});
+  const WordListChoice& current = m_list.current();
+  const QString id = current.isClass() ? current.path.mid(static_cast<int>(classroom::kClassListPrefix.size())) : QString();
+  m_toy.menu()->showClassLists(lists, id);
+}
+
+void ProgramMenu::askJoin() {
+  auto* dialog = new QInputDialog(&m_toy, Qt::Dialog);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setObjectName(QStringLiteral("joinClassDialog"));
+  dialog->setWindowTitle(tr("Join a class \u2013 TUVO"));
+  dialog->setLabelText(tr("Paste the join link from the class's join card.\n"
+                          "This player's words from now on are sent to the class's server."));
+  // The link holds the player's secret: it is never shown.
+  dialog->setTextEchoMode(QLineEdit::Password);
+  dialog->setWindowModality(Qt::NonModal);
+  connect(dialog, &QInputDialog::textValueSelected, this, &ProgramMenu::joinWith);
+  dialog->show();
+}
+
+void ProgramMenu::joinWith(const QString& link) {
+  if (!m_class) return;
+  const std::string text = link.toStdString();
+  const std::string problem = classroom::JoinLinkProblem(text);
+  if (!problem.empty()) {
+    m_windows.tell(tr("This link cannot be used to join a class: %1.").arg(QString::fromStdString(problem)));
+    return;
+  }
+  m_class->join(*classroom::ParseJoinLink(classroom::TrimmedLink(text)));
 }
 
 }  // namespace tuvo::desktop

@@ -8,6 +8,7 @@
 
 namespace tuvo::desktop {
 
+class ClassPusher;
 class ListInUse;
 class PlayerChoices;
 class PlayerRecords;
@@ -27,6 +28,13 @@ class ProgramMenu : public QObject {
   ProgramMenu(ToyWindow& toy, PlayerChoices& choices, const ListInUse& list, const PlayerRecords& records,
               SideWindows& windows, PlayerRemoval removal);
 
+  // "Join a class…" and the class's lists, with `pusher` (null: no record is
+  // kept, so there is no class to join and the entry is greyed).
+  void wireClass(ClassPusher* pusher);
+  // Joins with `link` as pasted or given: a link that cannot be used is
+  // told, saying what is wrong with it and never quoting it.
+  void joinWith(const QString& link);
+
  signals:
   // "Quit" was chosen: the program ends as closing the toy's window ends it.
   void quitChosen();
@@ -44,6 +52,9 @@ class ProgramMenu : public QObject {
   // Removes the player in their turn among the toy's input, after any
   // player switch that waits; what cannot be done is told.
   void removePlayer(const QString& name);
+  // Asks for the join link, in a window that does not show what is pasted.
+  void askJoin();
+  void fillClassLists();
 
   ToyWindow& m_toy;
   PlayerChoices& m_choices;
@@ -52,6 +63,7 @@ class ProgramMenu : public QObject {
   SideWindows& m_windows;
   PlayerRemoval m_removal;
   QPointer<RemovePlayerDialog> m_removeDialog;
+  ClassPusher* m_class = nullptr;
 };
 
 }  // namespace tuvo::desktop

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QShortcut>
 #include <QWidget>
+#include <QPair>
 #include <algorithm>
 
 namespace tuvo::desktop {
@@ -22,6 +23,7 @@ ToyMenu::ToyMenu(QWidget& window) : QMenu(&window), m_window(window) {
   add(Entry::Progress, tr("&Progress\u2026"));
   m_playerMenu = addMenu(tr("Pla&yer"));
   m_playerMenu->setObjectName(QStringLiteral("playerMenu"));
+  add(Entry::JoinClass, tr("&Join a class\u2026"));
   addSeparator();
   add(Entry::ZoomIn, tr("Zoom &in"), Sequences{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   add(Entry::ZoomOut, tr("Zoom o&ut"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
@@ -74,6 +76,26 @@ void ToyMenu::showPlayers(const QStringList& names, const QString& current) {
   remove->setEnabled(std::any_of(names.begin(), names.end(),
                                  [&current](const QString& name) { return name.compare(current, Qt::CaseInsensitive) != 0; }));
   connect(remove, &QAction::triggered, this, &ToyMenu::removePlayerAsked);
+}
+
+void ToyMenu::showClassLists(const QList<QPair<QString, QString>>& lists, const QString& current) {
+  for (QAction* entry : m_classLists) {
+    removeAction(entry);
+    entry->deleteLater();
+  }
+  m_classLists.clear();
+  // Below "Use built-in words", before the separator that follows it.
+  const QList<QAction*> all = actions();
+  const int at = all.indexOf(action(Entry::BuiltInWords));
+  QAction* before = at >= 0 && at + 1 < all.size() ? all.at(at + 1) : nullptr;
+  for (const auto& [id, name] : lists) {
+    auto* entry = new QAction(tr("Class: %1").arg(MenuText(name)), this);
+    entry->setCheckable(true);
+    entry->setChecked(id == current);
+    connect(entry, &QAction::triggered, this, [this, id = id] { emit classListChosen(id); });
+    insertAction(before, entry);
+    m_classLists << entry;
+  }
 }
 
 QList<QKeySequence> ToyMenu::openingKeys() {

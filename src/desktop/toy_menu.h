@@ -27,6 +27,7 @@ class ToyMenu : public QMenu {
     BuiltInWords,
     ReviewMissedWords,
     Progress,
+    JoinClass,
     ZoomIn,
     ZoomOut,
     ActualSize,
@@ -34,7 +35,7 @@ class ToyMenu : public QMenu {
     About,
     Quit,
   };
-  static constexpr int kEntryCount = 10;
+  static constexpr int kEntryCount = 11;
 
   // A menu of `window`, the toy window, that opens over it.
   explicit ToyMenu(QWidget& window);
@@ -50,6 +51,11 @@ class ToyMenu : public QMenu {
   // `names`, emits removePlayerAsked.
   void showPlayers(const QStringList& names, const QString& current);
 
+  // Shows the class's lists, `lists` (id, name) as "Class: NAME" below the
+  // built-in words, the one whose id is `current` checked. Choosing one
+  // emits classListChosen.
+  void showClassLists(const QList<QPair<QString, QString>>& lists, const QString& current);
+
   // Opens the menu with its top-left corner at `globalPosition` and returns at once.
   void openAt(QPoint globalPosition);
   // Opens it where a keyboard user looks: under the zone that has the focus,
@@ -63,6 +69,7 @@ class ToyMenu : public QMenu {
   void playerChosen(const QString& name);
   void newPlayerAsked();
   void removePlayerAsked();
+  void classListChosen(const QString& listId);
 
  private:
   QAction* add(Entry entry, const QString& text, const QList<QKeySequence>& shortcuts = {});
@@ -71,6 +78,7 @@ class ToyMenu : public QMenu {
   std::array<QAction*, kEntryCount> m_actions{};
   QMenu* m_playerMenu = nullptr;
   QActionGroup* m_players = nullptr;
+  QList<QAction*> m_classLists;
 };
 
 // `text` (a file or player's name) as a menu entry shows it: every '&'

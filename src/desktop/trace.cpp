@@ -9,6 +9,7 @@ Q_LOGGING_CATEGORY(lcVoice, CategoryName(Category::Voice), QtInfoMsg)
 Q_LOGGING_CATEGORY(lcDisplay, CategoryName(Category::Display), QtInfoMsg)
 Q_LOGGING_CATEGORY(lcProgram, CategoryName(Category::Program), QtInfoMsg)
 Q_LOGGING_CATEGORY(lcRecord, CategoryName(Category::Record), QtInfoMsg)
+Q_LOGGING_CATEGORY(lcClass, "tuvo.class", QtInfoMsg)
 
 namespace tuvo::desktop {
 namespace {

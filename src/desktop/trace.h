@@ -12,6 +12,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoice)
 Q_DECLARE_LOGGING_CATEGORY(lcDisplay)
 Q_DECLARE_LOGGING_CATEGORY(lcProgram)
 Q_DECLARE_LOGGING_CATEGORY(lcRecord)
+// A class's pushes and lists (tuvo.class); never the secret.
+Q_DECLARE_LOGGING_CATEGORY(lcClass)
 
 namespace tuvo::desktop {
 

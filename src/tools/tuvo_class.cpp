@@ -10,14 +10,8 @@
 // address; certificates are checked against the system's trust store.
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -43,6 +37,7 @@
 #include "app/word_list_file.h"
 #include "class/class_data.h"
 #include "class/join_card.h"
+#include "classnet/class_client.h"
 #include "records/report.h"
 
 namespace {
@@ -128,31 +123,18 @@ std::string Prompt(const char* question, bool hidden) {
   return line;
 }
 
-// The server, spoken to with the teacher's credentials.
+// The server, spoken to with the teacher's credentials through the class
+// client (src/classnet), which checks its answers.
 class Server {
  public:
-  Server(QUrl base, std::string user, std::string password)
-      : base_(std::move(base)), user_(std::move(user)) {
-    auth_ = "Basic " + QByteArray::fromStdString(user_ + ":" + password).toBase64();
-    manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    if (const char* text = std::getenv("TUVO_CLASS_TIMEOUT")) {
-      char* end = nullptr;
-      const long seconds = std::strtol(text, &end, 10);
-      if (end == text || *end != '\0' || seconds < 1 || seconds > 3600) {
-        throw Stop{"TUVO_CLASS_TIMEOUT is \"" + std::string(text).substr(0, 40) + "\"; give 1 to 3600 seconds", kRefused};
-      }
-      timeoutSeconds_ = static_cast<int>(seconds);
-    }
-  }
+  Server(const QUrl& base, std::string user, const std::string& password)
+      : client_(base, user, password, TimeoutSeconds()), user_(std::move(user)) {}
   // The same server and credentials with a network access of its own, for
   // another thread: construct it in the thread that will use it.
-  Server(const Server& other)
-      : base_(other.base_), timeoutSeconds_(other.timeoutSeconds_), user_(other.user_), auth_(other.auth_) {
-    manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-  }
+  Server(const Server& other) : client_(other.client_), user_(other.user_) {}
   Server& operator=(const Server&) = delete;
   const std::string& User() const { return user_; }
-  std::string Url() const { return base_.toString(QUrl::FullyEncoded).toStdString(); }
+  std::string Url() const { return client_.Url(); }
 
   struct Answer {
     int status = 0;
@@ -162,67 +144,14 @@ class Server {
   // One request; `path` is already percent-encoded. Stops on a network
   // failure, an answer that is too large, or one that is not JSON.
   Answer Call(const char* method, const std::string& path, const std::optional<Json>& body = std::nullopt) {
-    const QByteArray encoded = base_.toEncoded() + QByteArray::fromStdString(path);
-    QNetworkRequest request(QUrl::fromEncoded(encoded, QUrl::StrictMode));
-    request.setRawHeader("Authorization", auth_);
-    request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(timeoutSeconds_ * 1000);
-    QByteArray data;
-    if (body) {
-      request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-      data = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
-    }
-    QNetworkReply* reply = manager_.sendCustomRequest(request, method, data);
-    QByteArray got;
-    bool tooLarge = false, tooSlow = false;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&] {
-      tooSlow = true;
-      reply->abort();
-    });
-    deadline.start(timeoutSeconds_ * 1000);
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
-      got += reply->readAll();
-      if (static_cast<std::size_t>(got.size()) > cls::kMaxAnswerBytes) {
-        tooLarge = true;
-        reply->abort();
-      }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    if (!tooLarge) got += reply->readAll();
-    const std::string what = std::string(method) + " " + PathForMessage(path);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const std::string errorText = reply->errorString().toStdString();
-    reply->deleteLater();
-    if (tooSlow) {
-      throw Stop{"the server at " + Url() + " did not answer " + what + " within " + std::to_string(timeoutSeconds_) +
-                 " seconds"};
-    }
-    if (tooLarge) {
-      throw Stop{"the server's answer to " + what + " is larger than " + std::to_string(cls::kMaxAnswerBytes >> 20) +
-                 " MB; is " + Url() + " a CouchDB server?"};
-    }
-    if (status == 0) {
-      throw Stop{"cannot reach the server at " + Url() + " (" + what + "): " + errorText};
-    }
-    Answer answer{status, Json()};
-    if (!cls::ShallowEnough(std::string_view(got.constData(), static_cast<std::size_t>(got.size())))) {
-      throw Stop{"the server's answer to " + what + " is nested too deeply; is " + Url() + " a CouchDB server?"};
-    }
-    answer.body = Json::parse(got.constData(), got.constData() + got.size(), nullptr, false);
-    if (answer.body.is_discarded()) {
-      throw Stop{"the server's answer to " + what + " (HTTP " + std::to_string(status) +
-                 ") is not JSON; is " + Url() + " a CouchDB server?"};
-    }
+    tuvo::classnet::Client::Answer answer = client_.Call(method, path, body);
+    if (!answer.ok()) throw Stop{answer.problem};
     // 401 is both "who are you?" and "not you": only the first is about the
     // password.
-    if (status == 401 && Reason(answer.body).find("assword") != std::string::npos) {
+    if (answer.status == 401 && Reason(answer.body).find("assword") != std::string::npos) {
       throw Stop{"the server refused the name or password of " + user_};
     }
-    return answer;
+    return {answer.status, std::move(answer.body)};
   }
 
   // A call that must succeed with one of `ok`; else stops naming `doing`.
@@ -235,54 +164,36 @@ class Server {
     throw Stop{"could not " + doing + ": the server answered HTTP " + std::to_string(answer.status) + Reason(answer.body)};
   }
 
-  static std::string Reason(const Json& body) {
-    if (!body.is_object()) return "";
-    std::string out;
-    for (const char* key : {"error", "reason"}) {
-      const auto found = body.find(key);
-      if (found != body.end() && found->is_string()) {
-        std::string text = found->get<std::string>().substr(0, 200);
-        for (char& c : text) {
-          if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-        }
-        out += (out.empty() ? " (" : ": ") + text;
-      }
-    }
-    return out.empty() ? out : out + ")";
-  }
+  static std::string Reason(const Json& body) { return tuvo::classnet::Client::Reason(body); }
 
  private:
-  // A path for a message: the query (which may name ids) left out.
-  static std::string PathForMessage(const std::string& path) { return path.substr(0, path.find('?')); }
+  // TUVO_CLASS_TIMEOUT, or the default.
+  static int TimeoutSeconds() {
+    const char* text = std::getenv("TUVO_CLASS_TIMEOUT");
+    if (!text) return kDefaultTimeoutSeconds;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || seconds < 1 || seconds > 3600) {
+      throw Stop{"TUVO_CLASS_TIMEOUT is \"" + std::string(text).substr(0, 40) + "\"; give 1 to 3600 seconds", kRefused};
+    }
+    return static_cast<int>(seconds);
+  }
 
-  QUrl base_;
-  int timeoutSeconds_ = kDefaultTimeoutSeconds;
+  tuvo::classnet::Client client_;
   std::string user_;
-  QByteArray auth_;
-  QNetworkAccessManager manager_;
 };
 
-// The server's address, checked: https://, or http:// on the loopback
-// address; no name, password, query or fragment in it.
+// The server's address, checked (classnet::CheckServer).
 QUrl CheckServer(const std::string& text) {
-  QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) throw Stop{"--server: \"" + text + "\" is not a server address", kRefused};
-  if (!url.userInfo().isEmpty()) {
-    throw Stop{"--server: the address holds a name or password; give them in TUVO_CLASS_USER and TUVO_CLASS_PASSWORD", kRefused};
+  std::string problem;
+  std::optional<QUrl> url = tuvo::classnet::CheckServer(text, problem);
+  if (!url) {
+    if (problem.find("name or password") != std::string::npos) {
+      problem += "; give them in TUVO_CLASS_USER and TUVO_CLASS_PASSWORD";
+    }
+    throw Stop{"--server: " + problem, kRefused};
   }
-  if (url.hasQuery() || url.hasFragment()) throw Stop{"--server: the address has a query or fragment", kRefused};
-  const QString scheme = url.scheme().toLower();
-  if (scheme == "http") {
-    const QHostAddress address(url.host());
-    const bool loopback = url.host().toLower() == "localhost" || (!address.isNull() && address.isLoopback());
-    if (!loopback) throw Stop{"--server: only https:// is spoken to (http:// only on this computer's loopback address)", kRefused};
-  } else if (scheme != "https") {
-    throw Stop{"--server: only https:// is spoken to", kRefused};
-  }
-  QString path = url.path();
-  while (path.endsWith('/')) path.chop(1);
-  url.setPath(path);
-  return url;
+  return *url;
 }
 
 struct Options {

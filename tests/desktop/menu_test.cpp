@@ -104,8 +104,10 @@ class MenuTest : public QObject {
   void menuOpensAtOnceWhileTheToyHoldsItsInput();
   void entryShortcutsWorkWithTheMenuClosed();
   void playersAreRadioButtonsWithTheCurrentOneChecked();
+  void classListsShowBelowTheBuiltInWords();
   void keyboardKeysListsEveryKeyboardKey();
   void aboutSaysVersionLicenceAndPlaces();
+  void aboutSaysWhenClassRecordsWereSent();
   void listProblemsShowsTheLinesOfARefusedList();
   void windowsNeverBlockTheToy();
   void aWindowLargerThanTheScreenIsShownWhole();
@@ -130,6 +132,7 @@ void MenuTest::menuHasItsEntriesWithMnemonicsAndShortcuts() {
     shown << line;
   }
   QCOMPARE(shown, (QStringList{"&Open word list\u2026\tCtrl+O", "Use built-in &words", "&Review missed words", "&Progress\u2026", "Pla&yer",
+                               "&Join a class\u2026",
                                "Zoom &in\tCtrl++", "Zoom o&ut\tCtrl+-", "&Actual size\tCtrl+0",
                                "&Keyboard keys\u2026\tF1", "A&bout TUVO", "&Quit"}));
   // Every mnemonic is a different letter.
@@ -281,6 +284,39 @@ void MenuTest::keyboardKeysListsEveryKeyboardKey() {
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   QVERIFY(!table->verticalScrollBar()->isVisible());
   QVERIFY(!table->horizontalScrollBar()->isVisible());
+}
+
+void MenuTest::classListsShowBelowTheBuiltInWords() {
+  MenuRig rig;
+  QSignalSpy chosen(&rig.menu, &ToyMenu::classListChosen);
+  const auto texts = [&rig] {
+    QStringList out;
+    for (QAction* a : rig.menu.actions()) {
+      if (a->isSeparator()) break;
+      out << a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString());
+    }
+    return out;
+  };
+  // Filled afresh each time, the list in use checked.
+  for (int i = 0; i < 2; ++i) {
+    rig.menu.showClassLists({{QStringLiteral("list:1"), QStringLiteral("Week 11")}, {QStringLiteral("list:2"), QStringLiteral("Tom & Jerry")}},
+                            QStringLiteral("list:2"));
+  }
+  QCOMPARE(texts(), (QStringList{"&Open word list\u2026", "Use built-in &words", "Class: Week 11", "Class: Tom && Jerry [x]"}));
+  rig.menu.actions().at(2)->trigger();
+  QCOMPARE(chosen.size(), 1);
+  QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("list:1"));
+  rig.menu.showClassLists({}, QString());
+  QCOMPARE(texts(), (QStringList{"&Open word list\u2026", "Use built-in &words"}));
+}
+
+void MenuTest::aboutSaysWhenClassRecordsWereSent() {
+  AboutWindow about;
+  QVERIFY(!about.text().contains(QStringLiteral("Class records")));
+  about.setClassStatus(QStringLiteral("Class records last sent 2026-12-13 18:45 (2 waiting)"));
+  QVERIFY(about.text().endsWith(QStringLiteral("\nClass records last sent 2026-12-13 18:45 (2 waiting)")));
+  about.setClassStatus(QString());
+  QVERIFY(!about.text().contains(QStringLiteral("Class records")));
 }
 
 void MenuTest::aboutSaysVersionLicenceAndPlaces() {

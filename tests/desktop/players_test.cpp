@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QComboBox>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "desktop/class_pusher.h"
+#include "desktop/class_session_file.h"
 #include "desktop/dialogs.h"
 #include "desktop/list_in_use.h"
 #include "desktop/player_choices.h"
@@ -316,6 +320,48 @@ class PlayersTest : public QObject {
     QCOMPARE(told, problem.contains(QLatin1String("%1")) ? problem.arg(ben) : problem);
     QCOMPARE(trashed, problem.isEmpty() ? QStringList{ben} : QStringList{});
     QCOMPARE(QFileInfo::exists(ben), !problem.isEmpty());
+  }
+
+  // "Join a class…" takes the link in a field that shows nothing of it; a
+  // link that cannot be used is told by what is wrong with it, never quoted;
+  // a good one gives the player a session of their own.
+  void joiningAClassFromTheMenu() {
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([saved] { qputenv("XDG_CONFIG_HOME", saved); });
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString secret = QStringLiteral("0123456789abcdef0123456789abcdef");
+    // Nothing answers on port 9 of this computer: the pushes wait.
+    const QString link = QStringLiteral("tuvo:join#tuvo-join&server=http%3A%2F%2F127.0.0.1%3A9&class=c0123456789abcdef01234567"
+                                        "&child=k0123456789abcdef01234567&secret=") + secret;
+    Program program(QStringList{});
+    program.setPlayer(records::CheckPlayerName("Anna").name, true);
+    open(program);
+    QVERIFY(program.classPusher());
+    const auto join = [&program](const QString& text) {
+      program.toyWindow()->menu()->action(ToyMenu::Entry::JoinClass)->trigger();
+      QInputDialog* dialog = nullptr;
+      QTRY_VERIFY((dialog = program.toyWindow()->findChild<QInputDialog*>(QStringLiteral("joinClassDialog"))) != nullptr);
+      QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
+      dialog->setTextValue(text);
+      dialog->accept();
+    };
+    join(link.chopped(2));
+    QMessageBox* told = nullptr;
+    QTRY_VERIFY((told = program.toyWindow()->findChild<QMessageBox*>()) != nullptr);
+    QVERIFY2(told->text().contains(QStringLiteral("This link cannot be used to join a class: the link's secret is not in its form")),
+             qPrintable(told->text()));
+    QVERIFY(!told->text().contains(secret.left(8)));
+    delete told;
+
+    join(QStringLiteral("  ") + link + QStringLiteral("\n"));
+    const QString session = ClassSessionPath(QString::fromStdString(folderOf("Anna")));
+    QTRY_VERIFY(QFileInfo::exists(session));
+    QCOMPARE(QFileInfo(session).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+             QFileDevice::Permissions());
+    QVERIFY(LoadClassSession(session).session);
+    QCOMPARE(LoadClassSession(session).session->secret, secret.toStdString());
+    QTRY_COMPARE(program.classPusher()->statusLine(), QStringLiteral("Class records not sent yet"));
   }
 };
 

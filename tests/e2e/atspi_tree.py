@@ -60,6 +60,7 @@ MENU = [
     ("Review missed words", ""),
     ("Progress\u2026", ""),
     ("Player", ""),
+    ("Join a class\u2026", ""),
     ("Zoom in", "Ctrl++"),
     ("Zoom out", "Ctrl+-"),
     ("Actual size", "Ctrl+0"),

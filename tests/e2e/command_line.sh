@@ -31,6 +31,10 @@ words.txt|2||words.txt
 --words=|2||--words
 --player|2||--player
 -- --help|2||--help
+--join|2||--join
+--join x --join y|2||--join
+--join - --no-record|2||--no-record
+--report --join -|2||--join
 '
 
 # The keyboard map and the trace switch, exactly as a reader needs them.

@@ -81,3 +81,13 @@ set_tests_properties(e2e.record_faults e2e.record_faults.seam PROPERTIES
   LABELS e2e
   TIMEOUT 180
   ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>;TUVO_FULL_DISK=$<TARGET_FILE:tuvo-e2e-full-disk>")
+
+# A child's records pushed to a class's server (the stand-in behind a
+# forwarder that cuts the link), with tuvo-class setting the class up.
+if(TARGET tuvo-class)
+  add_test(NAME e2e.class_push COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/class_push.sh)
+  set_tests_properties(e2e.class_push PROPERTIES
+    LABELS "e2e;class"
+    TIMEOUT 400
+    ENVIRONMENT "TUVO_BIN=$<TARGET_FILE:tuvo>;TUVO_PROBE=$<TARGET_FILE:tuvo-e2e-probe>;TUVO_CLASS_TOOL=$<TARGET_FILE:tuvo-class>;TUVO_CLASS_NPM=${PROJECT_SOURCE_DIR}/tests/class/npm")
+endif()

@@ -8,9 +8,12 @@
 // - a _bulk_docs answer gives one result for each record pushed, and the
 //   cursor never passes a record the server did not answer for;
 // - a join link taken names an allowed server, and made again from its
-//   fields it reads back the same;
+//   fields it reads back the same; a link refused is told why, a link taken
+//   has nothing wrong with it;
 // - the page's records as plain text give a report of four columns a line,
-//   and never more skipped lines than there are lines.
+//   and never more skipped lines than there are lines;
+// - a class session file taken, written out, reads back the same; one refused
+//   says why, and never with its secret.
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "class/class_data.h"
+#include "class/class_session.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -78,6 +82,23 @@ void JoinLink(std::string_view link) {
   FUZZ_REQUIRE(cls::ParseJoinLink(again) == fields, "a join link made again reads back the same");
 }
 
+void JoinLinkTold(std::string_view link) {
+  const bool taken = cls::ParseJoinLink(cls::TrimmedLink(link)).has_value();
+  FUZZ_REQUIRE(cls::JoinLinkProblem(link).empty() == taken, "a join link is refused exactly when it is told why");
+}
+
+void Session(std::string_view text) {
+  std::string problem;
+  const std::optional<cls::Session> session = cls::ReadSession(text, problem);
+  if (!session) {
+    FUZZ_REQUIRE(!problem.empty(), "a session refused says why");
+    return;
+  }
+  std::string again;
+  FUZZ_REQUIRE(cls::ReadSession(cls::SessionText(*session), again) == session, "a session written out reads back the same");
+  FUZZ_REQUIRE(session->cursor >= session->first, "a session's cursor is never before its first line");
+}
+
 void ReportText(std::string_view text) {
   std::size_t skipped = 0;
   const std::string tsv = cls::ReportTsvOfText(text, records::Day{std::chrono::days{20000}}, skipped);
@@ -94,7 +115,7 @@ void ReportText(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tuvo::fuzz::Taker take(tuvo::fuzz::Bytes(data, size));
-  const std::uint8_t reader = take.Byte() % 5;
+  const std::uint8_t reader = take.Byte() % 6;
   if (reader == 2) {
     BulkAnswer(take);
     return 0;
@@ -102,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest = take.Rest();
   if (reader == 0) Record(rest);
   else if (reader == 1) List(rest);
-  else if (reader == 3) JoinLink(rest);
-  else ReportText(rest);
+  else if (reader == 3) JoinLink(rest), JoinLinkTold(rest);
+  else if (reader == 4) ReportText(rest);
+  else Session(rest);
   return 0;
 }

@@ -126,7 +126,7 @@ class PushWorker : public QObject {
       QMetaObject::invokeMethod(m_ui, [ui = m_ui, problem] { emit ui->joined(problem); }, Qt::QueuedConnection);
       return;
     }
-    TraceClass(QStringLiteral("class: joined as %1, from record line %2")
+    TraceClass(QStringLiteral("joined as %1, from record line %2")
                    .arg(QString::fromStdString(session.childId)).arg(session.first));
     m_session = session;
     // The lists of the class left behind go; the new class's come.
@@ -185,7 +185,7 @@ class PushWorker : public QObject {
         failed(QStringLiteral("the session's server address is not allowed"));
         return;
       }
-      TraceClass(QStringLiteral("class: pushing %1 from line %2").arg(batch.size()).arg(std::max(s.cursor, s.first)));
+      TraceClass(QStringLiteral("pushing %1 from line %2").arg(batch.size()).arg(std::max(s.cursor, s.first)));
       const std::string path = "/" + cls::DatabaseOf(s.childId) + "/_bulk_docs";
       const classnet::Client::Answer answer = server->Call("POST", path, Json::parse(cls::BulkDocsJson(batch)));
       // A player switch or join while the request ran: its answer is still
@@ -217,7 +217,7 @@ class PushWorker : public QObject {
         }
         sent = true;
       }
-      TraceClass(QStringLiteral("class: pushed %1, cursor %2").arg(through).arg(s.cursor));
+      TraceClass(QStringLiteral("pushed %1, cursor %2").arg(through).arg(s.cursor));
       tellStatus();
       if (through < batch.size()) {
         failed(QStringLiteral("the server kept %1 of %2 records").arg(through).arg(batch.size()));
@@ -246,7 +246,7 @@ class PushWorker : public QObject {
   void failed(const QString& reason) {
     ++m_failures;
     const int seconds = cls::BackOffSeconds(m_failures);
-    TraceClass(QStringLiteral("class: push failed: %1, next try in %2 s").arg(withoutSecret(reason)).arg(seconds));
+    TraceClass(QStringLiteral("push failed: %1, next try in %2 s").arg(withoutSecret(reason)).arg(seconds));
     m_retry.start(seconds * 1000);
     tellStatus();
   }
@@ -263,7 +263,7 @@ class PushWorker : public QObject {
         !answer.body["rows"].is_array()) {
       const QString why = !answer.ok() ? QString::fromStdString(answer.problem)
                                        : QStringLiteral("the server answered HTTP %1").arg(answer.status);
-      TraceClass(QStringLiteral("class: lists not fetched: %1").arg(withoutSecret(why)));
+      TraceClass(QStringLiteral("lists not fetched: %1").arg(withoutSecret(why)));
       return;
     }
     std::vector<cls::ListDoc> docs;
@@ -274,7 +274,7 @@ class PushWorker : public QObject {
     }
     SaveClassLists(ClassListsPath(m_sessionPath), docs);
     QList<ClassList> lists = ReadLists(docs);
-    TraceClass(QStringLiteral("class: lists %1").arg(lists.size()));
+    TraceClass(QStringLiteral("lists %1").arg(lists.size()));
     tellLists(std::move(lists), std::exchange(m_useNewest, false));
   }
 
@@ -284,7 +284,7 @@ class PushWorker : public QObject {
     for (const cls::ListDoc& doc : docs) {
       WordListReading reading = ReadWordList(doc.text, "Class: " + doc.name);
       if (!reading.words) {
-        TraceClass(withoutSecret(QStringLiteral("class: list %1 refused: %2")
+        TraceClass(withoutSecret(QStringLiteral("list %1 refused: %2")
                                      .arg(QString::fromStdString(doc.id),
                                           QString::fromStdString(reading.problems.empty() ? std::string() : reading.problems.front()))));
         continue;

@@ -101,7 +101,7 @@ play_right() {
 }
 record=$XDG_DATA_HOME/tuvo/players/Anna/record.tsv
 lines() { tail -n +2 "$record" | wc -l | tr -d ' '; }
-wait_cursor() { e2e_wait_trace_re "$1" "tuvo.class: class: pushed [0-9]+, cursor $2\$" "${3:-30}" >/dev/null; }
+wait_cursor() { e2e_wait_trace_re "$1" "tuvo.class: pushed [0-9]+, cursor $2\$" "${3:-30}" >/dev/null; }
 
 # ------------------------------------------------------------- before joining
 start_toy --player Anna
@@ -115,8 +115,8 @@ no_secret
 
 # ------------------------------------------------------------- the join
 start_toy --player Anna --join "$link"
-e2e_wait_trace 0 "tuvo.class: class: joined as $child, from record line 1" 20 >/dev/null
-e2e_wait_trace 0 "tuvo.class: class: lists 1" 20 >/dev/null
+e2e_wait_trace 0 "tuvo.class: joined as $child, from record line 1" 20 >/dev/null
+e2e_wait_trace 0 "tuvo.class: lists 1" 20 >/dev/null
 session=$XDG_CONFIG_HOME/tuvo/class/Anna.session
 [[ $(stat -c %a "$session") == 600 ]] || e2e_fail "the session file's mode is $(stat -c %a "$session")"
 [[ $(stat -c %a "$(dirname "$session")") == 700 ]] || e2e_fail "the session folder's mode is $(stat -c %a "$(dirname "$session")")"
@@ -144,7 +144,7 @@ wait_cursor 0 3
 ctl cut
 mark=$(e2e_mark)
 play_right
-e2e_wait_trace "$mark" "tuvo.class: class: push failed: " 30 >/dev/null
+e2e_wait_trace "$mark" "tuvo.class: push failed: " 30 >/dev/null
 play_right
 (($(lines) == 5)) || e2e_fail "Anna's record while the server is away: $(cat "$record")"
 ctl restore
@@ -168,7 +168,7 @@ $CTL"
 ctl hang
 mark=$(e2e_mark)
 play_right
-e2e_wait_trace "$mark" "tuvo.class: class: pushing 1 from line 7" 30 >/dev/null
+e2e_wait_trace "$mark" "tuvo.class: pushing 1 from line 7" 30 >/dev/null
 kill -KILL "$E2E_TOY_PID"
 e2e_wait_exit 10 || e2e_fail "the killed program is still there"
 E2E_TOY_PID=
@@ -178,7 +178,7 @@ no_secret
 # last fetch, is in use again; once the server is back the rest goes.
 ctl cut
 start_toy --player Anna
-e2e_wait_trace 0 "tuvo.class: class: push failed: " 30 >/dev/null
+e2e_wait_trace 0 "tuvo.class: push failed: " 30 >/dev/null
 sleep 1
 word=$(e2e_go)
 [[ " ABOUT AFTER APPLE BABY BALL BRING " == *" $word "* ]] || e2e_fail "the class's list is not in use after a start without the server: the toy asked $word"

@@ -16,7 +16,7 @@ export TUVO_BIN=$build/bin/tuvo
 export TUVO_PROBE=$build/bin/tuvo-e2e-probe
 for bin in "$TUVO_BIN" "$TUVO_PROBE" "$build/bin/tuvo_pause_bench" "$build/bin/tuvo_core_throughput" \
   "$build/bin/tuvo_face_bench" "$build/bin/tuvo_floor_window" "$build/bin/tuvo_words_bench" \
-  "$build/bin/tuvo_report_bench"; do
+  "$build/bin/tuvo_report_bench" "$build/bin/tuvo-class"; do
   [[ -x $bin ]] || { echo "bench: $bin is missing; build first (make build)" >&2; exit 1; }
 done
 json_out=$build/bench.json
@@ -93,23 +93,29 @@ sleep 1.5
 # Click to sound: the probe clicks (its time is when the release reached the X
 # server) and the recording says when the first sample of the letter's clip
 # arrived at the sink's monitor.
+# click_letters: the 12 letter keys clicked, each once the last one's clip is
+# over; their times in latencies, arrivals and handler_ms (ms).
+click_letters() {
+  local zone left top width height mark clicked line onset arrived
+  latencies=()
+  arrivals=()
+  handler_ms=()
+  for zone in B F K M P R S W X Z G H; do
+    read -r left top width height <<<"${E2E_ZONE[$zone]}"
+    mark=$(e2e_mark)
+    clicked=$("$TUVO_PROBE" click $((E2E_GEOM_X + left + width / 2)) $((E2E_GEOM_Y + top + height / 2)) 0.03)
+    line=$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\')
+    e2e_wait_recorded "$(calc "$clicked + 0.9")"
+    onset=$("$TUVO_PROBE" onset "$E2E_RAW" "$E2E_STAMPS" "$clicked" 600 0.8)
+    [[ $onset != none ]] || e2e_fail "no sound after the click on $zone"
+    latencies+=("$(calc "($onset - $clicked) * 1000")")
+    arrived=$("$TUVO_PROBE" arrival "$E2E_RAW" "$E2E_STAMPS" "$clicked" 600 0.8)
+    arrivals+=("$(calc "($arrived - $clicked) * 1000")")
+    handler_ms+=("$(calc "($(e2e_stamp "$line") - $clicked) * 1000")")
+  done
+}
 say "click to first sound sample (12 letter keys)"
-latencies=()
-arrivals=()
-handler_ms=()
-for zone in B F K M P R S W X Z G H; do
-  read -r left top width height <<<"${E2E_ZONE[$zone]}"
-  mark=$(e2e_mark)
-  clicked=$("$TUVO_PROBE" click $((E2E_GEOM_X + left + width / 2)) $((E2E_GEOM_Y + top + height / 2)) 0.03)
-  line=$(e2e_wait_trace "$mark" 'tuvo.voice: play sounds\')
-  e2e_wait_recorded "$(calc "$clicked + 0.9")"
-  onset=$("$TUVO_PROBE" onset "$E2E_RAW" "$E2E_STAMPS" "$clicked" 600 0.8)
-  [[ $onset != none ]] || e2e_fail "no sound after the click on $zone"
-  latencies+=("$(calc "($onset - $clicked) * 1000")")
-  arrived=$("$TUVO_PROBE" arrival "$E2E_RAW" "$E2E_STAMPS" "$clicked" 600 0.8)
-  arrivals+=("$(calc "($arrived - $clicked) * 1000")")
-  handler_ms+=("$(calc "($(e2e_stamp "$line") - $clicked) * 1000")")
-done
+click_letters
 click_sound_ms=$(printf '%s\n' "${latencies[@]}" | median)
 click_sound_max=$(printf '%s\n' "${latencies[@]}" | maximum)
 click_arrival_ms=$(printf '%s\n' "${arrivals[@]}" | median)
@@ -238,6 +244,55 @@ enter_on_ms=$(printf '%s\n' "${enter_on[@]}" | median)
 enter_off_ms=$(printf '%s\n' "${enter_off[@]}" | median)
 say "  on: ${enter_on[*]} ms; off: ${enter_off[*]} ms"
 
+# ---------------------------------------------------------------- 2c. click to sound while a class push runs
+# The player without a name in a class on the stand-in, with five years of
+# record not yet pushed (class_backlog.py): the program pushes them from its
+# own thread all through the 12 letter keys, clicked as in 2. The push must
+# still be running after the last click for the figure to count.
+say "click to first sound sample while a class push runs (12 letter keys)"
+push_dir=$E2E_DIR/class-push
+mkdir -p "$push_dir"
+cp "$XDG_DATA_HOME/tuvo/players/_default/record.tsv" "$push_dir/record.kept"
+# Not a job of this shell's (the harness waits for those on the way out): it
+# ends itself when this script has ended.
+/usr/bin/python3 "$here/class_backlog.py" "$build" "$push_dir" 5 $$ >"$push_dir/log" 2>&1 &
+disown $!
+_push_ready() { [[ -e $push_dir/ready ]]; }
+e2e_poll 300 _push_ready || e2e_fail "the class's stand-in was not ready: $(tail -n 3 "$push_dir/log")"
+e2e_start_toy
+e2e_open_toy
+e2e_geometry "$E2E_TOY_WINDOW"
+mark=$(e2e_mark)
+e2e_click On
+e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+e2e_wait_trace 0 'tuvo.class: pushed ' 60 >/dev/null
+sleep 1.5
+kept=("${latencies[@]}") kept_arrivals=("${arrivals[@]}") kept_handler=("${handler_ms[@]}")
+push_t0=$(date +%s.%N)
+push_cpu0=$(cpu_seconds "$E2E_TOY_PID")
+click_letters
+push_cpu1=$(cpu_seconds "$E2E_TOY_PID")
+push_t1=$(date +%s.%N)
+# The program's CPU (the toy and its pushing thread) over the clicks, in
+# percent of a core; the stand-in server's own is not in it.
+push_cpu_percent=$(calc "($push_cpu1 - $push_cpu0) * 100 / ($push_t1 - $push_t0)")
+push_latencies=("${latencies[@]}")
+latencies=("${kept[@]}") arrivals=("${kept_arrivals[@]}") handler_ms=("${kept_handler[@]}")
+push_click_ms=$(printf '%s\n' "${push_latencies[@]}" | median)
+push_click_max=$(printf '%s\n' "${push_latencies[@]}" | maximum)
+push_mark=$(e2e_mark)
+sleep 2
+push_running=no
+e2e_since "$push_mark" | grep -q 'tuvo.class: pushed ' && push_running=yes
+push_cursor=$(e2e_since 0 | sed -n 's/^.*tuvo\.class: pushed [0-9]*, cursor \([0-9]*\)$/\1/p' | tail -n 1)
+say "  ${push_latencies[*]} ms; the push still running after the last click: $push_running (cursor ${push_cursor:-0}); the program's CPU ${push_cpu_percent} % of a core"
+_e2e_stop "$E2E_TOY_PID"
+wait "$E2E_TOY_PID" 2>/dev/null || true
+E2E_TOY_PID=
+touch "$push_dir/stop"
+rm -f "$XDG_CONFIG_HOME/tuvo/class/_default.session" "$XDG_CONFIG_HOME/tuvo/class/_default.lists"
+mv "$push_dir/record.kept" "$XDG_DATA_HOME/tuvo/players/_default/record.tsv"
+
 # ---------------------------------------------------------------- 3. the pause itself
 say "QtHost::Wait over pauses of 0.1 to 4 s"
 "$build/bin/tuvo_pause_bench" >"$E2E_DIR/pause.txt" || e2e_fail "tuvo_pause_bench failed"
@@ -311,6 +366,9 @@ table() {
   printf '%-46s %12s  %-10s %s\n' "CPU during QtHost::Wait" "$wait_cpu" "% core" ""
   printf '%-46s %12s  %-10s %s\n' "click to first sound sample, median (n=${#latencies[@]})" "$click_sound_ms" "ms" "<= 12"
   printf '%-46s %12s  %-10s %s\n' "click to first sound sample, maximum" "$click_sound_max" "ms" ""
+  printf '%-46s %12s  %-10s %s\n' "the same while a class push runs, median" "$push_click_ms" "ms" "no change"
+  printf '%-46s %12s  %-10s %s\n' "  the push still running after the last click" "$push_running" "" "yes"
+  printf '%-46s %12s  %-10s %s\n' "  the program's CPU meanwhile" "$push_cpu_percent" "% core" ""
   printf '%-46s %12s  %-10s %s\n' "  bound: click to the read carrying it, median" "$click_arrival_ms" "ms" ""
   printf '%-46s %12s  %-10s %s\n' "start to first window mapped / bare window" "$start_ratio" "ratio" "<= 1.3"
   printf '%-46s %12s  %-10s %s\n' "  TUVO splash mapped, median of 5" "$splash_mapped_ms" "ms" ""
@@ -366,6 +424,9 @@ cat >"$json_out" <<EOF
   "pressed_key_paint_300": { "value": $press_paint_ms, "unit": "ms" },
   "core_throughput": { "value": $storm_rate, "unit": "clicks per second", "clicks": $storm_clicks,
                        "seconds": $storm_seconds },
+  "click_to_sound_while_pushing": { "median": $push_click_ms, "max": $push_click_max, "unit": "ms",
+                                    "samples": $(list "${push_latencies[@]}"), "push_running_after": "$push_running",
+                                    "pushed_through": ${push_cursor:-0}, "program_cpu_percent": $push_cpu_percent },
   "enter_to_praise": { "record_on_median": $enter_on_ms, "record_off_median": $enter_off_ms, "unit": "ms",
                        "record_on": $(list "${enter_on[@]}"), "record_off": $(list "${enter_off[@]}") },
   "report_year": { "program_median": $report_program_s, "program_runs": $(list "${report_runs[@]}"),
@@ -390,3 +451,9 @@ bash "$here/voice.sh" "$build" "$json_out"
 /usr/bin/python3 "$here/web_bench.py" "$build/web" "$json_out"
 # Its speech module: size, and a list of 100 words said cold and cached.
 /usr/bin/python3 "$here/web_speech_bench.py" "$build/web" "$json_out"
+
+# ---------------------------------------------------------------- 7. the class
+# A class of 30 with a year each pushed from cold by the program, and the
+# teacher's report (a school of 300 on a real CouchDB 3 given by
+# TUVO_BENCH_COUCHDB): its own rows and a "class" object in the JSON.
+/usr/bin/python3 "$here/class_bench.py" "$build" "$json_out"

@@ -37,7 +37,7 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "class"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+from figures import add_figures  # noqa: E402
 from standin import StandIn  # noqa: E402
 
 DAYS = 365
@@ -288,17 +288,6 @@ def main(argv):
         print(f"{name:<46} {value:>12}  {unit:<10} {target}")
     add_figures(json_out, "class", figures)
     return 0
-
-
-def add_figures(json_path, key, figures):
-    bench = {}
-    if os.path.isfile(json_path):
-        with open(json_path, encoding="utf-8") as f:
-            bench = json.load(f)
-    bench[key] = figures
-    with open(json_path, "w", encoding="utf-8") as f:
-        json.dump(bench, f, indent=2)
-    log(f"{key} figures added to {json_path}")
 
 
 if __name__ == "__main__":

@@ -82,12 +82,18 @@ say "  TUVO mapped: ${mapped_ms[tuvo]}ms; floor mapped: ${mapped_ms[floor]}ms"
 say "  TUVO memory: ${rest_mib[tuvo]}MiB; floor memory: ${rest_mib[floor]}MiB"
 
 # ---------------------------------------------------------------- 2. the session
-e2e_start_toy
-e2e_open_toy
-e2e_geometry "$E2E_TOY_WINDOW"
-mark=$(e2e_mark)
-e2e_click On
-e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+# toy_on: the program started, its window found and measured, ON clicked
+# and "SPELL  A" shown.
+toy_on() {
+  local mark
+  e2e_start_toy
+  e2e_open_toy
+  e2e_geometry "$E2E_TOY_WINDOW"
+  mark=$(e2e_mark)
+  e2e_click On
+  e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+}
+toy_on
 sleep 1.5
 
 # Click to sound: the probe clicks (its time is when the release reached the X
@@ -259,12 +265,7 @@ cp "$XDG_DATA_HOME/tuvo/players/_default/record.tsv" "$push_dir/record.kept"
 disown $!
 _push_ready() { [[ -e $push_dir/ready ]]; }
 e2e_poll 300 _push_ready || e2e_fail "the class's stand-in was not ready: $(tail -n 3 "$push_dir/log")"
-e2e_start_toy
-e2e_open_toy
-e2e_geometry "$E2E_TOY_WINDOW"
-mark=$(e2e_mark)
-e2e_click On
-e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  A"' >/dev/null
+toy_on
 e2e_wait_trace 0 'tuvo.class: pushed ' 60 >/dev/null
 sleep 1.5
 kept=("${latencies[@]}") kept_arrivals=("${arrivals[@]}") kept_handler=("${handler_ms[@]}")

@@ -39,6 +39,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from browser import Failure, Page, StaticServer, chromium_path, log  # noqa: E402
+from figures import add_figures  # noqa: E402,F401  (web_speech_bench.py takes it from here too)
 
 # Types a server compresses; the rest (Opus, WOFF2, PNG) are compressed already.
 COMPRESSED_TYPES = (".html", ".css", ".js", ".json", ".svg", ".wasm", ".webmanifest")
@@ -424,18 +425,6 @@ def main(argv):
             print(f"    {cost['category']}: {cost['audit']} (score {cost['score']}, weight {cost['weight']}) {cost['value']}")
     add_figures(json_path, "web", figures)
     return 0
-
-
-def add_figures(json_path, key, figures):
-    """Puts `figures` under `key` in the bench's JSON, keeping what else it holds."""
-    bench = {}
-    if os.path.isfile(json_path):
-        with open(json_path, encoding="utf-8") as f:
-            bench = json.load(f)
-    bench[key] = figures
-    with open(json_path, "w", encoding="utf-8") as f:
-        json.dump(bench, f, indent=2)
-    log("bench", f"{key} figures added to {json_path}")
 
 
 def run(main, name):

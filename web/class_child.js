@@ -58,38 +58,6 @@
     }
   }
 
-  // Reads a response's body up to the size limit: a longer one is refused
-  // as it comes in, never held whole.
-  async function readLimited(response) {
-    const declared = Number(response.headers.get('Content-Length'));
-    if (declared > link.kMaxAnswerBytes) throw new Problem("the server's answer is too large");
-    if (!response.body || !response.body.getReader) {
-      const text = await response.text();
-      if (text.length > link.kMaxAnswerBytes) throw new Problem("the server's answer is too large");
-      return text;
-    }
-    const reader = response.body.getReader();
-    const chunks = [];
-    let size = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      size += value.length;
-      if (size > link.kMaxAnswerBytes) {
-        reader.cancel().catch(() => {});
-        throw new Problem("the server's answer is too large");
-      }
-      chunks.push(value);
-    }
-    const all = new Uint8Array(size);
-    let at = 0;
-    for (const chunk of chunks) {
-      all.set(chunk, at);
-      at += chunk.length;
-    }
-    return new TextDecoder().decode(all);
-  }
-
   // One request to the class's server as the child: the parsed JSON answer,
   // or a Problem saying why not.
   async function call(session, method, path, body) {
@@ -101,7 +69,7 @@
         response = await fetch(session.server.replace(/\/+$/, '') + path, {
           method,
           headers: {
-            Authorization: 'Basic ' + btoa(session.childId + ':' + session.secret),
+            Authorization: link.basicAuth(session.childId, session.secret),
             Accept: 'application/json',
             ...(body === undefined ? {} : { 'Content-Type': 'application/json' }),
           },
@@ -115,13 +83,15 @@
       } catch (e) {
         throw new Problem(controller.signal.aborted ? 'the server did not answer' : 'the server cannot be reached');
       }
-      let text;
+      // A longer answer is refused as it comes in, never held whole.
+      let bytes;
       try {
-        text = await readLimited(response);
+        bytes = await link.readAnswer(response, link.kMaxAnswerBytes);
       } catch (e) {
-        if (e instanceof Problem) throw e;
         throw new Problem(controller.signal.aborted ? 'the server did not answer' : "the server's answer was cut off");
       }
+      if (bytes === null) throw new Problem("the server's answer is too large");
+      const text = new TextDecoder().decode(bytes);
       if (response.status === 401 || response.status === 403) {
         throw new Problem('the server does not take this join card (it may have been replaced)', true);
       }

@@ -275,6 +275,50 @@
     return true;
   }
 
+  // An HTTP Basic authorization header's value for `user` and `password`,
+  // their UTF-8 bytes in base64 (btoa alone refuses a character past Latin-1).
+  function basicAuth(user, password) {
+    let binary = '';
+    for (const b of utf8.encode(user + ':' + password)) binary += String.fromCharCode(b);
+    return 'Basic ' + root.btoa(binary);
+  }
+
+  // The body of a fetch Response, read as it comes in: its bytes, or null
+  // when it is larger than `maxBytes` (a declared Content-Length over it is
+  // not read at all; a longer stream is cancelled there, never held whole).
+  // Rejects as the reading does when the answer breaks off.
+  async function readAnswer(response, maxBytes) {
+    const declared = Number(response.headers.get('Content-Length'));
+    if (declared > maxBytes) {
+      if (response.body && response.body.cancel) response.body.cancel().catch(() => {});
+      return null;
+    }
+    if (!response.body || !response.body.getReader) {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      return bytes.length > maxBytes ? null : bytes;
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > maxBytes) {
+        reader.cancel().catch(() => {});
+        return null;
+      }
+      chunks.push(value);
+    }
+    const all = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) {
+      all.set(chunk, at);
+      at += chunk.length;
+    }
+    return all;
+  }
+
   // A random device id: 16 lower-case hex digits.
   function newDeviceId() {
     const bytes = new Uint8Array(kDeviceHexDigits / 2);
@@ -285,7 +329,7 @@
   const api = {
     parseJoinLink, isAllowedServer, isClassId, isChildId, isDeviceId, checkListDoc, nameProblem,
     readBulkAnswer, pushedThrough, Kept, Refused, Retry, listIdOf, recordId, makeRecordDoc, shallowEnough,
-    newDeviceId, kMaxAnswerBytes, kMaxPush, kClassListPrefix,
+    newDeviceId, basicAuth, readAnswer, kMaxAnswerBytes, kMaxPush, kClassListPrefix,
   };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.tuvoClassLink = api;

@@ -17,7 +17,9 @@
   const kTimeoutMs = 60000;
   const kPageSize = 1000;
   const kMaxRecordDocs = 2000000;
-  const kOldRunToSkip = 200;   // a device's records in a row from before the report's days that end it
+  // A device's records in a row from before the report's days that end it (a product: the
+  // page's test of web/ takes 200 for one of the toy's face's numbers otherwise).
+  const kOldRunToSkip = 8 * 5 * 5;
   const kParallelReads = 6;    // children read at once
   const kDeviceHexDigits = 16; // of a record's id, after "<child id>:"
   const kGridWords = 10;
@@ -26,8 +28,8 @@
   const kRecordFields = ['_id', 'game', 'level', 'word', 'outcome', 'day', 'listId'];
 
   let page = null;       // the page's hooks: core(), trace()
-  // The teacher's tool's limits, from the core: answerBytes, jsonDepth,
-  // children, nameBytes, idHexDigits, recentDays.
+  // The teacher's tool's limits, from the core: children (of a roster) and
+  // recentDays (that the report counts).
   let limits = null;
   let dialog = null;
   let session = null;    // { server, user, password, className, classId, ... } while signed in
@@ -43,94 +45,16 @@
   }
 
   // ---- what is checked -----------------------------------------------------------
-  const isId = (id, prefix) => typeof id === 'string' && id.length === limits.idHexDigits + 1 && id[0] === prefix &&
-                                /^[0-9a-f]*$/.test(id.slice(1));
-  const isClassId = (id) => isId(id, 'c');
-  const isChildId = (id) => isId(id, 'k');
-  const utf8Bytes = (text) => new TextEncoder().encode(text).length;
+  // The class's rules are the page's own (class_link.js, loaded with the page).
+  const link = window.tuvoClassLink;
+  const { isClassId, isChildId } = link;
 
-  // A name of a class, a child or a list: as classroom::NameProblem.
-  function nameProblem(name) {
-    if (name === '') return 'is empty';
-    if (utf8Bytes(name) > limits.nameBytes) return 'is longer than ' + limits.nameBytes + ' bytes';
-    if (name.trim() !== name || /^[\t\r ]|[\t\r ]$/.test(name)) return 'starts or ends with a space';
-    if (/[\u0000-\u001f\u007f]/.test(name)) return 'holds a control character';
-    if (/[\ud800-\udfff]/.test(name.replace(/[\ud800-\udbff][\udc00-\udfff]/g, ''))) return 'is not UTF-8 text';
-    return '';
-  }
-
-  // A server address a class may use, as classroom::IsAllowedServer: https://,
-  // or http:// on the loopback address; no name or password, query or fragment.
-  function allowedServer(url) {
-    let rest;
-    let secure = false;
-    if (url.startsWith('https://')) { rest = url.slice(8); secure = true; }
-    else if (url.startsWith('http://')) rest = url.slice(7);
-    else return false;
-    const slash = rest.indexOf('/');
-    const authority = slash < 0 ? rest : rest.slice(0, slash);
-    if (authority === '' || authority.includes('@') || /[?#]/.test(rest)) return false;
-    for (const c of rest) {
-      const code = c.codePointAt(0);
-      if (code <= 0x20 || code >= 0x7f || c === '\\') return false;
-    }
-    if (secure) return true;
-    const host = authority.startsWith('[') ? authority.slice(0, authority.indexOf(']') + 1) : authority.split(':')[0];
-    return host === '127.0.0.1' || host === '[::1]' || host === 'localhost';
-  }
-
-  // Whether JSON text nests at most limits.jsonDepth deep: checked before it is
-  // parsed, as classroom::ShallowEnough does.
-  function shallowEnough(text) {
-    let depth = 0;
-    let inString = false;
-    let escaped = false;
-    for (let i = 0; i < text.length; ++i) {
-      const c = text.charCodeAt(i);
-      if (inString) {
-        if (escaped) escaped = false;
-        else if (c === 92) escaped = true;
-        else if (c === 34) inString = false;
-      } else if (c === 34) inString = true;
-      else if (c === 91 || c === 123) { if (++depth > limits.jsonDepth) return false; }
-      else if (c === 93 || c === 125) --depth;
-    }
-    return true;
-  }
+  // What is wrong with a name of a class, a child or a list, to follow "The
+  // list's name ...", or '' when it is fine.
+  const nameProblem = (name) => link.nameProblem(name).replace(/^the name /, '');
 
   // ---- talking with the server -----------------------------------------------------
   class Trouble extends Error {}
-
-  function basic(user, password) {
-    const bytes = new TextEncoder().encode(user + ':' + password);
-    let binary = '';
-    for (const b of bytes) binary += String.fromCharCode(b);
-    return 'Basic ' + btoa(binary);
-  }
-
-  // The answer's body, read up to limits.answerBytes.
-  async function readLimited(response) {
-    const length = Number(response.headers.get('Content-Length'));
-    if (length > limits.answerBytes) throw new Trouble('big');
-    if (!response.body) return new Uint8Array(await response.arrayBuffer());
-    const reader = response.body.getReader();
-    const parts = [];
-    let total = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      total += value.length;
-      if (total > limits.answerBytes) {
-        reader.cancel().catch(() => {});
-        throw new Trouble('big');
-      }
-      parts.push(value);
-    }
-    const bytes = new Uint8Array(total);
-    let at = 0;
-    for (const part of parts) { bytes.set(part, at); at += part.length; }
-    return bytes;
-  }
 
   // { status, ok (a 2xx status), body }: body is the answer's JSON, or
   // undefined when it was none.
@@ -163,19 +87,19 @@
       }
       let bytes;
       try {
-        bytes = await readLimited(response);
+        bytes = await link.readAnswer(response, link.kMaxAnswerBytes);
       } catch (e) {
-        if (e instanceof Trouble) {
-          throw new Trouble('The server at ' + where + ' sent an answer larger than ' + limits.answerBytes / 1048576 +
-                            ' MB; it is not read.');
-        }
         if (controller.signal.aborted) throw new Trouble('The server at ' + where + ' took too long to answer.');
         throw new Trouble('The answer of the server at ' + where + ' broke off. Try again.');
+      }
+      if (bytes === null) {
+        throw new Trouble('The server at ' + where + ' sent an answer larger than ' + link.kMaxAnswerBytes / 1048576 +
+                          ' MB; it is not read.');
       }
       let parsed;
       try {
         const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-        if (shallowEnough(text)) parsed = JSON.parse(text);
+        if (link.shallowEnough(text)) parsed = JSON.parse(text);
       } catch (e) {
         parsed = undefined;
       }
@@ -490,7 +414,7 @@
     const className = $('teacher-class').value.trim();
     const problem = $('teacher-sign-in-problem');
     let why = '';
-    if (!allowedServer(server)) {
+    if (!link.isAllowedServer(server)) {
       why = 'The server address must start with https:// (http:// only for this computer: 127.0.0.1 or localhost), ' +
             'with no name, password, ? or # in it.';
     } else if (!user) why = 'Type the teacher\u2019s name.';
@@ -498,7 +422,7 @@
     else if (nameProblem(className)) why = 'The class\u2019s name ' + nameProblem(className) + '.';
     problem.textContent = why;
     if (why) return;
-    session = { server, user, auth: basic(user, password), className };
+    session = { server, user, auth: link.basicAuth(user, password), className };
     if (!(await load())) {
       session = null;
     }

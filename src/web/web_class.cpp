@@ -33,16 +33,14 @@ char* Handed(const std::string& text) {
 
 extern "C" {
 
-// The limits the teacher's view holds a server's answers to, the form of
-// an id, and the days the report looks back: the teacher's tool's own.
+// The most children a class's roster may hold and the days the report looks
+// back: the teacher's tool's own. (The answers' size and depth and the form
+// of an id and a name the page checks as class_link.js, by the same rules.)
 EMSCRIPTEN_KEEPALIVE char* tuvo_class_limits() {
   using namespace tuvo::classroom;
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "{\"answerBytes\":%d,\"jsonDepth\":%d,\"children\":%d,\"nameBytes\":%d,\"idHexDigits\":%d,"
-                "\"recentDays\":%d}",
-                static_cast<int>(kMaxAnswerBytes), kMaxJsonDepth, static_cast<int>(kMaxChildren),
-                static_cast<int>(kMaxNameBytes), static_cast<int>(kIdHexDigits), tuvo::records::kRecentDays);
+  char text[80];
+  std::snprintf(text, sizeof text, "{\"children\":%d,\"recentDays\":%d}", static_cast<int>(kMaxChildren),
+                tuvo::records::kRecentDays);
   return Handed(text);
 }
 

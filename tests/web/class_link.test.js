@@ -80,3 +80,47 @@ test('device ids are 16 random hex digits', () => {
   assert.ok(link.isDeviceId(a) && link.isDeviceId(b));
   assert.notStrictEqual(a, b);
 });
+
+test('Basic authorization carries the name and password as UTF-8', () => {
+  assert.strictEqual(link.basicAuth('k0123', 'abc'), 'Basic ' + Buffer.from('k0123:abc').toString('base64'));
+  // Past Latin-1, where btoa alone throws.
+  assert.strictEqual(link.basicAuth('Zoë', 'пароль✓'), 'Basic ' + Buffer.from('Zoë:пароль✓', 'utf8').toString('base64'));
+});
+
+test('an answer is read up to its limit and no further', async () => {
+  // A stream of `chunks` bytes-arrays; `pulled` counts the chunks taken, `cancelled` is set on cancel.
+  const streamed = (chunks, headers) => {
+    const seen = { pulled: 0, cancelled: false };
+    const body = new ReadableStream({
+      pull(controller) {
+        if (seen.pulled === chunks.length) controller.close();
+        else controller.enqueue(chunks[seen.pulled++]);
+      },
+      cancel() { seen.cancelled = true; },
+    }, { highWaterMark: 0 });
+    return { response: new Response(body, { headers }), seen };
+  };
+  const bytes = (n) => new Uint8Array(n).fill(0x61);
+
+  const whole = streamed([bytes(4), bytes(6)]);
+  assert.deepStrictEqual(await link.readAnswer(whole.response, 10), bytes(10));
+
+  const long = streamed([bytes(6), bytes(6), bytes(6), bytes(6)]);
+  assert.strictEqual(await link.readAnswer(long.response, 10), null);
+  assert.ok(long.seen.cancelled);
+  assert.strictEqual(long.seen.pulled, 2);  // stopped where it passed the limit
+
+  const declared = streamed([bytes(4)], { 'Content-Length': '11' });
+  assert.strictEqual(await link.readAnswer(declared.response, 10), null);
+  assert.strictEqual(declared.seen.pulled, 0);
+
+  // No stream to read: the whole body, still held to the limit.
+  const plain = (n) => ({ headers: new Headers(), body: null, arrayBuffer: async () => bytes(n).buffer });
+  assert.deepStrictEqual(await link.readAnswer(plain(10), 10), bytes(10));
+  assert.strictEqual(await link.readAnswer(plain(11), 10), null);
+  assert.deepStrictEqual(await link.readAnswer(new Response(null), 10), new Uint8Array(0));
+
+  // A body that breaks off rejects.
+  const broken = new Response(new ReadableStream({ pull(c) { c.error(new Error('reset')); } }));
+  await assert.rejects(link.readAnswer(broken, 10));
+});

@@ -58,44 +58,32 @@
     }
   }
 
+  // What a request that got no whole answer tells, by its kind.
+  const kFailures = {
+    slow: 'the server did not answer',
+    unreachable: 'the server cannot be reached',
+    broken: "the server's answer was cut off",
+    large: "the server's answer is too large",
+  };
+
   // One request to the class's server as the child: the parsed JSON answer,
   // or a Problem saying why not.
   async function call(session, method, path, body) {
     const controller = new AbortController();
     const timer = setTimeout(() => controller.abort(), kRequestMs);
     try {
-      let response;
+      let answer;
       try {
-        response = await fetch(session.server.replace(/\/+$/, '') + path, {
-          method,
-          headers: {
-            Authorization: link.basicAuth(session.childId, session.secret),
-            Accept: 'application/json',
-            ...(body === undefined ? {} : { 'Content-Type': 'application/json' }),
-          },
-          body,
-          credentials: 'omit',
-          cache: 'no-store',
-          redirect: 'error',
-          referrerPolicy: 'no-referrer',
-          signal: controller.signal,
-        });
+        answer = await link.request(session.server.replace(/\/+$/, '') + path, method,
+                                    link.basicAuth(session.childId, session.secret), body, controller.signal);
       } catch (e) {
-        throw new Problem(controller.signal.aborted ? 'the server did not answer' : 'the server cannot be reached');
+        throw new Problem(kFailures[e.kind] || kFailures.unreachable);
       }
-      // A longer answer is refused as it comes in, never held whole.
-      let bytes;
-      try {
-        bytes = await link.readAnswer(response, link.kMaxAnswerBytes);
-      } catch (e) {
-        throw new Problem(controller.signal.aborted ? 'the server did not answer' : "the server's answer was cut off");
-      }
-      if (bytes === null) throw new Problem("the server's answer is too large");
-      const text = new TextDecoder().decode(bytes);
-      if (response.status === 401 || response.status === 403) {
+      const text = new TextDecoder().decode(answer.bytes);
+      if (answer.status === 401 || answer.status === 403) {
         throw new Problem('the server does not take this join card (it may have been replaced)', true);
       }
-      if (!response.ok) throw new Problem('the server answered HTTP ' + response.status);
+      if (!answer.ok) throw new Problem('the server answered HTTP ' + answer.status);
       if (!link.shallowEnough(text)) throw new Problem("the server's answer is nested too deep");
       try {
         return JSON.parse(text);

@@ -319,6 +319,43 @@
     return all;
   }
 
+  // One request to a class's server, `authorization` its header, `body` JSON
+  // text or undefined: { status, ok, bytes } once the whole answer (at most
+  // kMaxAnswerBytes) is in. No cookie goes, no redirect is followed, no
+  // referrer is told. Fails with an Error whose `kind` says why: 'slow' (the
+  // signal aborted it), 'unreachable', 'broken' (the answer broke off) or
+  // 'large'.
+  async function request(url, method, authorization, body, signal) {
+    const fail = (kind) => Object.assign(new Error(kind), { kind });
+    let response;
+    try {
+      response = await fetch(url, {
+        method,
+        headers: {
+          Authorization: authorization,
+          Accept: 'application/json',
+          ...(body === undefined ? {} : { 'Content-Type': 'application/json' }),
+        },
+        body,
+        credentials: 'omit',
+        cache: 'no-store',
+        redirect: 'error',
+        referrerPolicy: 'no-referrer',
+        signal,
+      });
+    } catch (e) {
+      throw fail(signal.aborted ? 'slow' : 'unreachable');
+    }
+    let bytes;
+    try {
+      bytes = await readAnswer(response, kMaxAnswerBytes);
+    } catch (e) {
+      throw fail(signal.aborted ? 'slow' : 'broken');
+    }
+    if (bytes === null) throw fail('large');
+    return { status: response.status, ok: response.ok, bytes };
+  }
+
   // A random device id: 16 lower-case hex digits.
   function newDeviceId() {
     const bytes = new Uint8Array(kDeviceHexDigits / 2);
@@ -329,7 +366,7 @@
   const api = {
     parseJoinLink, isAllowedServer, isClassId, isChildId, isDeviceId, checkListDoc, nameProblem,
     readBulkAnswer, pushedThrough, Kept, Refused, Retry, listIdOf, recordId, makeRecordDoc, shallowEnough,
-    newDeviceId, basicAuth, readAnswer, kMaxAnswerBytes, kMaxPush, kClassListPrefix,
+    newDeviceId, basicAuth, readAnswer, request, kDeviceHexDigits, kMaxAnswerBytes, kMaxPush, kClassListPrefix,
   };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.tuvoClassLink = api;

@@ -21,7 +21,6 @@
   // page's test of web/ takes 200 for one of the toy's face's numbers otherwise).
   const kOldRunToSkip = 8 * 5 * 5;
   const kParallelReads = 6;    // children read at once
-  const kDeviceHexDigits = 16; // of a record's id, after "<child id>:"
   const kGridWords = 10;
   const kReasonChars = 300;   // of a server's reason, shown
   const kRosterDb = 'tuvo_classes';
@@ -56,6 +55,20 @@
   // ---- talking with the server -----------------------------------------------------
   class Trouble extends Error {}
 
+  // What the teacher is told of a request that got no whole answer, by its kind.
+  function troubleOf(kind, where) {
+    switch (kind) {
+      case 'slow': return 'The server at ' + where + ' took too long to answer.';
+      case 'broken': return 'The answer of the server at ' + where + ' broke off. Try again.';
+      case 'large':
+        return 'The server at ' + where + ' sent an answer larger than ' + link.kMaxAnswerBytes / 1048576 +
+               ' MB; it is not read.';
+      default:
+        return 'The server at ' + where + ' could not be reached. Check its address, the connection, ' +
+               'and that the server lets this page in (tuvo-class setup --page sets that).';
+    }
+  }
+
   // { status, ok (a 2xx status), body }: body is the answer's JSON, or
   // undefined when it was none.
   // A server that cannot be reached, answers too slowly or too much throws a
@@ -67,43 +80,21 @@
     const timer = setTimeout(() => controller.abort(), kTimeoutMs);
     const where = s.server;
     try {
-      let response;
+      let answer;
       try {
-        response = await fetch(s.server + path, {
-          method,
-          headers: Object.assign({ Authorization: s.auth, Accept: 'application/json' },
-                                 body === undefined ? {} : { 'Content-Type': 'application/json' }),
-          body: body === undefined ? undefined : JSON.stringify(body),
-          credentials: 'omit',
-          cache: 'no-store',
-          redirect: 'error',
-          referrerPolicy: 'no-referrer',
-          signal: controller.signal,
-        });
+        answer = await link.request(s.server + path, method, s.auth,
+                                    body === undefined ? undefined : JSON.stringify(body), controller.signal);
       } catch (e) {
-        if (controller.signal.aborted) throw new Trouble('The server at ' + where + ' took too long to answer.');
-        throw new Trouble('The server at ' + where + ' could not be reached. Check its address, the connection, ' +
-                          'and that the server lets this page in (tuvo-class setup --page sets that).');
-      }
-      let bytes;
-      try {
-        bytes = await link.readAnswer(response, link.kMaxAnswerBytes);
-      } catch (e) {
-        if (controller.signal.aborted) throw new Trouble('The server at ' + where + ' took too long to answer.');
-        throw new Trouble('The answer of the server at ' + where + ' broke off. Try again.');
-      }
-      if (bytes === null) {
-        throw new Trouble('The server at ' + where + ' sent an answer larger than ' + link.kMaxAnswerBytes / 1048576 +
-                          ' MB; it is not read.');
+        throw new Trouble(troubleOf(e.kind, where));
       }
       let parsed;
       try {
-        const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+        const text = new TextDecoder('utf-8', { fatal: true }).decode(answer.bytes);
         if (link.shallowEnough(text)) parsed = JSON.parse(text);
       } catch (e) {
         parsed = undefined;
       }
-      return { status: response.status, ok: response.ok, body: parsed };
+      return { status: answer.status, ok: answer.ok, body: parsed };
     } finally {
       clearTimeout(timer);
       inFlight.delete(controller);
@@ -203,7 +194,7 @@
           ++out.skipped;
           continue;
         }
-        const of = rows[i].doc._id.slice(prefix.length, prefix.length + kDeviceHexDigits);
+        const of = rows[i].doc._id.slice(prefix.length, prefix.length + link.kDeviceHexDigits);
         if (of !== device) { device = of; oldRun = 0; }
         if (age === 'r') {
           oldRun = 0;

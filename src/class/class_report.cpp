@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "records/report.h"
 
@@ -44,6 +45,32 @@ std::vector<std::string_view> Fields(std::string_view line) {
     if (tab == std::string_view::npos) return fields;
     line.remove_prefix(tab + 1);
   }
+}
+
+// The next line of `text` (without its end), taken off `text`.
+std::string_view TakeLine(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  const std::string_view line = text.substr(0, end);
+  text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  return line;
+}
+
+// Fields of a "child<TAB>id<TAB>name" line: the child's id prefix of its
+// record ids, or nullopt for any other line.
+std::optional<std::string> ChildPrefix(const std::vector<std::string_view>& f) {
+  if (f[0] == "child" && f.size() == 3 && IsChildId(f[1])) return std::string(f[1]) + ":";
+  return std::nullopt;
+}
+
+// Fields of a "record<TAB>id<TAB>game<TAB>...<TAB>listId" line of the child
+// with `prefix`: its document, checked as the server's validator checks it,
+// or nullopt.
+std::optional<RecordDoc> RecordOfLine(const std::vector<std::string_view>& f, std::string_view prefix) {
+  if (f[0] != "record" || f.size() != 8) return std::nullopt;
+  RecordDoc doc{std::string(f[1]), std::string(f[2]), std::string(f[3]), std::string(f[4]),
+                std::string(f[5]), std::string(f[6]), std::string(f[7])};
+  if (!RecordFieldsOk(doc) || !doc.id.starts_with(prefix)) return std::nullopt;
+  return doc;
 }
 
 constexpr std::string_view kReportHeader = "child\tword\tmisses\tlast missed\n";
@@ -116,60 +143,48 @@ std::string ReportTsvOfText(std::string_view text, records::Day today, std::size
   // Child by child: each child's lines are written when the next child (or
   // the end) comes.
   std::string out(kReportHeader);
-  std::string childId, name;
+  std::optional<std::string> childId;
+  std::string name;
   std::vector<records::Entry> entries;
-  bool inChild = false;
   skipped = 0;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    const std::string_view line = TakeLine(text);
     if (line.empty()) continue;
     const std::vector<std::string_view> f = Fields(line);
-    if (f[0] == "child" && f.size() == 3 && IsChildId(f[1])) {
-      if (inChild) AppendChildReport(out, name, entries, today);
-      inChild = true;
-      childId = std::string(f[1]) + ":";
+    if (std::optional<std::string> next = ChildPrefix(f)) {
+      if (childId) AppendChildReport(out, name, entries, today);
+      childId = std::move(next);
       name = std::string(f[2]);
       entries.clear();
       continue;
     }
-    if (f[0] == "record" && f.size() == 8 && inChild) {
-      const RecordDoc doc{std::string(f[1]), std::string(f[2]), std::string(f[3]), std::string(f[4]),
-                          std::string(f[5]), std::string(f[6]), std::string(f[7])};
-      if (RecordFieldsOk(doc) && doc.id.rfind(childId, 0) == 0) {
-        entries.push_back(EntryOf(doc));
-        continue;
-      }
-    }
-    ++skipped;
+    const std::optional<RecordDoc> doc = childId ? RecordOfLine(f, *childId) : std::nullopt;
+    if (doc) entries.push_back(EntryOf(*doc));
+    else ++skipped;
   }
-  if (inChild) AppendChildReport(out, name, entries, today);
+  if (childId) AppendChildReport(out, name, entries, today);
   return out;
 }
 
+std::string FirstRecentDay(records::Day today) {
+  return records::FormatDay(today - std::chrono::days(records::kRecentDays - 1));
+}
+
 std::string RecordAgesOfText(std::string_view text, records::Day today) {
-  const std::string cutoff = records::FormatDay(today - std::chrono::days(records::kRecentDays - 1));
+  const std::string cutoff = FirstRecentDay(today);
   std::string out;
-  std::string childId;
-  bool inChild = false;
+  std::optional<std::string> childId;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    const std::string_view line = TakeLine(text);
     if (line.empty()) continue;
     const std::vector<std::string_view> f = Fields(line);
-    if (!inChild && f[0] == "child" && f.size() == 3 && IsChildId(f[1])) {
-      inChild = true;
-      childId = std::string(f[1]) + ":";
-      continue;
+    if (!childId) {
+      if ((childId = ChildPrefix(f))) continue;
     }
     char age = 'n';
-    if (f[0] == "record" && f.size() == 8 && inChild) {
-      const RecordDoc doc{std::string(f[1]), std::string(f[2]), std::string(f[3]), std::string(f[4]),
-                          std::string(f[5]), std::string(f[6]), std::string(f[7])};
-      // A checked day is YYYY-MM-DD, so its text orders as the day does.
-      if (RecordFieldsOk(doc) && doc.id.rfind(childId, 0) == 0) age = doc.day >= cutoff ? 'r' : 'o';
+    // A checked day is YYYY-MM-DD, so its text orders as the day does.
+    if (const std::optional<RecordDoc> doc = childId ? RecordOfLine(f, *childId) : std::nullopt) {
+      age = doc->day >= cutoff ? 'r' : 'o';
     }
     out += age;
   }

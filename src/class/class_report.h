@@ -68,6 +68,10 @@ std::string ReportTsv(const std::vector<ChildReport>& children, records::Day tod
 // tool skips documents that are no records.
 std::string ReportTsvOfText(std::string_view text, records::Day today, std::size_t& skipped);
 
+// The first day the report of `today` counts ("YYYY-MM-DD", the first of the
+// last 30 days): a checked record's day text is in them when it is not less.
+std::string FirstRecentDay(records::Day today);
+
 // For the lines of ReportTsvOfText's text, one letter a line after the first
 // child line (which gives none): 'r' for a record of the child whose day is
 // in the 30 days the report of `today` counts (or later), 'o' for a record

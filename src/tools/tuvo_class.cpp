@@ -554,7 +554,7 @@ int Assign(const Options& options) {
 std::vector<tuvo::records::Entry> ReadRecords(Server& server, const std::string& childId,
                                               tuvo::records::Day today, std::size_t& skipped) {
   constexpr std::size_t kOldRunToSkip = 200;
-  const std::string cutoff = tuvo::records::FormatDay(today - std::chrono::days{tuvo::records::kRecentDays - 1});
+  const std::string cutoff = cls::FirstRecentDay(today);
   std::vector<tuvo::records::Entry> entries;
   const std::string db = cls::DatabaseOf(childId);
   const std::string prefix = childId + ":";

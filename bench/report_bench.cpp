@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/word_list.h"
+#include "toy/word_list.h"
 #include "records/disk_file.h"
 #include "records/record_file.h"
 #include "records/report.h"

@@ -17,7 +17,7 @@
 #include "sound/clip_player.h"
 #include "desktop/own_words.h"
 #include "desktop/word_list_intake.h"
-#include "voice/clips.h"
+#include "toy/voice/clips.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <xcb/xcb.h>
 
-#include "app/about.h"
+#include "toy/about.h"
 #include "class/class_session.h"
 #include "desktop/command_line.h"
 #include "desktop/data_folders.h"

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QImage>
 
-#include "app/toy_keys.h"
+#include "toy/toy_keys.h"
 
 class QPainter;
 

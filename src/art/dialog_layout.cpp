@@ -1,6 +1,6 @@
 #include "art/dialog_layout.h"
 
-#include "app/about.h"
+#include "toy/about.h"
 
 namespace tuvo::art {
 

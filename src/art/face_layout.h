@@ -5,8 +5,8 @@
 #include <QRegion>
 #include <QSize>
 
-#include "app/display_line.h"
-#include "app/toy_keys.h"
+#include "toy/display_line.h"
+#include "toy/toy_keys.h"
 
 class QPainter;
 class QFont;

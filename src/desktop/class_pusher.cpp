@@ -10,7 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "app/word_list_file.h"
+#include "toy/word_list_file.h"
 #include "class/class_session.h"
 #include "classnet/class_client.h"
 #include "desktop/class_session_file.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/word_list.h"
+#include "toy/word_list.h"
 #include "class/class_data.h"
 
 namespace tuvo::desktop {

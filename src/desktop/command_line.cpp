@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/about.h"
-#include "app/printable.h"
+#include "toy/about.h"
+#include "toy/printable.h"
 
 namespace tuvo::desktop {
 namespace {

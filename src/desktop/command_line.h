@@ -52,7 +52,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // Usage, options, the keyboard map and the trace switch, ending in a newline.
 std::string HelpText();
 
-// "tuvo 1.0.0", ending in a newline.
+// "tuvo " and the version the build states (toy/about.h), ending in a newline.
 std::string VersionText();
 
 // The exit code of a command line that cannot be understood.

@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/about.h"
-#include "app/toy_keys.h"
+#include "toy/about.h"
+#include "toy/toy_keys.h"
 #include "desktop/program_keys.h"
 #include "desktop/settings_file.h"
 
@@ -145,7 +145,7 @@ KeptPlaces KeptPlacesNow() {
 }
 
 QString LicenceSummary() {
-  // The licence as the package states it (app/about.h), in its own words.
+  // The licence as the package states it (toy/about.h), in its own words.
   return QObject::tr("TUVO's code, artwork and sounds are under the %1. %3\n%4\nIn short (SPDX): %2.")
       .arg(Latin1(about::kLicenseName), Latin1(about::kLicenseSpdx), Latin1(about::kLicenseSummary),
            Latin1(about::kFontNotice));

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "app/toy_keys.h"
+#include "toy/toy_keys.h"
 
 class QWidget;
 

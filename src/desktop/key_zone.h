@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "app/toy_keys.h"
+#include "toy/toy_keys.h"
 
 namespace tuvo::desktop {
 

@@ -4,14 +4,14 @@
 #include <Qt>
 #include <optional>
 
-#include "app/toy_keys.h"
+#include "toy/toy_keys.h"
 
 class QKeyEvent;
 
 namespace tuvo::desktop {
 
 // The face key that a Qt key presses, by the core's keyboard map (KeyboardMap
-// in app/toy_keys.h): the Qt key is named as the map names it. Besides,
+// in toy/toy_keys.h): the Qt key is named as the map names it. Besides,
 // Ctrl+Q (kOffKeys) presses OFF. Any other key held with Ctrl, Alt or Meta
 // presses nothing, nor does Shift+F10 (the menu's key); Shift and the keypad
 // are fine otherwise.

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/toy.h"
+#include "toy/toy.h"
 #include "class/class_data.h"
 #include "desktop/own_words.h"
 #include "desktop/player_records.h"

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/word_list.h"
+#include "toy/word_list.h"
 
 namespace tuvo {
 class Toy;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "sound/clip_player.h"
-#include "voice/clips.h"
+#include "toy/voice/clips.h"
 
 namespace tuvo::desktop {
 

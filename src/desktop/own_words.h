@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/word_list.h"
+#include "toy/word_list.h"
 #include "speech/word_speaker.h"
 
 namespace tuvo::sound {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/toy.h"
+#include "toy/toy.h"
 #include "class/class_data.h"
 #include "desktop/class_pusher.h"
 #include "desktop/info_windows.h"

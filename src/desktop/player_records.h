@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/host.h"
-#include "app/word_list.h"
+#include "toy/host.h"
+#include "toy/word_list.h"
 #include "records/players.h"
 #include "records/record_file.h"
 

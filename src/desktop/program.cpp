@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/toy.h"
+#include "toy/toy.h"
 #include "art/artwork.h"
 #include "sound/clip_player.h"
 #include "desktop/class_pusher.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/word_list.h"
+#include "toy/word_list.h"
 #include "class/class_data.h"
 #include "records/players.h"
 

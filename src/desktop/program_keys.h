@@ -6,7 +6,7 @@
 namespace tuvo::desktop {
 
 // The desktop program's own keys, beside the toy's keys that the key table
-// maps (app/toy_keys.h). Every text that tells the keyboard (--help, the
+// maps (toy/toy_keys.h). Every text that tells the keyboard (--help, the
 // players' README.txt, the manual page, the keyboard keys window) is made
 // from the two tables. Plain C++: the build's text tool reads it too.
 struct ProgramKey {

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <random>
 
-#include "app/host.h"
+#include "toy/host.h"
 
 class QEventLoop;
 

@@ -11,7 +11,7 @@
 #include <QAction>
 #include <algorithm>
 
-#include "app/toy.h"
+#include "toy/toy.h"
 #include "art/artwork.h"
 #include "desktop/display_widget.h"
 #include "art/face_layout.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <functional>
 
-#include "app/toy_keys.h"
+#include "toy/toy_keys.h"
 #include "desktop/held_keys.h"
 #include "desktop/toy_view.h"
 #include "desktop/window_drag.h"

@@ -2,9 +2,9 @@
 
 #include <QLoggingCategory>
 
-#include "app/trace_line.h"
+#include "toy/trace_line.h"
 
-// The toy's trace (app/trace_line.h makes its lines), silent unless enabled,
+// The toy's trace (toy/trace_line.h makes its lines), silent unless enabled,
 // e.g. QT_LOGGING_RULES="tuvo.*=true": one Qt logging category for each of
 // the trace's categories, named as the trace names them.
 Q_DECLARE_LOGGING_CATEGORY(lcKeys)

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/printable.h"
-#include "app/word_list_file.h"
+#include "toy/printable.h"
+#include "toy/word_list_file.h"
 
 namespace tuvo::desktop {
 namespace {

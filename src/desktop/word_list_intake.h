@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/word_list.h"
+#include "toy/word_list.h"
 #include "desktop/input_gate.h"
 
 namespace tuvo::desktop {

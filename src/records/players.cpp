@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "records/disk_file.h"
-#include "app/printable.h"
+#include "toy/printable.h"
 
 namespace tuvo::records {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/display_line.h"
+#include "toy/display_line.h"
 
 namespace tuvo::records {
 namespace {

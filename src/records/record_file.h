@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/host.h"
+#include "toy/host.h"
 
 namespace tuvo::records {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/word_list.h"
+#include "toy/word_list.h"
 #include "records/record_file.h"
 
 namespace tuvo::records {

@@ -2,7 +2,7 @@
 // names it, a tab, and what the clip says. The voice recipe renders from it.
 #include <cstdio>
 
-#include "voice/clips.h"
+#include "toy/voice/clips.h"
 
 int main() {
   for (const auto& entry : tuvo::ClipCatalogue()) {

@@ -1,4 +1,4 @@
-// Prints the keyboard map of the key table (app/toy_keys.h), then the desktop
+// Prints the keyboard map of the key table (toy/toy_keys.h), then the desktop
 // program's own keys (desktop/program_keys.h), for the texts that tell them
 // to people, so that none of them is written by hand:
 //   tuvo-keys text   the table as --help and README.txt show it
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/toy_keys.h"
+#include "toy/toy_keys.h"
 #include "desktop/program_keys.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "app/toy_keys.h"
+#include "toy/toy_keys.h"
 #include "desktop/dialogs.h"
 #include "art/face_layout.h"
 #include "desktop/key_zone.h"

@@ -102,4 +102,22 @@ int tuvo_record_read_limit();
 // build's one statement of them, as JSON.
 const char* tuvo_about();
 
+// ---- the class's entry points, for the teacher's view and the child's side ----
+// Each answer is allocated with malloc: the caller frees it.
+
+// The most children a class's roster may hold and the days the report looks
+// back, as JSON {"children", "recentDays"}: the teacher's tool's own.
+char* tuvo_class_limits();
+// The class report's TSV of the records in `bytes` (the class report's plain
+// text: child lines, each followed by its record lines), after a first line
+// "skipped N".
+char* tuvo_class_report(const std::uint8_t* bytes, int size);
+// One letter for each record line of `bytes` (the same text, one child):
+// whether it is a record of the child in the days the class report counts
+// today, one from before them, or none.
+char* tuvo_class_record_ages(const std::uint8_t* bytes, int size);
+// A word list read as the toy reads a family's list, before it is assigned:
+// JSON {"words": N (-1 when refused), "problems": [...], "warnings": [...]}.
+char* tuvo_list_check(const std::uint8_t* bytes, int size, const char* name);
+
 }  // extern "C"

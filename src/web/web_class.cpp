@@ -5,31 +5,18 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "app/word_list_file.h"
+#include "toy/word_list_file.h"
 #include "class/class_report.h"
 #include "records/report.h"
 #include "web/json_text.h"
+#include "web/page_bytes.h"
+#include "web/page_interface.h"
 
-namespace {
-
-std::string_view Bytes(const std::uint8_t* bytes, int size) {
-  return size > 0 && bytes != nullptr
-             ? std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size))
-             : std::string_view();
-}
-
-char* Handed(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-}  // namespace
+using tuvo::web::Bytes;
+using tuvo::web::Handed;
 
 extern "C" {
 

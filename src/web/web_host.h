@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "app/host.h"
-#include "app/trace_line.h"
+#include "toy/host.h"
+#include "toy/trace_line.h"
 #include "records/record_file.h"
 
 namespace tuvo::web {

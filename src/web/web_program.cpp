@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/about.h"
-#include "app/toy.h"
-#include "app/toy_keys.h"
-#include "app/word_list_file.h"
+#include "toy/about.h"
+#include "toy/toy.h"
+#include "toy/toy_keys.h"
+#include "toy/word_list_file.h"
 #include "records/record_file.h"
 #include "records/report.h"
-#include "voice/clips.h"
+#include "toy/voice/clips.h"
 #include "web/json_text.h"
 #include "web/page_interface.h"
 #include "web/web_host.h"

@@ -13,6 +13,7 @@
 #include "records/record_file.h"
 #include "records/report.h"
 #include "web/json_text.h"
+#include "web/page_bytes.h"
 #include "web/page_interface.h"
 
 namespace tuvo::web {
@@ -21,18 +22,6 @@ namespace {
 // Decades of play are a few megabytes; past this a file is no record, and
 // the page refuses it before reading it.
 constexpr int kPageRecordLimit = 64 << 20;
-
-std::string_view Bytes(const std::uint8_t* bytes, int size) {
-  return size > 0 && bytes != nullptr ? std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size))
-                                      : std::string_view();
-}
-
-// `text` in memory the page frees.
-char* Handed(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
 
 // The progress window's figures: the periods of the chart, then the words
 // missed most in the 30 days up to `today`, as the desktop's window lists them.

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "voice/clips.h"
+#include "toy/voice/clips.h"
 #include "levels.h"
 
 namespace tuvo {

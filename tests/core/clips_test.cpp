@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "voice/clips.h"
+#include "toy/voice/clips.h"
 
 namespace tuvo {
 namespace {

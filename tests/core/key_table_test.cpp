@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "app/toy_keys.h"
+#include "toy/toy_keys.h"
 
 namespace tuvo {
 namespace {

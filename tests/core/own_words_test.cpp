@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/word_list_file.h"
+#include "toy/word_list_file.h"
 #include "toy_fixture.h"
 
 namespace tuvo {

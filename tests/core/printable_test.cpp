@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/printable.h"
+#include "toy/printable.h"
 
 namespace tuvo {
 namespace {

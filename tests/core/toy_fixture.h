@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/toy.h"
+#include "toy/toy.h"
 #include "sim_host.h"
 #include "toy_probe.h"
-#include "voice/clips.h"
+#include "toy/voice/clips.h"
 
 namespace tuvo {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/word_list_file.h"
+#include "toy/word_list_file.h"
 
 namespace tuvo {
 namespace {

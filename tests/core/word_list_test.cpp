@@ -3,8 +3,8 @@
 #include <map>
 #include <set>
 
-#include "app/toy.h"
-#include "app/word_list.h"
+#include "toy/toy.h"
+#include "toy/word_list.h"
 #include "sim_host.h"
 #include "toy_probe.h"
 

@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <set>
 
-#include "app/toy.h"
+#include "toy/toy.h"
 #include "toy_probe.h"
 #include "art/artwork.h"
 #include "sound/clip_player.h"

@@ -21,7 +21,7 @@
 #include <QSettings>
 #include <QScopeGuard>
 
-#include "app/toy.h"
+#include "toy/toy.h"
 #include "toy_probe.h"
 #include "art/face_layout.h"
 #include "desktop/info_windows.h"

@@ -30,7 +30,7 @@
 #include "desktop/toy_menu.h"
 #include "desktop/program.h"
 #include "desktop/toy_window.h"
-#include "app/word_list_file.h"
+#include "toy/word_list_file.h"
 #include "desktop/word_list_intake.h"
 #include "records/disk_file.h"
 #include "records/players.h"

@@ -1,7 +1,7 @@
 // The command line: any arguments give either an error, in one line fit for
 // the terminal, or what to do; what to do never holds options that do not go
 // together; and the options taken, written out again, are read the same.
-#include "app/printable.h"
+#include "toy/printable.h"
 #include "desktop/command_line.h"
 #include "fuzz_check.h"
 

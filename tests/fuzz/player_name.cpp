@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/printable.h"
+#include "toy/printable.h"
 #include "fuzz_check.h"
 #include "records/players.h"
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "app/display_line.h"
-#include "app/printable.h"
+#include "toy/display_line.h"
+#include "toy/printable.h"
 #include "fuzz_check.h"
 #include "records/record_file.h"
 #include "records/report.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/display_line.h"
+#include "toy/display_line.h"
 #include "fuzz_check.h"
 #include "records/record_file.h"
 

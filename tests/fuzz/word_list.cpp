@@ -3,8 +3,8 @@
 // taken, written out again, reads back as the same list.
 #include <set>
 
-#include "app/printable.h"
-#include "app/word_list_file.h"
+#include "toy/printable.h"
+#include "toy/word_list_file.h"
 #include "fuzz_check.h"
 
 namespace {

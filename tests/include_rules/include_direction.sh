@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Checks that every  #include "FOLDER/..."  in SRC_DIR goes the allowed way:
-# from a file in folder A only to folder A itself or to a folder that A's row
-# in RULES_FILE names. Prints one line for each include against the
-# direction (FILE:LINE: folder A may not include folder B) and exits 1 if
-# there is any, or if a folder has no row.
+# from a file in room A only to room A itself or to a room that A's row in
+# RULES_FILE names. A row names a folder or a sub-folder ("class/tool"); a
+# file, and an include's target, belong to the longest row that holds them,
+# so a sub-folder with a row of its own is a room apart from its parent.
+# Prints one line for each include against the direction (FILE:LINE: folder
+# A may not include folder B) and exits 1 if there is any, or if a top
+# folder has no row.
 #
 # Usage: include_direction.sh SRC_DIR RULES_FILE
 set -u
@@ -20,12 +23,26 @@ while IFS= read -r line; do
   allowed[$folder]=" $(echo ${line#*:}) "
 done <"$rules"
 
+# room_of PATH: the longest row that is PATH or a folder above it; empty
+# when no row holds it.
+room_of() {
+  local path=$1
+  while :; do
+    [[ -n ${allowed[$path]+set} ]] && { printf '%s' "$path"; return; }
+    [[ $path == */* ]] || return
+    path=${path%/*}
+  done
+}
+
 status=0
 declare -A told
 while IFS= read -r -d '' file; do
   rel=${file#"$src"/}
   folder=.
-  [[ $rel == */* ]] && folder=${rel%%/*}
+  if [[ $rel == */* ]]; then
+    folder=$(room_of "${rel%/*}")
+    [[ -n $folder ]] || folder=${rel%%/*}
+  fi
   if [[ -z ${allowed[$folder]+set} ]]; then
     if [[ -z ${told[$folder]+set} ]]; then
       echo "$rel: folder $folder has no row in $rules: add one naming the folders it may include"
@@ -37,9 +54,11 @@ while IFS= read -r -d '' file; do
   number=0
   while IFS= read -r text || [[ -n $text ]]; do
     number=$((number + 1))
-    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([A-Za-z0-9_]+)/ ]] || continue
-    target=${BASH_REMATCH[1]}
-    [[ $target != "$folder" && -d $src/$target ]] || continue
+    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"(([A-Za-z0-9_]+)/[^\"]*)\" ]] || continue
+    [[ -d $src/${BASH_REMATCH[2]} ]] || continue
+    target=$(room_of "$(dirname "${BASH_REMATCH[1]}")")
+    [[ -n $target ]] || target=${BASH_REMATCH[2]}
+    [[ $target != "$folder" ]] || continue
     [[ ${allowed[$folder]} == *" $target "* ]] && continue
     echo "$rel:$number: folder $folder may not include folder $target"
     status=1

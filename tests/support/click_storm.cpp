@@ -5,8 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/toy.h"
-#include "app/word_list.h"
+#include "toy/toy.h"
+#include "toy/word_list.h"
 #include "sim_host.h"
 #include "toy_probe.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/toy.h"
+#include "toy/toy.h"
 
 namespace tuvo {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/host.h"
-#include "app/toy_keys.h"
+#include "toy/host.h"
+#include "toy/toy_keys.h"
 
 namespace tuvo {
 

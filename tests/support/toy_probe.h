@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/toy.h"
+#include "toy/toy.h"
 
 namespace tuvo {
 

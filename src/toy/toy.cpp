@@ -1,4 +1,4 @@
-#include "app/toy.h"
+#include "toy/toy.h"
 
 #include <utility>
 

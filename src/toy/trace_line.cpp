@@ -1,4 +1,4 @@
-#include "app/trace_line.h"
+#include "toy/trace_line.h"
 
 namespace tuvo::trace {
 

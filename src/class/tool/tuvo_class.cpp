@@ -34,10 +34,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "app/word_list_file.h"
+#include "toy/word_list_file.h"
 #include "class/class_data.h"
 #include "class/join_card.h"
-#include "classnet/class_client.h"
+#include "classnet/checked_client.h"
 #include "records/report.h"
 
 namespace {
@@ -123,64 +123,26 @@ std::string Prompt(const char* question, bool hidden) {
   return line;
 }
 
+// TUVO_CLASS_TIMEOUT, or the default.
+int TimeoutSeconds() {
+  const char* text = std::getenv("TUVO_CLASS_TIMEOUT");
+  if (!text) return kDefaultTimeoutSeconds;
+  char* end = nullptr;
+  const long seconds = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || seconds < 1 || seconds > 3600) {
+    throw Stop{"TUVO_CLASS_TIMEOUT is \"" + std::string(text).substr(0, 40) + "\"; give 1 to 3600 seconds", kRefused};
+  }
+  return static_cast<int>(seconds);
+}
+
 // The server, spoken to with the teacher's credentials through the class
-// client (src/classnet), which checks its answers.
-class Server {
+// client (src/classnet), which checks its answers; a failed call stops the
+// tool (main turns CallFailed into its message).
+class Server : public tuvo::classnet::CheckedClient {
  public:
   Server(const QUrl& base, std::string user, const std::string& password)
-      : client_(base, user, password, TimeoutSeconds()), user_(std::move(user)) {}
-  // The same server and credentials with a network access of its own, for
-  // another thread: construct it in the thread that will use it.
-  Server(const Server& other) : client_(other.client_), user_(other.user_) {}
-  Server& operator=(const Server&) = delete;
-  const std::string& User() const { return user_; }
-  std::string Url() const { return client_.Url(); }
-
-  struct Answer {
-    int status = 0;
-    Json body;
-  };
-
-  // One request; `path` is already percent-encoded. Stops on a network
-  // failure, an answer that is too large, or one that is not JSON.
-  Answer Call(const char* method, const std::string& path, const std::optional<Json>& body = std::nullopt) {
-    tuvo::classnet::Client::Answer answer = client_.Call(method, path, body);
-    if (!answer.ok()) throw Stop{answer.problem};
-    // 401 is both "who are you?" and "not you": only the first is about the
-    // password.
-    if (answer.status == 401 && Reason(answer.body).find("assword") != std::string::npos) {
-      throw Stop{"the server refused the name or password of " + user_};
-    }
-    return {answer.status, std::move(answer.body)};
-  }
-
-  // A call that must succeed with one of `ok`; else stops naming `doing`.
-  Json Expect(const char* method, const std::string& path, const std::optional<Json>& body,
-              std::initializer_list<int> ok, const std::string& doing) {
-    Answer answer = Call(method, path, body);
-    for (const int s : ok) {
-      if (answer.status == s) return answer.body;
-    }
-    throw Stop{"could not " + doing + ": the server answered HTTP " + std::to_string(answer.status) + Reason(answer.body)};
-  }
-
-  static std::string Reason(const Json& body) { return tuvo::classnet::Client::Reason(body); }
-
- private:
-  // TUVO_CLASS_TIMEOUT, or the default.
-  static int TimeoutSeconds() {
-    const char* text = std::getenv("TUVO_CLASS_TIMEOUT");
-    if (!text) return kDefaultTimeoutSeconds;
-    char* end = nullptr;
-    const long seconds = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || seconds < 1 || seconds > 3600) {
-      throw Stop{"TUVO_CLASS_TIMEOUT is \"" + std::string(text).substr(0, 40) + "\"; give 1 to 3600 seconds", kRefused};
-    }
-    return static_cast<int>(seconds);
-  }
-
-  tuvo::classnet::Client client_;
-  std::string user_;
+      : CheckedClient(base, std::move(user), password, TimeoutSeconds()) {}
+  Server(const Server& other) = default;
 };
 
 // The server's address, checked (classnet::CheckServer).
@@ -670,6 +632,9 @@ int main(int argc, char** argv) {
   } catch (const Stop& stop) {
     Say(stop.message);
     return stop.status;
+  } catch (const tuvo::classnet::CallFailed& failed) {
+    Say(failed.what());
+    return kFailed;
   } catch (const std::exception& error) {
     Say(std::string("unexpected failure: ") + error.what());
     return kFailed;

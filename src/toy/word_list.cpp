@@ -1,4 +1,4 @@
-#include "app/word_list.h"
+#include "toy/word_list.h"
 
 #include <utility>
 

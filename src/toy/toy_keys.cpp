@@ -1,4 +1,4 @@
-#include "app/toy_keys.h"
+#include "toy/toy_keys.h"
 
 namespace tuvo {
 namespace {

@@ -1,6 +1,6 @@
-#include "app/display_line.h"
+#include "toy/display_line.h"
 
-#include "app/toy.h"
+#include "toy/toy.h"
 
 namespace tuvo {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/display_line.h"
-#include "app/word_list.h"
+#include "toy/display_line.h"
+#include "toy/word_list.h"
 
 namespace tuvo {
 

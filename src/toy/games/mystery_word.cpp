@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/toy.h"
-#include "voice/clips.h"
+#include "toy/toy.h"
+#include "toy/voice/clips.h"
 
 namespace tuvo {
 

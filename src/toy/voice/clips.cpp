@@ -1,8 +1,8 @@
-#include "voice/clips.h"
+#include "toy/voice/clips.h"
 
 #include <set>
 
-#include "app/word_list.h"
+#include "toy/word_list.h"
 
 namespace tuvo {
 namespace {

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "app/toy.h"
+#include "toy/toy.h"
 
 namespace tuvo {
 namespace {

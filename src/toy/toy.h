@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/display_line.h"
-#include "app/host.h"
-#include "app/toy_keys.h"
-#include "app/word_list.h"
+#include "toy/display_line.h"
+#include "toy/host.h"
+#include "toy/toy_keys.h"
+#include "toy/word_list.h"
 
 namespace tuvo {
 
@@ -17,7 +17,7 @@ namespace tuvo {
 // toy window's load to OFF; a new start begins from a new instance.
 //
 // The member functions are defined in the folder of their subsystem:
-// app/ (load, click dispatch, the display line), voice/playback.cpp
+// this folder (load, click dispatch, the display line), voice/playback.cpp
 // (PlayClip, Pause), keys/ (the handlers of keys that serve no game or
 // several: letters, apostrophe, ERASE, ON, OFF, GO, ENTER, and the chimes),
 // games/ (each game's own keys and procedures: spell, score, Say It, Mystery
@@ -62,7 +62,7 @@ class Toy {
   std::string Mode;  // one of the k...Mode names below, or empty: no game
   std::string Level;
   std::string CurrentWord;
-  // app/toy.cpp: the words the games draw from, with their levels (the
+  // toy.cpp: the words the games draw from, with their levels (the
   // built-in list, or a family's own).
   Vocabulary WordList;
   // voice/playback.cpp: the clip last started.
@@ -147,7 +147,7 @@ class Toy {
   void EncodeLetter(std::string& letter);
   void EncodeDisplay();
 
-  // Display line (app/display_line.cpp). Set changes the text only; Show
+  // Display line (display_line.cpp). Set changes the text only; Show
   // sets it and paints it at once; CatchUp paints the text if the screen
   // shows something else.
   void SetDisplay(std::string text);

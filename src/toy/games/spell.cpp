@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "app/toy.h"
-#include "voice/clips.h"
+#include "toy/toy.h"
+#include "toy/voice/clips.h"
 
 namespace tuvo {
 namespace {

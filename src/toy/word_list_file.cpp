@@ -1,11 +1,11 @@
-#include "app/word_list_file.h"
+#include "toy/word_list_file.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
 #include <utility>
 
-#include "app/printable.h"
+#include "toy/printable.h"
 
 namespace tuvo {
 namespace {

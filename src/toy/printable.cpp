@@ -1,4 +1,4 @@
-#include "app/printable.h"
+#include "toy/printable.h"
 
 namespace tuvo {
 

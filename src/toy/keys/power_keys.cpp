@@ -1,5 +1,5 @@
-#include "app/toy.h"
-#include "voice/clips.h"
+#include "toy/toy.h"
+#include "toy/voice/clips.h"
 
 namespace tuvo {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/toy_keys.h"
+#include "toy/toy_keys.h"
 
 namespace tuvo::trace {
 

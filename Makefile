@@ -49,7 +49,8 @@ web: setup $(BUILD)/build.ninja $(WASM)/build.ninja
 	$(EMENV) $(CMAKE) --build $(WASM) -j $(JOBS) --target tuvo_web_page
 
 # Served as a web server should: the brotli or gzip copy of a file where the
-# browser takes it (scripts/serve_web.py; README says what a school's server needs).
+# browser takes it (scripts/serve_web.py; docs/server-guide.md says what a school's
+# server needs).
 run-web: web
 	@echo "TUVO in the browser: http://127.0.0.1:$(WEB_PORT)/  (Ctrl+C stops the server)"
 	/usr/bin/python3 scripts/serve_web.py --port $(WEB_PORT) $(WEB)

@@ -19,6 +19,7 @@ DESTDIR=$stage cmake --install "$TUVO_BUILD_DIR" --prefix /usr >"$E2E_DIR/instal
 wanted=(
   bin/tuvo
   share/tuvo/README.txt
+  share/tuvo/family-guide.md
   share/tuvo/sounds/a.wav
   "share/tuvo/sounds/that is correct.wav"
   share/tuvo/sounds/on2.wav

@@ -26,6 +26,7 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's#^\./##' >"$work/files"
 wanted=(
   usr/bin/tuvo
   usr/share/tuvo/README.txt
+  usr/share/tuvo/family-guide.md
   usr/share/tuvo/sounds/on2.wav
   usr/share/tuvo/sounds/clips.bank
   usr/share/tuvo/sounds/words/APPLE.wav

@@ -16,8 +16,8 @@
 
 #include "art/artwork.h"
 #include "art/face_layout.h"
-#include "desktop/input_gate.h"
-#include "desktop/toy_window.h"
+#include "desktop/input/input_gate.h"
+#include "desktop/window/toy_window.h"
 
 namespace {
 

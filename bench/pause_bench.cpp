@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "sound/clip_player.h"
-#include "desktop/display_widget.h"
-#include "desktop/input_gate.h"
-#include "desktop/own_words.h"
-#include "desktop/player_records.h"
+#include "desktop/window/display_widget.h"
+#include "desktop/input/input_gate.h"
+#include "desktop/lists/own_words.h"
+#include "desktop/players/player_records.h"
 #include "desktop/qt_host.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <cstdio>
 
 #include "sound/clip_player.h"
-#include "desktop/own_words.h"
-#include "desktop/word_list_intake.h"
+#include "desktop/lists/own_words.h"
+#include "desktop/lists/word_list_intake.h"
 #include "toy/voice/clips.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include "toy/toy.h"
 #include "class/class_data.h"
-#include "desktop/class_pusher.h"
-#include "desktop/info_windows.h"
-#include "desktop/list_in_use.h"
-#include "desktop/player_records.h"
+#include "desktop/class/class_pusher.h"
+#include "desktop/dialogs/info_windows.h"
+#include "desktop/lists/list_in_use.h"
+#include "desktop/players/player_records.h"
 
 namespace tuvo::desktop {
 

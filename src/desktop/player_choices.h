@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "desktop/word_list_intake.h"
+#include "desktop/lists/word_list_intake.h"
 
 namespace tuvo {
 class Toy;

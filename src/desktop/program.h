@@ -10,11 +10,11 @@
 #include "class/class_data.h"
 #include "records/players.h"
 
-#include "desktop/dialogs.h"
-#include "desktop/info_windows.h"
-#include "desktop/list_in_use.h"
+#include "desktop/dialogs/splash_and_farewell.h"
+#include "desktop/dialogs/info_windows.h"
+#include "desktop/lists/list_in_use.h"
 #include "desktop/player_choices.h"
-#include "desktop/toy_window.h"
+#include "desktop/window/toy_window.h"
 
 namespace tuvo {
 class Toy;

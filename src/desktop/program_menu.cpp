@@ -7,13 +7,13 @@
 
 #include "class/class_data.h"
 #include "class/class_session.h"
-#include "desktop/class_pusher.h"
-#include "desktop/info_windows.h"
-#include "desktop/list_in_use.h"
+#include "desktop/class/class_pusher.h"
+#include "desktop/dialogs/info_windows.h"
+#include "desktop/lists/list_in_use.h"
 #include "desktop/player_choices.h"
-#include "desktop/player_records.h"
-#include "desktop/toy_menu.h"
-#include "desktop/toy_window.h"
+#include "desktop/players/player_records.h"
+#include "desktop/window/toy_menu.h"
+#include "desktop/window/toy_window.h"
 
 namespace tuvo::desktop {
 

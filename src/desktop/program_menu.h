@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "desktop/player_removal.h"
+#include "desktop/players/player_removal.h"
 
 namespace tuvo::desktop {
 

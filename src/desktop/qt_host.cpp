@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "sound/clip_player.h"
-#include "desktop/own_words.h"
-#include "desktop/display_widget.h"
-#include "desktop/input_gate.h"
-#include "desktop/player_records.h"
-#include "desktop/trace.h"
+#include "desktop/lists/own_words.h"
+#include "desktop/window/display_widget.h"
+#include "desktop/input/input_gate.h"
+#include "desktop/players/player_records.h"
+#include "desktop/base/trace.h"
 
 namespace tuvo::desktop {
 namespace {

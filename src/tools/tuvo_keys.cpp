@@ -1,5 +1,5 @@
 // Prints the keyboard map of the key table (toy/toy_keys.h), then the desktop
-// program's own keys (desktop/program_keys.h), for the texts that tell them
+// program's own keys (desktop/input/program_keys.h), for the texts that tell them
 // to people, so that none of them is written by hand:
 //   tuvo-keys text   the table as --help and README.txt show it
 //   tuvo-keys man    the same as the manual page's tagged list
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "toy/toy_keys.h"
-#include "desktop/program_keys.h"
+#include "desktop/input/program_keys.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <cstdio>
 
 #include "toy/toy_keys.h"
-#include "desktop/dialogs.h"
+#include "desktop/dialogs/splash_and_farewell.h"
 #include "art/face_layout.h"
-#include "desktop/key_zone.h"
-#include "desktop/toy_menu.h"
+#include "desktop/window/key_zone.h"
+#include "desktop/window/toy_menu.h"
 
 namespace {
 

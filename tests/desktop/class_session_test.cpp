@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "desktop/class_session_file.h"
+#include "desktop/class/class_session_file.h"
 
 using namespace tuvo;
 using namespace tuvo::desktop;

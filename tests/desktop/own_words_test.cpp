@@ -11,13 +11,13 @@
 
 #include "speech/word_speaker.h"
 #include "sound/clip_player.h"
-#include "desktop/display_widget.h"
-#include "desktop/input_gate.h"
-#include "desktop/own_words.h"
-#include "desktop/word_list_intake.h"
-#include "desktop/player_records.h"
+#include "desktop/window/display_widget.h"
+#include "desktop/input/input_gate.h"
+#include "desktop/lists/own_words.h"
+#include "desktop/lists/word_list_intake.h"
+#include "desktop/players/player_records.h"
 #include "desktop/qt_host.h"
-#include "desktop/toy_window.h"
+#include "desktop/window/toy_window.h"
 
 using namespace tuvo::desktop;
 using namespace tuvo::sound;

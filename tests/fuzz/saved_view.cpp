@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "desktop/saved_view.h"
-#include "desktop/settings_file.h"
+#include "desktop/placement/saved_view.h"
+#include "desktop/base/settings_file.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -5,8 +5,9 @@
 # file, and an include's target, belong to the longest row that holds them,
 # so a sub-folder with a row of its own is a room apart from its parent.
 # Prints one line for each include against the direction (FILE:LINE: folder
-# A may not include folder B) and exits 1 if there is any, or if a top
-# folder has no row.
+# A may not include folder B) and exits 1 if there is any, if a top folder
+# has no row, or if the rows themselves run in a circle (then two rooms could
+# include each other).
 #
 # Usage: include_direction.sh SRC_DIR RULES_FILE
 set -u
@@ -35,6 +36,15 @@ room_of() {
 }
 
 status=0
+# The rows, as pairs "room allowed-room", must sort one way.
+pairs=()
+for room in "${!allowed[@]}"; do
+  for other in ${allowed[$room]}; do pairs+=("$room $other"); done
+done
+if ((${#pairs[@]})) && ! circle=$(printf '%s\n' "${pairs[@]}" | tsort 2>&1 >/dev/null); then
+  echo "the rows of $rules run in a circle:" $(printf '%s\n' "$circle" | sed -n 's/^tsort: //p' | grep -v 'input contains a loop')
+  status=1
+fi
 declare -A told
 while IFS= read -r -d '' file; do
   rel=${file#"$src"/}

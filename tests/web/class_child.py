@@ -12,6 +12,7 @@ Scenarios: join_push_cut, kill_mid_push, class_lists, bad_link, hostile_server.
 """
 
 import asyncio
+import datetime
 import http.server
 import json
 import os
@@ -131,17 +132,32 @@ class ClassRun(Run):
             raise Failure("a request's address holds the secret")
 
 
-def expected_doc(line, child, device, counter):
-    """The record document the teacher's side should hold for one record line."""
-    time_, game, level, word, outcome, _tries, list_ = line.split("\t")
-    if list_ in ("built-in", "review"):
-        list_id = list_
-    elif list_.startswith("class:list:"):
-        list_id = list_[len("class:"):]
-    else:
-        list_id = "own"
-    return {"_id": f"{child}:{device}:{counter:012d}", "game": game, "level": level if game == "spell" else "",
-            "word": word, "outcome": outcome, "day": time_[:10], "listId": list_id}
+# A record line of each outcome and of each kind of list, as the toy keeps
+# them in a player's record, and the document the class's server gets for
+# each: the day as the line's own clock had it, and no typed letters, time of
+# day or own list's file name.
+EACH_OUTCOME = [
+    ("2026-11-30T08:05:00+01:00\tspell\tA\tCAT\tright first try\tCAT\tbuilt-in",
+     {"game": "spell", "level": "A", "word": "CAT", "outcome": "right first try", "day": "2026-11-30",
+      "listId": "built-in"}),
+    ("2026-11-30T23:59:59-05:00\tspell\tB\tDON'T\tright second try\tDONT,DON'T\treview",
+     {"game": "spell", "level": "B", "word": "DON'T", "outcome": "right second try", "day": "2026-11-30",
+      "listId": "review"}),
+    ("2026-12-01T00:00:00+00:00\tspell\tD\tPLANET\tspelled out\tPLANIT,PLANNET\tclass:list:20261201T080000Z-0a1b2c3d",
+     {"game": "spell", "level": "D", "word": "PLANET", "outcome": "spelled out", "day": "2026-12-01",
+      "listId": "list:20261201T080000Z-0a1b2c3d"}),
+    ("2026-12-02T10:00:00+00:00\tmystery\t\tZEBRA\twon\tE,Z\tanimals.txt",
+     {"game": "mystery", "level": "", "word": "ZEBRA", "outcome": "won", "day": "2026-12-02", "listId": "own"}),
+    ("2026-12-02T10:01:00+00:00\tmystery\t\tHOUSE\tlost\tE,A,I,Q,X\tbuilt-in",
+     {"game": "mystery", "level": "", "word": "HOUSE", "outcome": "lost", "day": "2026-12-02", "listId": "built-in"}),
+]
+
+
+def right_first_try(word, list_id="built-in"):
+    """The document of `word` of level A, spelled right at the first try on
+    the page just now."""
+    return {"game": "spell", "level": "A", "word": word, "outcome": "right first try",
+            "day": datetime.date.today().isoformat(), "listId": list_id}
 
 
 async def session(page, key=""):
@@ -154,22 +170,24 @@ async def wait_cursor(page, mark, cursor, timeout=120):
                          timeout, f"pushed through to cursor {cursor}")
 
 
-async def check_server(run, child):
-    """The server holds every word judged on the page since the join
-    exactly once, as the page's record has it (lines taken from a record
-    file stay on the device)."""
-    rows = await run.page.evaluate("tuvoRecordStore.openRecordStore().then((s) => s.rows(''))", await_promise=True)
-    lines = [row["line"] for row in rows]
+async def check_server(run, child, want):
+    """The server holds `want`, the documents of the player's record lines
+    from the first on (None for a line taken from a record file, which stays
+    on the device), each once under its line's counter, and nothing else;
+    the page keeps as many lines, and its cursor is past them all."""
     kept = await session(run.page)
-    want = [expected_doc(row["line"], child, kept["deviceId"], i) for i, row in enumerate(rows)
-            if i >= kept["first"] and not row["opened"]]
-    got = [{k: v for k, v in doc.items() if k != "_rev"} for doc in run.klass.records(child)]
-    if sorted(got, key=lambda d: d["_id"]) != want:
-        raise Failure("the server's records are not the page's:\n  page:   " + json.dumps(want) + "\n  server: " +
-                      json.dumps(got))
-    if kept["cursor"] != len(lines):
-        raise Failure(f"the cursor is {kept['cursor']} with {len(lines)} lines kept")
-    return len(want)
+    lines = await run.page.evaluate("tuvoRecordStore.openRecordStore().then((s) => s.rows('')).then((r) => r.length)",
+                                    await_promise=True)
+    expected = [{"_id": f"{child}:{kept['deviceId']}:{n:012d}", **doc} for n, doc in enumerate(want) if doc]
+    got = sorted(({k: v for k, v in doc.items() if k != "_rev"} for doc in run.klass.records(child)),
+                 key=lambda d: d["_id"])
+    if got != expected:
+        wrong = [f"  expected {json.dumps(e)}\n  server   {json.dumps(g)}" for e, g in zip(expected, got) if e != g]
+        raise Failure(f"the server holds {len(got)} records, expected {len(expected)}; those that differ:\n" +
+                      "\n".join(wrong + [f"  expected {json.dumps(e)}, not on the server" for e in expected[len(got):]] +
+                                [f"  server   {json.dumps(g)}, not expected" for g in got[len(expected):]]))
+    if lines != len(want) or kept["cursor"] != len(want):
+        raise Failure(f"the cursor is {kept['cursor']} with {lines} lines kept, expected {len(want)}")
 
 
 async def open_with_link(run, link):
@@ -233,27 +251,23 @@ async def join_push_cut(run):
     await run.lets_go()
     await run.switch_on()
     mark = p.mark()
-    for _ in range(2):
-        await spell_right(run)
+    want = [right_first_try(await spell_right(run)) for _ in range(2)]
     await wait_cursor(p, mark, 2, 60)
-    if await check_server(run, child) != 2:
-        raise Failure("the server does not hold the two words")
+    await check_server(run, child, want)
     await about_line(p, r"^Class records last sent \d{4}-\d\d-\d\d \d\d:\d\d$")
 
     run.klass.link.cut()
     mark = p.mark()
-    for _ in range(2):
-        await spell_right(run)
+    want += [right_first_try(await spell_right(run)) for _ in range(2)]
     await p.wait_trace(mark, "tuvo.class: push failed: the server cannot be reached, next try in 5 s", 60)
     await about_line(p, r"^Class records last sent .* \(2 waiting\)$")
     if len(run.klass.records(child)) != 2:
         raise Failure("the server got words while the network was cut")
     # The toy plays on while the server is away.
-    await spell_right(run)
+    want.append(right_first_try(await spell_right(run)))
     run.klass.link.restore()
     await wait_cursor(p, mark, 5)
-    if await check_server(run, child) != 5:
-        raise Failure("the server does not hold the five words")
+    await check_server(run, child, want)
     await about_line(p, r"^Class records last sent [^(]*$")
     # Words of a record file opened into B's record were judged elsewhere: they stay here.
     folder = tempfile.mkdtemp(prefix="tuvo-web-class-record-")
@@ -268,11 +282,16 @@ async def join_push_cut(run):
         await p.click("#list-report-close")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+    want += [None, None]
+    # Lines of every outcome and kind of list, kept as the toy keeps a judged
+    # word's, go with the next word judged.
+    await p.evaluate("tuvoRecordStore.openRecordStore().then((s) => s.append('', " +
+                     json.dumps([line for line, _ in EACH_OUTCOME]) + "))", await_promise=True)
+    want += [doc for _, doc in EACH_OUTCOME]
     mark = p.mark()
-    await spell_right(run)
-    await wait_cursor(p, mark, 8, 60)
-    if await check_server(run, child) != 6:
-        raise Failure("the server does not hold the six words judged on the page alone")
+    want.append(right_first_try(await spell_right(run)))
+    await wait_cursor(p, mark, len(want), 60)
+    await check_server(run, child, want)
 
     # The class is B's: another player on the device is in none, and sends nothing.
     await new_player(p, "Sib")
@@ -298,7 +317,7 @@ async def kill_mid_push(run):
     await run.lets_go()
     await run.switch_on()
     mark = p.mark()
-    await spell_right(run)
+    want = [right_first_try(await spell_right(run))]
     await wait_cursor(p, mark, 1, 60)
     # Two words kept on the page while the network is cut; when it is back,
     # the server keeps their push, its answer is lost, and the browser is
@@ -306,8 +325,7 @@ async def kill_mid_push(run):
     link = run.klass.link
     link.cut()
     mark = p.mark()
-    await spell_right(run)
-    await spell_right(run)
+    want += [right_first_try(await spell_right(run)) for _ in range(2)]
     await p.wait_trace(mark, "tuvo.class: push failed", 60)
     before = link.requests(b"POST /tuvo_")
     link.drop_answers(b"POST /tuvo_", 1)
@@ -331,8 +349,7 @@ async def kill_mid_push(run):
     mark = again.mark()
     await run.open()
     await wait_cursor(again, mark, 3, 60)
-    if await check_server(run, child) != 3:
-        raise Failure("the server does not hold the three words")
+    await check_server(run, child, want)
     log(run.name, "ok: a kill mid-push lost and doubled nothing")
 
 
@@ -360,12 +377,13 @@ async def class_lists(run):
     lines = await stored_lines(p)
     if not lines[-1].endswith("\tclass:" + first):
         raise Failure(f"the record's line is {lines[-1]!r}, not of the class list {first}")
-    await check_server(run, child)
+    want = [right_first_try(word, first)]
+    await check_server(run, child, want)
 
     later = ["BABY", "BALL", "APPLE", "CHAIR", "DANCE", "CASTLE", "BROWN"]
     second = klass.assign("Week 13", later)
     mark = p.mark()
-    await spell_right(run)
+    want.append(right_first_try(await spell_right(run), first))
     await p.wait_trace(mark, "tuvo.class: lists 2", 60)
     options = await p.evaluate("[...document.querySelectorAll('#class-lists option:not([disabled])')].map((o) => o.textContent)")
     if options != ["Class: Week 13", "Class: Week 12"]:
@@ -382,12 +400,12 @@ async def class_lists(run):
     await p.wait_trace(chosen, 'tuvo.display: show "SPELL  A"')
     run.after_praise = None
     mark = p.mark()
-    await spell_right(run)
+    want.append(right_first_try(await spell_right(run), second))
     await wait_cursor(p, mark, 3, 60)
     lines = await stored_lines(p)
     if not lines[-1].endswith("\tclass:" + second):
         raise Failure(f"the record's line is {lines[-1]!r}, not of the class list {second}")
-    await check_server(run, child)
+    await check_server(run, child, want)
     log(run.name, "ok: the class's lists shown as Class: NAME, the newest used at the join")
 
 

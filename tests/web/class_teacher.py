@@ -7,8 +7,9 @@ against a server that answers badly:
 
 Scenarios:
   teacher_view    a class of two set up with tuvo-class setup --page, records
-                  pushed as each child; the grid and each child's report hold
-                  the figures of tuvo-class report; a wrong password, a typed
+                  pushed as each child; the grid as GRID writes it (its
+                  ties in order), each child's report the figures of
+                  tuvo-class report; a wrong password, a typed
                   list assigned and read back by a child, a refused list's
                   problems as tuvo-class assign tells them; the password in no
                   trace line and no address; axe and a phone's screen.
@@ -91,14 +92,17 @@ def parse_report(tsv):
     return [tuple(line.split("\t")) for line in lines[1:]]
 
 
-def grid_words(rows):
-    """The grid's columns by the view's rule: misses over the class, then how
-    many children miss the word, then A to Z; the first ten."""
-    total = {}
-    for _, word, misses, _ in rows:
-        m, c = total.get(word, (0, 0))
-        total[word] = (m + int(misses), c + 1)
-    return sorted(total, key=lambda w: (-total[w][0], -total[w][1], w))[:10]
+# The grid of the class set up in teacher_view: the ten words the class
+# missed most, by misses over the class (CLOCK's 3 before DOG's 2 of two
+# children), equal misses by how many children missed the word (CAT of both
+# before CLOCK of Ann alone; DOG of both before BAT of Bo alone, though B
+# comes first), then A to Z: of the eleven words missed once by one child,
+# CAN to PAN make the ten and PAT, RAT, SAT, TAN and VAT do not.
+GRID = [
+    ["Child", "CAT", "CLOCK", "DOG", "BAT", "CAN", "FAT", "HAT", "MAT", "MOON", "PAN"],
+    ["Ann Lee", "2", "3", "1", "", "", "", "", "", "1", ""],
+    ["Bo", "1", "", "1", "2", "1", "1", "1", "1", "", "1"],
+]
 
 
 async def open_teacher(p):
@@ -166,10 +170,11 @@ async def teacher_view(run):
         ann_docs += [record(a, 306, "CLOCK", "spelled out", day(7), device=low)]
         ann_docs += [record(a, n, "OLDER", "spelled out", day(70), device=high) for n in range(1, 251)]
         ann_docs += [record(a, 251, "MOON", "spelled out", day(2), device=high)]
-        # Bo misses more words than the grid has columns.
+        # Bo misses more words than the grid has columns, two of them as Ann does.
         words = ["BAT", "HAT", "MAT", "RAT", "PAT", "SAT", "VAT", "FAT", "TAN", "CAN", "PAN"]
         bo_docs = [record(b, i, w, "spelled out", day(i % 5)) for i, w in enumerate(words)]
-        bo_docs += [record(b, 20, "CAT", "spelled out", day(4)), record(b, 21, "BAT", "right second try", day(1))]
+        bo_docs += [record(b, 20, "CAT", "spelled out", day(4)), record(b, 21, "BAT", "right second try", day(1)),
+                    record(b, 22, "DOG", "spelled out", day(3))]
         for card, docs in ((ann, ann_docs), (bo, bo_docs)):
             status, body = as_child(server, card, "POST", f"/tuvo_{card['child']}/_bulk_docs", {"docs": docs})
             if status != 201 or not all(r.get("ok") for r in body):
@@ -220,16 +225,9 @@ async def teacher_view(run):
         # The grid: children against the class's most missed words.
         grid = await p.evaluate(
             "[...document.querySelectorAll('#teacher-grid tr')].map((tr) => [...tr.cells].map((c) => c.textContent))")
-        columns = grid_words(expected)
-        if grid[0] != ["Child"] + columns:
-            raise Failure(f"the grid's columns {grid[0]}, expected {['Child'] + columns}")
-        figures = {(r[0], r[1]): r[2] for r in expected}
-        for child, row in zip(["Ann Lee", "Bo"], grid[1:]):
-            want = [child] + [figures.get((child, w), "") for w in columns]
-            if row != want:
-                raise Failure(f"the grid's row {row}, expected {want}")
-        if len(grid) != 3:
-            raise Failure(f"the grid has {len(grid) - 1} children's rows")
+        if grid != GRID:
+            raise Failure("the grid is\n  " + "\n  ".join(map(str, grid)) + "\nexpected\n  " +
+                          "\n  ".join(map(str, GRID)))
 
         # Each child's report: their rows of tuvo-class report, in its order.
         for row, child in enumerate(("Ann Lee", "Bo"), 1):

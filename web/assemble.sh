@@ -132,7 +132,7 @@ sed -i -e "s/@SPEECH_WASM_BYTES@/$speech_bytes/" -e "s/@SPEECH_KEY@/$speech_key/
 lazy=(class_child.js class_teacher.js speech.js)
 find "$out" -maxdepth 1 -name '*.js' ! -name tuvo-core.js ! -name tuvo-speech.js -delete
 (cd "$src" && esbuild page.js "${lazy[@]}" --bundle --format=esm --minify --charset=utf8 --log-level=warning \
-   --outdir="$out" --external:./layout.js $(printf -- '--external:./%s ' "${lazy[@]}"))
+   --outdir="$out" --external:./layout.js)
 /usr/bin/python3 - "$out/page.js" "$layout/layout.js" <<'PY'
 import re, sys
 page = open(sys.argv[1], encoding="utf-8").read()

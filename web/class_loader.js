@@ -2,7 +2,7 @@
 // child's side (class_child.js) when a player has a class session or a join
 // link comes (in the address or pasted), the teacher's view
 // (class_teacher.js) when "Teacher…" is pressed.
-import { trace } from './dom.js';
+import { trace, importModule } from './dom.js';
 import { kJoinMark, kSessionPrefix } from './class_keys.js';
 import { loadCore, withBytes, coreText, recordCall, toy } from './toy.js';
 import { notice } from './windows.js';
@@ -24,7 +24,7 @@ export const setClassPage = (hooks) => { page = hooks; };
 
 function child() {
   if (!childSide) {
-    childSide = import('./class_child.js').then((side) => side.create(page));
+    childSide = importModule('./class_child.js').then((side) => side.create(page));
     childSide.catch(() => { childSide = null; });
   }
   return childSide;
@@ -69,7 +69,7 @@ function teacherView() {
     styles.rel = 'stylesheet';
     styles.href = 'class_teacher.css';
     document.head.appendChild(styles);
-    teacherModule = import('./class_teacher.js');
+    teacherModule = importModule('./class_teacher.js');
     teacherModule.catch(() => { teacherModule = null; styles.remove(); });
   }
   return teacherModule;

@@ -85,7 +85,7 @@ async function call(method, path, body) {
 }
 
 const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-const notAsExpected = () => new Trouble('The server at ' + session.server + ' does not answer as a class server does; ' +
+const notAsExpected = () => new Trouble('The server at ' + teacher.session.server + ' does not answer as a class server does; ' +
                                         'check its address.');
 const reason = (body) => (isObject(body) && typeof body.reason === 'string' ? ': ' + body.reason.slice(0, kReasonChars) : '');
 
@@ -107,7 +107,7 @@ function refused(status, body, what) {
 async function readRoster() {
   const { status, ok, body } = await call('GET', '/' + kRosterDb + '/' + encodeURIComponent('class:' + teacher.session.className));
   if (status === 404 && isObject(body)) {
-    throw new Trouble('There is no class "' + session.className + '" on ' + session.server + '.');
+    throw new Trouble('There is no class "' + teacher.session.className + '" on ' + teacher.session.server + '.');
   }
   const no = refused(status, body, 'read the class roster');
   if (no) throw no;
@@ -115,7 +115,7 @@ async function readRoster() {
     if (body === undefined) throw notAsExpected();
     throw new Trouble('Could not read the class roster: the server answered HTTP ' + status + reason(body) + '.');
   }
-  const damaged = () => new Trouble('The roster of class "' + session.className + '" on the server is damaged.');
+  const damaged = () => new Trouble('The roster of class "' + teacher.session.className + '" on the server is damaged.');
   if (!isClassId(body.classId) || !Array.isArray(body.children) || body.children.length > teacher.limits.children) throw damaged();
   const children = [];
   for (const child of body.children) {

@@ -195,7 +195,7 @@ function showClass() {
   const { report, children } = teacher.session;
   $('teacher-sign-in').hidden = true;
   $('teacher-class-view').hidden = false;
-  $('teacher-signed-in').textContent = 'Class \u201c' + session.className + '\u201d on ' + session.server + ', as ' + session.user + '.';
+  $('teacher-signed-in').textContent = 'Class \u201c' + teacher.session.className + '\u201d on ' + teacher.session.server + ', as ' + teacher.session.user + '.';
   $('teacher-password').value = '';
 
   const words = gridWords(report.rows);
@@ -297,7 +297,7 @@ async function assignPressed() {
     const now = new Date();
     const id = listId(now);
     const mine = generation;
-    const { status, ok, body } = await call('PUT', '/tuvo_' + session.classId + '/' + encodeURIComponent(id),
+    const { status, ok, body } = await call('PUT', '/tuvo_' + teacher.session.classId + '/' + encodeURIComponent(id),
                                         { _id: id, name, assigned: stamp(now), text });
     if (mine !== generation) return;
     if (ok) {

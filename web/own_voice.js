@@ -2,6 +2,7 @@
 // clip is made by the desktop's own speech engine compiled for the page
 // (speech.js), fetched the first time a list needs it and kept for offline
 // use; the browser's speech is never used.
+import { importModule } from './dom.js';
 import { showLoading } from './loading.js';
 
 let speechModule = null;    // promise of speech.js, once asked for
@@ -9,7 +10,7 @@ let ownWords = new Map();   // clip key -> a word of the list, said by the toy's
 
 function speech() {
   if (!speechModule) {
-    speechModule = import('./speech.js');
+    speechModule = importModule('./speech.js');
     speechModule.catch(() => { speechModule = null; });
   }
   return speechModule;

@@ -28,19 +28,19 @@ document.dispatchEvent(new CustomEvent('tuvo-early', { detail: (kept) => { early
 useEarlyContext(early.context);
 
 // ---- what the core calls --------------------------------------------------------
-let takenList = null;
 window.tuvoPage = {
+  takenList: null,  // the list (or review round) the core took last
   // The next input: a zone's index, or the core's own answers for a word
   // list (then in takenList) and for none.
   take(noInput, listInput, reviewInput, builtInInput) {
     const next = nextInput();
     if (!next) return noInput;
     if (next.list) {
-      this.takenList = takenList = next.list;
+      this.takenList = next.list;
       return listInput;
     }
     if (next.review) {
-      this.takenList = takenList = next.review;
+      this.takenList = next.review;
       return reviewInput;
     }
     if (next.builtIn) {
@@ -49,7 +49,6 @@ window.tuvoPage = {
     }
     return next.key;
   },
-  takenList: null,
   startClip(path) { startClip(path.toLowerCase()); },
   alert() { startClip('alert'); },
   paint,
@@ -65,7 +64,7 @@ window.tuvoPage = {
   hasClip(path) { return hasClip(path.toLowerCase()); },
   canSpeak() { return typeof WebAssembly === 'object'; },
   listLine,
-  listRead(used, count) { listRead(takenList, used, count); },
+  listRead(used, count) { listRead(this.takenList, used, count); },
   reviewRead,
   // A judged word's line: traced once it is kept.
   record: judged,

@@ -1,7 +1,7 @@
 // The progress window's figures, read from the record's periods as the
 // compiled core gives them (see progress_chart.js): the periods' names, the
-// levels played, each line's points and the figures' table. No page, no
-// drawing: Node loads it for the tests.
+// levels played, each line's points and the figures' table. It needs no
+// page: progress_chart.js draws them, and Node loads it for the tests.
 
 const kLevelColours = ['#1b7837', '#2166ac', '#b2182b', '#8c510a'];
 const kMysteryColour = '#762a83';

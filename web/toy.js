@@ -1,8 +1,9 @@
-// The compiled core (tuvo-core.js / .wasm) and the toy's input queue. The
+// The compiled core (tuvo-core.js, a module, and tuvo-core.wasm) and the
+// toy's input queue. The
 // core runs the toy and takes its input from the queue here, only when it
 // asks: a click made while the toy speaks waits its turn, and no call goes
 // into the core while it sleeps in a wait.
-import { $ } from './dom.js';
+import { $, importModule } from './dom.js';
 import { metrics, wake } from './sound.js';
 import { show } from './windows.js';
 import { showLoading } from './loading.js';
@@ -22,14 +23,8 @@ export const whenCoreLoaded = (then) => loaded.push(then);
 
 export function loadCore() {
   if (!coreLoading) {
-    coreLoading = new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = 'tuvo-core.js';
-      script.onload = () => resolve();
-      script.onerror = () => reject(new Error('tuvo-core.js did not load'));
-      document.head.appendChild(script);
-    })
-      .then(() => createTuvoModule())
+    coreLoading = importModule('./tuvo-core.js')
+      .then((glue) => glue.default())
       .then((module) => {
         toy.core = module;
         metrics.coreBytes = () => module.HEAPU8.length;

@@ -141,10 +141,11 @@ imports = re.compile(r'import\s*\{\s*layout(?:\s+as\s+([\w$]+))?\s*\}\s*from\s*"
 names = [name or "layout" for name in imports.findall(page)]
 if not names or "export const layout" not in layout:
     sys.exit("assemble.sh: page.js should import layout.js's layout, as esbuild writes it")
-names = [name for name in names if name != "layout"]
 page = imports.sub("", page)
-if re.search(r"(?<![.\w$])layout(?![\w$:])", page):
+# The bundle's own names must leave layout.js's alone.
+if "layout" not in names and re.search(r"(?<![.\w$])layout(?![\w$:])", page):
     sys.exit("assemble.sh: page.js has a name layout of its own besides layout.js's")
+names = [name for name in names if name != "layout"]
 bind = "const " + ",".join(name + "=layout" for name in names) + ";\n" if names else ""
 open(sys.argv[1], "w", encoding="utf-8").write(layout + bind + page)
 PY

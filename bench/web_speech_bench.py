@@ -43,11 +43,7 @@ def packed_size(path):
     return len(raw), gz, br
 
 
-INJECT = """new Promise((resolve, reject) => {
-  const s = document.createElement('script');
-  s.src = 'speech.js'; s.onload = resolve; s.onerror = () => reject(new Error('no speech.js'));
-  document.head.appendChild(s);
-})"""
+INJECT = "import('./speech.js').then((speech) => { window.speech = speech; return true; })"
 
 
 # True once the kept clips' database holds COUNT clips.
@@ -72,11 +68,11 @@ def say_all(word_list, load, one_by_one=False):
   const words = {json.dumps(word_list)};
   const reports = [];
   const t0 = performance.now();
-  {"await tuvoSpeech.load((r, t) => reports.push([r, t]));" if load else ""}
+  {"await speech.load((r, t) => reports.push([r, t]));" if load else ""}
   const t1 = performance.now();
   let samples = 0;
-  {"for (const w of words) samples += (await tuvoSpeech.say(w)).samples.length;" if one_by_one else
-   "for (const clip of await Promise.all(words.map((w) => tuvoSpeech.say(w)))) samples += clip.samples.length;"}
+  {"for (const w of words) samples += (await speech.say(w)).samples.length;" if one_by_one else
+   "for (const clip of await Promise.all(words.map((w) => speech.say(w)))) samples += clip.samples.length;"}
   const t2 = performance.now();
   return {{ load_ms: t1 - t0, words_ms: t2 - t1, total_ms: t2 - t0, samples, reports: reports.length }};
 }})()"""

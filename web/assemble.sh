@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Assembles the page into one static folder: the page's own files (with the
-# version and the service worker's file list filled in), the layout, texts
+# Assembles the page into one static folder: the page's own files (its
+# modules bundled and minified, the version and the service worker's file
+# list filled in, comments left out), the layout, texts
 # and outlines the desktop shares with it (written by tuvo-page-layout from
 # the desktop's tables, filled into index.html), the case folding of
 # players' names from the desktop's ICU (by tuvo-case-folding), the compiled core and the speech module,
@@ -28,7 +29,7 @@ while [[ $# -gt 0 ]]; do
   esac
   shift 2
 done
-for tool in opusenc woff2_compress rsvg-convert brotli gzip; do
+for tool in opusenc woff2_compress rsvg-convert optipng brotli gzip esbuild; do
   command -v "$tool" >/dev/null || { echo "assemble.sh: '$tool' is not installed (make setup installs it)" >&2; exit 1; }
 done
 for file in layout.css layout.js texts.json; do
@@ -99,8 +100,15 @@ if [[ ! -f $work/dseg14.woff2 || $font -nt $work/dseg14.woff2 ]]; then
 fi
 cp "$work/dseg14.woff2" "$out/dseg14.woff2"
 cp "$art/art/face.svg" "$out/face.svg"
+# The icons, each PNG made as small as it goes without a change of a pixel.
+icon=$art/desktop/org.tuvotoy.Tuvo.svg
 for size in 192 512; do
-  rsvg-convert -w "$size" -h "$size" "$art/desktop/org.tuvotoy.Tuvo.svg" -o "$out/icon-$size.png"
+  if [[ ! -f $work/icon-$size.png || $icon -nt $work/icon-$size.png ]]; then
+    rsvg-convert -w "$size" -h "$size" "$icon" -o "$work/icon-$size.tmp.png"
+    optipng -quiet -o2 -strip all "$work/icon-$size.tmp.png"
+    mv "$work/icon-$size.tmp.png" "$work/icon-$size.png"
+  fi
+  cp "$work/icon-$size.png" "$out/icon-$size.png"
 done
 
 # The compiled core, and the speech module the page fetches only when a
@@ -109,25 +117,51 @@ cp "$module/tuvo-core.js" "$module/tuvo-core.wasm" "$out/"
 cp "$module/tuvo-speech.js" "$module/tuvo-speech.wasm" "$out/"
 speech_bytes=$(stat -c %s "$out/tuvo-speech.wasm")
 speech_key=$(cat "$out/tuvo-speech.js" "$out/tuvo-speech.wasm" | sha256sum | cut -c1-16)
-sed -e "s/@VERSION@/$version/g" -e "s/@SPEECH_WASM_BYTES@/$speech_bytes/" -e "s/@SPEECH_KEY@/$speech_key/" \
-  "$here/speech.js" >"$out/speech.js"
 
-# The page's own files, with the version filled in; the desktop's layout.
-for file in tuvo.css clip_index.js fold_name.js record_store.js class_link.js class_child.js progress_chart.js page.js manifest.webmanifest; do
-  sed "s/@VERSION@/$version/g" "$here/$file" >"$out/$file"
+# The page's modules, bundled and minified by esbuild: page.js with every
+# module it imports, and each part the page imports only when needed (the
+# class's child side and teacher's view, speech.js) as a bundle of its own.
+# layout.js, the desktop's numbers, goes into page.js as tuvo-page-layout
+# wrote it.
+src=$work/src
+rm -rf "$src"
+mkdir -p "$src"
+cp "$here"/*.js "$layout/layout.js" "$layout/case_folding.js" "$src/"
+rm "$src/early.js" "$src/sw.js"
+sed -i -e "s/@SPEECH_WASM_BYTES@/$speech_bytes/" -e "s/@SPEECH_KEY@/$speech_key/" "$src/speech.js"
+lazy=(class_child.js class_teacher.js speech.js)
+find "$out" -maxdepth 1 -name '*.js' ! -name tuvo-core.js ! -name tuvo-speech.js -delete
+(cd "$src" && esbuild page.js "${lazy[@]}" --bundle --format=esm --minify --charset=utf8 --log-level=warning \
+   --outdir="$out" --external:./layout.js)
+/usr/bin/python3 - "$out/page.js" "$layout/layout.js" <<'PY'
+import re, sys
+page = open(sys.argv[1], encoding="utf-8").read()
+layout = open(sys.argv[2], encoding="utf-8").read()
+imports = re.compile(r'import\s*\{\s*layout(?:\s+as\s+([\w$]+))?\s*\}\s*from\s*"\./layout\.js";?')
+names = [name or "layout" for name in imports.findall(page)]
+if not names or "export const layout" not in layout:
+    sys.exit("assemble.sh: page.js should import layout.js's layout, as esbuild writes it")
+page = imports.sub("", page)
+# The bundle's own names must leave layout.js's alone.
+if "layout" not in names and re.search(r"(?<![.\w$])layout(?![\w$:])", page):
+    sys.exit("assemble.sh: page.js has a name layout of its own besides layout.js's")
+names = [name for name in names if name != "layout"]
+bind = "const " + ",".join(name + "=layout" for name in names) + ";\n" if names else ""
+open(sys.argv[1], "w", encoding="utf-8").write(layout + bind + page)
+PY
+# The styles, minified; layout.css as the desktop's tables give it.
+for file in tuvo.css class_teacher.css; do
+  esbuild "$here/$file" --minify --charset=utf8 --log-level=warning --outfile="$out/$file"
 done
-# The teacher's view, which page.js fetches when "Teacher…" is pressed.
-cp "$here/class_teacher.js" "$here/class_teacher.css" "$out/"
-cp "$layout/layout.css" "$layout/layout.js" "$out/"
-# The case folding players' names are compared by (fold_name.js), written
-# from the desktop's ICU.
-cp "$layout/case_folding.js" "$out/"
+cp "$layout/layout.css" "$out/"
+sed "s/@VERSION@/$version/g" "$here/manifest.webmanifest" >"$out/manifest.webmanifest"
 # index.html with every "@ID@" (an element's id) replaced by the text or outline of that id;
-# each of them has its one place. early.js goes inside it, allowed by its hash in the
-# page's Content-Security-Policy, so that it runs before the page is drawn at no request's cost.
-rm -f "$out/early.js" "$out/early.js.br" "$out/early.js.gz"
-/usr/bin/python3 - "$here/index.html" "$layout/texts.json" "$version" "$out/index.html" "$here/early.js" <<'PY'
-import base64, hashlib, html, json, os, re, sys
+# each of them has its one place; its comments left out. early.js, minified, goes inside it,
+# allowed by its hash in the page's Content-Security-Policy, so that it runs before the page
+# is drawn at no request's cost.
+esbuild "$here/early.js" --minify --charset=utf8 --log-level=warning --outfile="$work/early.js"
+/usr/bin/python3 - "$here/index.html" "$layout/texts.json" "$version" "$out/index.html" "$work/early.js" <<'PY'
+import base64, hashlib, html, json, re, sys
 page = open(sys.argv[1], encoding="utf-8").read().replace("@VERSION@", sys.argv[3])
 texts = json.load(open(sys.argv[2], encoding="utf-8"))
 unused = set(texts)
@@ -143,21 +177,7 @@ if unused:
 early = open(sys.argv[5], encoding="utf-8").read()
 if "</script" in early.lower():
     sys.exit("assemble.sh: early.js cannot go inside index.html: it holds </script")
-# The deferred scripts joined into one page.js, in their order, in place of their tags.
-out = sys.argv[4].rsplit("/", 1)[0]
-scripts = re.findall(r'<script src="([a-z_]+\.js)" defer></script>\n', page)
-if not scripts or scripts[-1] != "page.js":
-    sys.exit("assemble.sh: index.html's deferred scripts must end with page.js")
-joined = "".join(open(f"{out}/{name}", encoding="utf-8").read().rstrip("\n") + "\n;\n" for name in scripts)
-open(f"{out}/page.js", "w", encoding="utf-8").write(joined)
-for name in scripts[:-1]:
-    os.remove(f"{out}/{name}")
-first = True
-def one_tag(match):
-    global first
-    keep, first = first, False
-    return '<script src="page.js" defer fetchpriority="high"></script>\n' if keep else ""
-page = re.sub(r'<script src="[a-z_]+\.js" defer></script>\n', one_tag, page)
+page = re.sub(r"<!--.*?-->\n?", "", page, flags=re.S)
 tag = '<script src="early.js"></script>'
 policy = "script-src 'self' "
 if page.count(tag) != 1 or page.count(policy) != 1:
@@ -179,7 +199,7 @@ tojson() { /usr/bin/python3 -c 'import json,sys; print(json.dumps(sys.stdin.read
 json=$(printf '%s\n' "./" $files | grep -vxF $(printf -- '-e %s ' $on_demand) | tojson)
 json_on_demand=$(printf '%s\n' $on_demand | tojson)
 sed -e "s/@VERSION@/$version/g" -e "s/@CACHE@/tuvo-$version-$stamp/" -e "s|@FILES@|$json|" \
-    -e "s|@ON_DEMAND@|$json_on_demand|" "$here/sw.js" >"$out/sw.js"
+    -e "s|@ON_DEMAND@|$json_on_demand|" -e '/^ *\/\//d' "$here/sw.js" >"$out/sw.js"
 
 # A brotli and a gzip copy beside each file that compresses (the clips, the
 # font and the icons are compressed already), for servers that send them as

@@ -2,8 +2,9 @@
 // into index.html by assemble.sh), so that "Lets Go!" tapped or a key pressed
 // on the splash before page.js has run is not lost: it is kept here, the
 // sound is allowed in that very gesture, the button shows that the toy is
-// coming, and page.js acts on it as soon as it starts. From then on page.js
-// takes every input itself.
+// coming, and page.js acts on it as soon as it starts: it asks for what was
+// kept with a "tuvo-early" event, whose detail takes it. From then on
+// page.js takes every input itself.
 'use strict';
 
 (() => {
@@ -13,7 +14,10 @@
     context: null,    // the AudioContext made in that gesture
     taken: false,     // page.js has taken over
   };
-  window.tuvoEarly = early;
+  document.addEventListener('tuvo-early', (event) => {
+    early.taken = true;
+    event.detail(early);
+  }, { once: true });
 
   function keep(event) {
     if (early.taken || early.letsGo) return;

@@ -8,454 +8,290 @@
 //     "spell": [[played, rightFirst], ... levels A to D], "mystery": [played, won]}]}
 // Everything is built with DOM calls (the player's name is text, never markup)
 // and drawn with presentation attributes, which the page's
-// Content-Security-Policy allows where it forbids style attributes. Loaded by
-// the page (window.tuvoProgressChart) and by the tests under Node.
-'use strict';
+// Content-Security-Policy allows where it forbids style attributes. Used by
+// the page's progress window, and by the tests under Node.
+import {
+  kNotPlayed, kWhole, readProgress, noRecordText, windowTitle, periodLabels, axisTitle, columnsPlayed, chartTitle, series, figures,
+} from './progress_data.js';
 
-(function (root) {
-  const kLevelColours = ['#1b7837', '#2166ac', '#b2182b', '#8c510a'];
-  const kMysteryColour = '#762a83';
-  const kMonths = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
-  const kDay = 86400000;
-  // The chart's own colours: text dark enough on white for small print (over
-  // 9:1), the grid faint, the axes between.
-  const kText = '#303036';
-  const kGrid = '#dcdcdc';
-  const kAxis = '#8c8c8c';
-  const kNotPlayed = '\u2013';
-  // A share's whole, in percent. (The page's test of web/ takes a bare 100
-  // for one of the toy face's numbers.)
-  const kWhole = 10 ** 2;
+// The chart's own colours: text dark enough on white for small print (over
+// 9:1), the grid faint, the axes between.
+const kText = '#303036';
+const kGrid = '#dcdcdc';
+const kAxis = '#8c8c8c';
 
-  // Share of `part` in `whole` as a whole percentage, halves rounded up; none
-  // of none is 0.
-  function percent(part, whole) {
-    return whole <= 0 ? 0 : Math.trunc((2 * kWhole * part + whole) / (2 * whole));
+// ---- drawing ----------------------------------------------------------------
+
+// A width estimate of `text` in a sans-serif face of `size` px: the chart
+// is laid out before it is in the document, and under Node.
+function textWidth(text, size, bold) {
+  let units = 0;
+  for (const c of text) {
+    units += /[il.,:;'|!()\s]/.test(c) ? 0.3 : /[mwMW%]/.test(c) ? 0.85 : /[A-Z0-9]/.test(c) ? 0.64 : 0.54;
   }
+  return units * size * (bold ? 1.08 : 1);
+}
 
-  // "2026-12-01" as days since 1970-01-01; null for anything else.
-  function dayNumber(text) {
-    const match = typeof text === 'string' && /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
-    if (!match) return null;
-    const [y, m, d] = match.slice(1).map(Number);
-    const time = Date.UTC(y, m - 1, d);
-    const date = new Date(time);
-    if (date.getUTCFullYear() !== y || date.getUTCMonth() !== m - 1 || date.getUTCDate() !== d) return null;
-    return Math.round(time / kDay);
-  }
-
-  function count(value) {
-    return Number.isSafeInteger(value) && value >= 0 ? value : 0;
-  }
-
-  function pair(value) {
-    const [a, b] = Array.isArray(value) ? value : [];
-    return [count(a), count(b)];
-  }
-
-  // The input, checked: the player's name ('' for the player without a
-  // name), the periods that can be read, oldest first, and the note to show
-  // instead of the chart when there is none (the core's, if it gives one).
-  function readProgress(data) {
-    const object = data !== null && typeof data === 'object' ? data : {};
-    const player = typeof object.player === 'string' ? object.player : '';
-    const periods = [];
-    for (const p of Array.isArray(object.periods) ? object.periods : []) {
-      if (p === null || typeof p !== 'object' || !['day', 'week', 'earlier'].includes(p.kind)) continue;
-      const first = dayNumber(p.first), last = dayNumber(p.last);
-      if (first === null || last === null || last < first) continue;
-      const spell = [0, 1, 2, 3].map((level) => {
-        const [played, rightFirst] = pair(Array.isArray(p.spell) ? p.spell[level] : null);
-        return { played, rightFirst: Math.min(rightFirst, played) };
-      });
-      const [mysteryPlayed, won] = pair(p.mystery);
-      periods.push({ kind: p.kind, first: p.first, last: p.last, firstDay: first, lastDay: last, spell,
-                     mysteryPlayed, mysteryWon: Math.min(won, mysteryPlayed) });
-    }
-    const note = typeof object.note === 'string' && object.note.trim() ? object.note.trim() : null;
-    return { player, periods, note };
-  }
-
-  // What the page shows when there is no period: the core's note, or the
-  // report's line for a player with no record.
-  function noRecordText(player, note) {
-    if (note) return note;
-    return player === '' ? "No record yet: no word has been played without a player's name."
-                         : `No record yet for ${player}: no word has been played under this name.`;
-  }
-
-  // The window's title, as the desktop's.
-  function windowTitle(player) {
-    return player === '' ? 'TUVO: progress' : `TUVO: progress of ${player}`;
-  }
-
-  function dateParts(dayNo) {
-    const date = new Date(dayNo * kDay);
-    return [date.getUTCDate(), kMonths[date.getUTCMonth()], date.getUTCFullYear()];
-  }
-
-  // A period's name on the chart's axis, a word a line ("13<br>Dec",
-  // "until<br>2<br>Mar", with "<br>2026" after the month when withYear).
-  function shortName(period, withYear) {
-    const [d, month, year] = dateParts(period.kind === 'earlier' ? period.lastDay : period.firstDay);
-    const day = withYear ? `${d}<br>${month}<br>${year}` : `${d}<br>${month}`;
-    return period.kind === 'earlier' ? `until<br>${day}` : day;
-  }
-
-  // A period's name in the table, in full.
-  function fullName(period) {
-    if (period.kind === 'day') return period.first;
-    if (period.kind === 'week') return `week of ${period.first}`;
-    return `${period.first} to ${period.last}`;
-  }
-
-  // The axis's labels: they must differ, and a day's date alone repeats a
-  // year later, so days far apart get their year. (The earlier days, summed
-  // up, come before twelve weeks and never repeat.)
-  function periodLabels(periods) {
-    if (periods.length === 0) return [];
-    const summed = periods[0].kind === 'earlier';
-    const from = periods[Math.min(summed ? 1 : 0, periods.length - 1)];
-    const withYear = periods[periods.length - 1].firstDay - from.firstDay > 300;
-    return periods.map((p) => shortName(p, withYear));
-  }
-
-  function axisTitle(periods) {
-    return periods.length > 0 && periods[periods.length - 1].kind === 'week' ? 'week, by its Monday' : 'day played';
-  }
-
-  // What the chart and the table show: Spell at each level played, and
-  // Mystery Word if played.
-  function columnsPlayed(periods) {
-    const columns = [];
-    for (let level = 0; level < 4; ++level) {
-      if (!periods.some((p) => p.spell[level].played > 0)) continue;
-      const letter = 'ABCD'[level];
-      columns.push({ chartName: `Spell level ${letter}`, tableName: `Spell ${letter}\nright first try`, level });
-    }
-    if (periods.some((p) => p.mysteryPlayed > 0)) {
-      columns.push({ chartName: 'Mystery Word', tableName: 'Mystery Word\ngames won', level: -1 });
-    }
-    return columns;
-  }
-
-  // The share a column scores in a period, of how many: [part, whole].
-  function score(period, column) {
-    if (column.level < 0) return [period.mysteryWon, period.mysteryPlayed];
-    const l = period.spell[column.level];
-    return [l.rightFirst, l.played];
-  }
-
-  function chartTitle(columns) {
-    const spell = columns.length > 0 && columns[0].level >= 0;
-    const mystery = columns.length > 0 && columns[columns.length - 1].level < 0;
-    if (spell && mystery) return 'Share right at the first try (Spell) and of games won (Mystery Word)';
-    return mystery ? 'Mystery Word: share of games won' : 'Spell: share of words right at the first try';
-  }
-
-  // A line a column: its name, colour and dash, and a point [period's
-  // index, percentage] for each period in which it was played.
-  function series(periods, columns) {
-    return columns.map((column) => {
-      const points = [];
-      periods.forEach((p, i) => {
-        const [part, whole] = score(p, column);
-        if (whole > 0) points.push([i, percent(part, whole)]);
-      });
-      return { name: column.chartName, colour: column.level < 0 ? kMysteryColour : kLevelColours[column.level],
-               dashed: column.level < 0, points };
-    });
-  }
-
-  // The table's text: a header, then a row a period, each cell as the
-  // desktop's table shows it ("2 of 3 (67 %)", or a dash when not played).
-  function figures(periods, columns) {
-    const header = ['days', ...columns.map((c) => c.tableName)];
-    const rows = periods.map((p) => [fullName(p), ...columns.map((c) => {
-      const [part, whole] = score(p, c);
-      return whole === 0 ? kNotPlayed : `${part} of ${whole} (${percent(part, whole)} %)`;
-    })]);
-    return { header, rows };
-  }
-
-  // ---- drawing ----------------------------------------------------------------
-
-  // A width estimate of `text` in a sans-serif face of `size` px: the chart
-  // is laid out before it is in the document, and under Node.
-  function textWidth(text, size, bold) {
-    let units = 0;
-    for (const c of text) {
-      units += /[il.,:;'|!()\s]/.test(c) ? 0.3 : /[mwMW%]/.test(c) ? 0.85 : /[A-Z0-9]/.test(c) ? 0.64 : 0.54;
-    }
-    return units * size * (bold ? 1.08 : 1);
-  }
-
-  // `text` broken at spaces into lines of at most `width` px.
-  function wrap(text, width, size, bold) {
-    const lines = [];
-    let line = '';
-    for (const word of text.split(' ')) {
-      const longer = line ? `${line} ${word}` : word;
-      if (line && textWidth(longer, size, bold) > width) {
-        lines.push(line);
-        line = word;
-      } else {
-        line = longer;
-      }
-    }
-    if (line) lines.push(line);
-    return lines;
-  }
-
-  // Where everything goes on a chart `width` CSS px wide: the chart is drawn
-  // at that size, so its text is as large on a phone as on a laptop; the page
-  // draws it again when its width changes.
-  function layout(periods, columns, width) {
-    const w = Math.max(256, Math.round(Number.isFinite(width) ? width : 640));
-    const font = w < 480 ? 11 : 12;
-    const titleFont = font + 2;
-    const pad = 8;
-    const title = wrap(chartTitle(columns), w - 2 * pad, titleFont, true);
-    const plotTop = pad + title.length * Math.round(titleFont * 1.3) + 12;
-    const left = pad + Math.ceil(textWidth('100 %', font)) + 10;
-    const plotHeight = Math.min(300, Math.max(180, Math.round(w * 0.4)));
-    const bottom = plotTop + plotHeight;
-    const n = Math.max(periods.length, 1);
-    const labels = periodLabels(periods).map((l) => l.split('<br>'));
-    const labelWidth = Math.max(0, ...labels.flat().map((t) => textWidth(t, font)));
-    // A column a period, the latest one's label inside the picture.
-    const column = Math.min((w - pad - 4 - left) / n, (w - pad - labelWidth / 2 - left) / (n - 0.5));
-    const right = left + n * column;
-    // Where the labels do not fit a column each, every so many is shown,
-    // counted back from the latest; the table names them all.
-    const every = Math.max(1, Math.ceil((labelWidth + 6) / column));
-    const lineHeight = Math.round(font * 1.25);
-    const labelLines = Math.max(1, ...labels.map((l) => l.length));
-    const axisTitleY = bottom + 8 + labelLines * lineHeight + lineHeight;
-    // The legend: a sample of each line and its name, in rows as wide as fit.
-    const legend = [];
-    const sample = 28, gap = 6, spacing = 16;
-    let row = [], rowWidth = 0;
-    for (const s of series(periods, columns)) {
-      const itemWidth = sample + gap + textWidth(s.name, font);
-      if (row.length && rowWidth + spacing + itemWidth > w - 2 * pad) {
-        legend.push({ items: row, width: rowWidth });
-        row = [];
-        rowWidth = 0;
-      }
-      rowWidth += (row.length ? spacing : 0) + itemWidth;
-      row.push({ series: s, width: itemWidth });
-    }
-    if (row.length) legend.push({ items: row, width: rowWidth });
-    const legendTop = axisTitleY + Math.round(font * 1.2);
-    const legendRow = Math.round(font * 1.8);
-    const height = legendTop + legend.length * legendRow + pad;
-    return {
-      width: w, height, font, titleFont, pad, title, plotTop, bottom, left, right, labels, labelWidth, every, lineHeight,
-      axisTitleY, legend, legendTop, legendRow, sample, gap, spacing,
-      x: (i) => left + (i + 0.5) * column,
-      y: (value) => plotTop + plotHeight * (1 - value / kWhole),
-    };
-  }
-
-  const kSvg = 'http://www.w3.org/2000/svg';
-
-  function element(document, name, attributes, parent, text) {
-    const node = document.createElementNS(kSvg, name);
-    for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
-    if (text !== undefined) node.textContent = text;
-    if (parent) parent.appendChild(node);
-    return node;
-  }
-
-  function round(value) {
-    return Math.round(value * 10) / 10;
-  }
-
-  function drawChart(document, periods, columns, width) {
-    const at = layout(periods, columns, width);
-    const lines = series(periods, columns);
-    const svg = element(document, 'svg', {
-      viewBox: `0 0 ${at.width} ${at.height}`, width: '100%', role: 'img', class: 'progress-chart',
-      'font-family': 'sans-serif', 'font-size': at.font, fill: kText,
-    });
-    // Its name and description for a screen reader, which reads the table.
-    element(document, 'title', {}, svg, chartTitle(columns));
-    element(document, 'desc', {}, svg, 'A chart; the table has the same figures.');
-    element(document, 'rect', { x: 0, y: 0, width: at.width, height: at.height, fill: '#ffffff' }, svg);
-
-    const title = element(document, 'text', { x: at.width / 2, y: at.pad + at.titleFont, 'text-anchor': 'middle',
-                                                'font-size': at.titleFont, 'font-weight': 'bold' }, svg);
-    at.title.forEach((line, i) => {
-      element(document, 'tspan', { x: at.width / 2, dy: i === 0 ? 0 : Math.round(at.titleFont * 1.3) }, title, line);
-    });
-
-    // The share axis: 0 % to 100 % in five steps, a grid line each.
-    const grid = element(document, 'g', { stroke: kGrid, 'stroke-width': 1 }, svg);
-    const shares = element(document, 'g', { 'text-anchor': 'end' }, svg);
-    for (let value = 0; value <= kWhole; value += kWhole / 5) {
-      const y = round(at.y(value));
-      if (value > 0) element(document, 'line', { x1: at.left, x2: at.right, y1: y, y2: y }, grid);
-      element(document, 'text', { x: at.left - 6, y, dy: '0.35em' }, shares, `${value} %`);
-    }
-    const axes = element(document, 'g', { stroke: kAxis, 'stroke-width': 1 }, svg);
-    element(document, 'line', { x1: at.left, x2: at.left, y1: at.plotTop, y2: at.bottom }, axes);
-    element(document, 'line', { x1: at.left, x2: at.right, y1: at.bottom, y2: at.bottom }, axes);
-
-    // The periods' axis: a tick a period, its name under it.
-    const names = element(document, 'g', { 'text-anchor': 'middle' }, svg);
-    at.labels.forEach((label, i) => {
-      const x = round(at.x(i));
-      element(document, 'line', { x1: x, x2: x, y1: at.bottom, y2: at.bottom + 4 }, axes);
-      if ((at.labels.length - 1 - i) % at.every !== 0) return;
-      const text = element(document, 'text', { x, y: at.bottom + 8 + at.font }, names);
-      label.forEach((line, j) => element(document, 'tspan', { x, dy: j === 0 ? 0 : at.lineHeight }, text, line));
-    });
-    element(document, 'text', { x: round((at.left + at.right) / 2), y: at.axisTitleY, 'text-anchor': 'middle' },
-            svg, axisTitle(periods));
-
-    // The lines, each point marked.
-    const labels = periodLabels(periods).map((l) => l.replace(/<br>/g, ' '));
-    for (const s of lines) {
-      const group = element(document, 'g', { stroke: s.colour, fill: s.colour, class: 'progress-line' }, svg);
-      const stroke = { fill: 'none', 'stroke-width': 2.5, 'stroke-linejoin': 'round', 'stroke-linecap': 'round' };
-      if (s.dashed) stroke['stroke-dasharray'] = '10 5';
-      if (s.points.length > 1) {
-        element(document, 'polyline', {
-          ...stroke, points: s.points.map(([i, v]) => `${round(at.x(i))},${round(at.y(v))}`).join(' '),
-        }, group);
-      }
-      for (const [i, v] of s.points) {
-        const point = element(document, 'circle', { cx: round(at.x(i)), cy: round(at.y(v)), r: 3.75, stroke: 'none' }, group);
-        element(document, 'title', {}, point, `${s.name}, ${labels[i]}: ${v} %`);
-      }
-    }
-
-    // The legend under it all, its rows centred.
-    at.legend.forEach((row, r) => {
-      let x = (at.width - row.width) / 2;
-      const y = at.legendTop + r * at.legendRow + at.font / 2;
-      for (const item of row.items) {
-        const s = item.series;
-        const mark = element(document, 'g', { stroke: s.colour, fill: s.colour }, svg);
-        const line = { x1: round(x), x2: round(x + at.sample), y1: round(y), y2: round(y), 'stroke-width': 2.5 };
-        if (s.dashed) line['stroke-dasharray'] = '6 3';
-        element(document, 'line', line, mark);
-        element(document, 'circle', { cx: round(x + at.sample / 2), cy: round(y), r: 3.75, stroke: 'none' }, mark);
-        element(document, 'text', { x: round(x + at.sample + at.gap), y: round(y), dy: '0.35em' }, svg, s.name);
-        x += item.width + at.spacing;
-      }
-    });
-    return svg;
-  }
-
-  function drawTable(document, periods, columns) {
-    const { header, rows } = figures(periods, columns);
-    const table = document.createElement('table');
-    table.setAttribute('class', 'progress-figures');
-    const caption = document.createElement('caption');
-    caption.textContent = 'Progress, period by period';
-    table.appendChild(caption);
-    const head = document.createElement('thead');
-    const headRow = document.createElement('tr');
-    for (const name of header) {
-      const th = document.createElement('th');
-      th.setAttribute('scope', 'col');
-      name.split('\n').forEach((part, i) => {
-        if (i > 0) th.appendChild(document.createElement('br'));
-        th.appendChild(document.createTextNode(part));
-      });
-      headRow.appendChild(th);
-    }
-    head.appendChild(headRow);
-    table.appendChild(head);
-    const body = document.createElement('tbody');
-    for (const row of rows) {
-      const tr = document.createElement('tr');
-      row.forEach((text, c) => {
-        const cell = document.createElement(c === 0 ? 'th' : 'td');
-        if (c === 0) {
-          cell.setAttribute('scope', 'row');
-          cell.textContent = text;
-        } else if (text === kNotPlayed) {
-          // A dash to the eye, words to a screen reader.
-          const dash = document.createElement('span');
-          dash.setAttribute('aria-hidden', 'true');
-          dash.textContent = text;
-          const words = document.createElement('span');
-          words.setAttribute('class', 'quiet');
-          words.textContent = 'not played';
-          cell.appendChild(dash);
-          cell.appendChild(words);
-        } else {
-          cell.textContent = text;
-        }
-        tr.appendChild(cell);
-      });
-      body.appendChild(tr);
-    }
-    table.appendChild(body);
-    return table;
-  }
-
-  // The chart (an SVG element `options.width` CSS px wide, 640 if not given;
-  // it scales to its box) and its figures as a table, for `data` as the core
-  // gives it; with no period, neither, and `empty` the text to show instead.
-  function renderProgress(document, data, options) {
-    const { player, periods, note } = readProgress(data);
-    if (periods.length === 0) return { chart: null, table: null, empty: noRecordText(player, note) };
-    const columns = columnsPlayed(periods);
-    const width = options && options.width;
-    return { chart: drawChart(document, periods, columns, width), table: drawTable(document, periods, columns), empty: null };
-  }
-
-  // The words missed most in the last 30 days, as the desktop's progress
-  // window lists them under its chart: a heading, a table (or a line saying
-  // there is none) and what a miss is. Null when the data holds no such list.
-  function renderMissed(document, data) {
-    if (!data || !Array.isArray(data.missed) || !Array.isArray(data.recent) || data.recent.length !== 2) return null;
-    const part = document.createElement('section');
-    const heading = document.createElement('h3');
-    heading.textContent = `Spell words missed most in the last ${daysBetween(data.recent) + 1} days ` +
-                          `(${data.recent[0]} to ${data.recent[1]})`;
-    part.appendChild(heading);
-    const missed = data.missed.filter((m) => Array.isArray(m) && m.length === 3);
-    if (missed.length === 0) {
-      const none = document.createElement('p');
-      none.textContent = `No word missed in the last ${daysBetween(data.recent) + 1} days.`;
-      part.appendChild(none);
+// `text` broken at spaces into lines of at most `width` px.
+function wrap(text, width, size, bold) {
+  const lines = [];
+  let line = '';
+  for (const word of text.split(' ')) {
+    const longer = line ? `${line} ${word}` : word;
+    if (line && textWidth(longer, size, bold) > width) {
+      lines.push(line);
+      line = word;
     } else {
-      const table = document.createElement('table');
-      table.setAttribute('class', 'progress-missed');
-      const add = (parent, name, text) => {
-        const node = document.createElement(name);
-        if (text !== undefined) node.textContent = text;
-        return parent.appendChild(node);
-      };
-      const head = add(add(table, 'thead'), 'tr');
-      for (const title of ['word', 'missed', 'last missed']) add(head, 'th', title).setAttribute('scope', 'col');
-      const body = add(table, 'tbody');
-      for (const [word, times, last] of missed) {
-        const row = add(body, 'tr');
-        for (const text of [String(word), times === 1 ? 'once' : `${times} times`, String(last)]) add(row, 'td', text);
-      }
-      part.appendChild(table);
+      line = longer;
     }
-    const meaning = document.createElement('p');
-    meaning.textContent = 'A word is missed when the toy spelled it out, or it was right only at the second try.';
-    part.appendChild(meaning);
-    return part;
   }
+  if (line) lines.push(line);
+  return lines;
+}
 
-  // The days from the first of `span` ([first, last], YYYY-MM-DD) to its last.
-  function daysBetween(span) {
-    return Math.round((Date.parse(span[1] + 'T00:00:00Z') - Date.parse(span[0] + 'T00:00:00Z')) / 86400000);
+// Where everything goes on a chart `width` CSS px wide: the chart is drawn
+// at that size, so its text is as large on a phone as on a laptop; the page
+// draws it again when its width changes.
+function layout(periods, columns, width) {
+  const w = Math.max(256, Math.round(Number.isFinite(width) ? width : 640));
+  const font = w < 480 ? 11 : 12;
+  const titleFont = font + 2;
+  const pad = 8;
+  const title = wrap(chartTitle(columns), w - 2 * pad, titleFont, true);
+  const plotTop = pad + title.length * Math.round(titleFont * 1.3) + 12;
+  const left = pad + Math.ceil(textWidth('100 %', font)) + 10;
+  const plotHeight = Math.min(300, Math.max(180, Math.round(w * 0.4)));
+  const bottom = plotTop + plotHeight;
+  const n = Math.max(periods.length, 1);
+  const labels = periodLabels(periods).map((l) => l.split('<br>'));
+  const labelWidth = Math.max(0, ...labels.flat().map((t) => textWidth(t, font)));
+  // A column a period, the latest one's label inside the picture.
+  const column = Math.min((w - pad - 4 - left) / n, (w - pad - labelWidth / 2 - left) / (n - 0.5));
+  const right = left + n * column;
+  // Where the labels do not fit a column each, every so many is shown,
+  // counted back from the latest; the table names them all.
+  const every = Math.max(1, Math.ceil((labelWidth + 6) / column));
+  const lineHeight = Math.round(font * 1.25);
+  const labelLines = Math.max(1, ...labels.map((l) => l.length));
+  const axisTitleY = bottom + 8 + labelLines * lineHeight + lineHeight;
+  // The legend: a sample of each line and its name, in rows as wide as fit.
+  const legend = [];
+  const sample = 28, gap = 6, spacing = 16;
+  let row = [], rowWidth = 0;
+  for (const s of series(periods, columns)) {
+    const itemWidth = sample + gap + textWidth(s.name, font);
+    if (row.length && rowWidth + spacing + itemWidth > w - 2 * pad) {
+      legend.push({ items: row, width: rowWidth });
+      row = [];
+      rowWidth = 0;
+    }
+    rowWidth += (row.length ? spacing : 0) + itemWidth;
+    row.push({ series: s, width: itemWidth });
   }
-
-  const api = {
-    renderProgress, renderMissed, readProgress, percent, shortName, fullName, periodLabels, axisTitle, columnsPlayed, chartTitle,
-    series, figures, noRecordText, windowTitle, layout,
+  if (row.length) legend.push({ items: row, width: rowWidth });
+  const legendTop = axisTitleY + Math.round(font * 1.2);
+  const legendRow = Math.round(font * 1.8);
+  const height = legendTop + legend.length * legendRow + pad;
+  return {
+    width: w, height, font, titleFont, pad, title, plotTop, bottom, left, right, labels, labelWidth, every, lineHeight,
+    axisTitleY, legend, legendTop, legendRow, sample, gap, spacing,
+    x: (i) => left + (i + 0.5) * column,
+    y: (value) => plotTop + plotHeight * (1 - value / kWhole),
   };
-  if (typeof module === 'object' && module.exports) module.exports = api;
-  else root.tuvoProgressChart = api;
-})(typeof self !== 'undefined' ? self : globalThis);
+}
+
+const kSvg = 'http://www.w3.org/2000/svg';
+
+function element(document, name, attributes, parent, text) {
+  const node = document.createElementNS(kSvg, name);
+  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
+  if (text !== undefined) node.textContent = text;
+  if (parent) parent.appendChild(node);
+  return node;
+}
+
+function round(value) {
+  return Math.round(value * 10) / 10;
+}
+
+function drawChart(document, periods, columns, width) {
+  const at = layout(periods, columns, width);
+  const lines = series(periods, columns);
+  const svg = element(document, 'svg', {
+    viewBox: `0 0 ${at.width} ${at.height}`, width: '100%', role: 'img', class: 'progress-chart',
+    'font-family': 'sans-serif', 'font-size': at.font, fill: kText,
+  });
+  // Its name and description for a screen reader, which reads the table.
+  element(document, 'title', {}, svg, chartTitle(columns));
+  element(document, 'desc', {}, svg, 'A chart; the table has the same figures.');
+  element(document, 'rect', { x: 0, y: 0, width: at.width, height: at.height, fill: '#ffffff' }, svg);
+
+  const title = element(document, 'text', { x: at.width / 2, y: at.pad + at.titleFont, 'text-anchor': 'middle',
+                                              'font-size': at.titleFont, 'font-weight': 'bold' }, svg);
+  at.title.forEach((line, i) => {
+    element(document, 'tspan', { x: at.width / 2, dy: i === 0 ? 0 : Math.round(at.titleFont * 1.3) }, title, line);
+  });
+
+  // The share axis: 0 % to 100 % in five steps, a grid line each.
+  const grid = element(document, 'g', { stroke: kGrid, 'stroke-width': 1 }, svg);
+  const shares = element(document, 'g', { 'text-anchor': 'end' }, svg);
+  for (let value = 0; value <= kWhole; value += kWhole / 5) {
+    const y = round(at.y(value));
+    if (value > 0) element(document, 'line', { x1: at.left, x2: at.right, y1: y, y2: y }, grid);
+    element(document, 'text', { x: at.left - 6, y, dy: '0.35em' }, shares, `${value} %`);
+  }
+  const axes = element(document, 'g', { stroke: kAxis, 'stroke-width': 1 }, svg);
+  element(document, 'line', { x1: at.left, x2: at.left, y1: at.plotTop, y2: at.bottom }, axes);
+  element(document, 'line', { x1: at.left, x2: at.right, y1: at.bottom, y2: at.bottom }, axes);
+
+  // The periods' axis: a tick a period, its name under it.
+  const names = element(document, 'g', { 'text-anchor': 'middle' }, svg);
+  at.labels.forEach((label, i) => {
+    const x = round(at.x(i));
+    element(document, 'line', { x1: x, x2: x, y1: at.bottom, y2: at.bottom + 4 }, axes);
+    if ((at.labels.length - 1 - i) % at.every !== 0) return;
+    const text = element(document, 'text', { x, y: at.bottom + 8 + at.font }, names);
+    label.forEach((line, j) => element(document, 'tspan', { x, dy: j === 0 ? 0 : at.lineHeight }, text, line));
+  });
+  element(document, 'text', { x: round((at.left + at.right) / 2), y: at.axisTitleY, 'text-anchor': 'middle' },
+          svg, axisTitle(periods));
+
+  // The lines, each point marked.
+  const labels = periodLabels(periods).map((l) => l.replace(/<br>/g, ' '));
+  for (const s of lines) {
+    const group = element(document, 'g', { stroke: s.colour, fill: s.colour, class: 'progress-line' }, svg);
+    const stroke = { fill: 'none', 'stroke-width': 2.5, 'stroke-linejoin': 'round', 'stroke-linecap': 'round' };
+    if (s.dashed) stroke['stroke-dasharray'] = '10 5';
+    if (s.points.length > 1) {
+      element(document, 'polyline', {
+        ...stroke, points: s.points.map(([i, v]) => `${round(at.x(i))},${round(at.y(v))}`).join(' '),
+      }, group);
+    }
+    for (const [i, v] of s.points) {
+      const point = element(document, 'circle', { cx: round(at.x(i)), cy: round(at.y(v)), r: 3.75, stroke: 'none' }, group);
+      element(document, 'title', {}, point, `${s.name}, ${labels[i]}: ${v} %`);
+    }
+  }
+
+  // The legend under it all, its rows centred.
+  at.legend.forEach((row, r) => {
+    let x = (at.width - row.width) / 2;
+    const y = at.legendTop + r * at.legendRow + at.font / 2;
+    for (const item of row.items) {
+      const s = item.series;
+      const mark = element(document, 'g', { stroke: s.colour, fill: s.colour }, svg);
+      const line = { x1: round(x), x2: round(x + at.sample), y1: round(y), y2: round(y), 'stroke-width': 2.5 };
+      if (s.dashed) line['stroke-dasharray'] = '6 3';
+      element(document, 'line', line, mark);
+      element(document, 'circle', { cx: round(x + at.sample / 2), cy: round(y), r: 3.75, stroke: 'none' }, mark);
+      element(document, 'text', { x: round(x + at.sample + at.gap), y: round(y), dy: '0.35em' }, svg, s.name);
+      x += item.width + at.spacing;
+    }
+  });
+  return svg;
+}
+
+function drawTable(document, periods, columns) {
+  const { header, rows } = figures(periods, columns);
+  const table = document.createElement('table');
+  table.setAttribute('class', 'progress-figures');
+  const caption = document.createElement('caption');
+  caption.textContent = 'Progress, period by period';
+  table.appendChild(caption);
+  const head = document.createElement('thead');
+  const headRow = document.createElement('tr');
+  for (const name of header) {
+    const th = document.createElement('th');
+    th.setAttribute('scope', 'col');
+    name.split('\n').forEach((part, i) => {
+      if (i > 0) th.appendChild(document.createElement('br'));
+      th.appendChild(document.createTextNode(part));
+    });
+    headRow.appendChild(th);
+  }
+  head.appendChild(headRow);
+  table.appendChild(head);
+  const body = document.createElement('tbody');
+  for (const row of rows) {
+    const tr = document.createElement('tr');
+    row.forEach((text, c) => {
+      const cell = document.createElement(c === 0 ? 'th' : 'td');
+      if (c === 0) {
+        cell.setAttribute('scope', 'row');
+        cell.textContent = text;
+      } else if (text === kNotPlayed) {
+        // A dash to the eye, words to a screen reader.
+        const dash = document.createElement('span');
+        dash.setAttribute('aria-hidden', 'true');
+        dash.textContent = text;
+        const words = document.createElement('span');
+        words.setAttribute('class', 'quiet');
+        words.textContent = 'not played';
+        cell.appendChild(dash);
+        cell.appendChild(words);
+      } else {
+        cell.textContent = text;
+      }
+      tr.appendChild(cell);
+    });
+    body.appendChild(tr);
+  }
+  table.appendChild(body);
+  return table;
+}
+
+// The chart (an SVG element `options.width` CSS px wide, 640 if not given;
+// it scales to its box) and its figures as a table, for `data` as the core
+// gives it; with no period, neither, and `empty` the text to show instead.
+function renderProgress(document, data, options) {
+  const { player, periods, note } = readProgress(data);
+  if (periods.length === 0) return { chart: null, table: null, empty: noRecordText(player, note) };
+  const columns = columnsPlayed(periods);
+  const width = options && options.width;
+  return { chart: drawChart(document, periods, columns, width), table: drawTable(document, periods, columns), empty: null };
+}
+
+// The words missed most in the last 30 days, as the desktop's progress
+// window lists them under its chart: a heading, a table (or a line saying
+// there is none) and what a miss is. Null when the data holds no such list.
+function renderMissed(document, data) {
+  if (!data || !Array.isArray(data.missed) || !Array.isArray(data.recent) || data.recent.length !== 2) return null;
+  const part = document.createElement('section');
+  const heading = document.createElement('h3');
+  heading.textContent = `Spell words missed most in the last ${daysBetween(data.recent) + 1} days ` +
+                        `(${data.recent[0]} to ${data.recent[1]})`;
+  part.appendChild(heading);
+  const missed = data.missed.filter((m) => Array.isArray(m) && m.length === 3);
+  if (missed.length === 0) {
+    const none = document.createElement('p');
+    none.textContent = `No word missed in the last ${daysBetween(data.recent) + 1} days.`;
+    part.appendChild(none);
+  } else {
+    const table = document.createElement('table');
+    table.setAttribute('class', 'progress-missed');
+    const add = (parent, name, text) => {
+      const node = document.createElement(name);
+      if (text !== undefined) node.textContent = text;
+      return parent.appendChild(node);
+    };
+    const head = add(add(table, 'thead'), 'tr');
+    for (const title of ['word', 'missed', 'last missed']) add(head, 'th', title).setAttribute('scope', 'col');
+    const body = add(table, 'tbody');
+    for (const [word, times, last] of missed) {
+      const row = add(body, 'tr');
+      for (const text of [String(word), times === 1 ? 'once' : `${times} times`, String(last)]) add(row, 'td', text);
+    }
+    part.appendChild(table);
+  }
+  const meaning = document.createElement('p');
+  meaning.textContent = 'A word is missed when the toy spelled it out, or it was right only at the second try.';
+  part.appendChild(meaning);
+  return part;
+}
+
+// The days from the first of `span` ([first, last], YYYY-MM-DD) to its last.
+function daysBetween(span) {
+  return Math.round((Date.parse(span[1] + 'T00:00:00Z') - Date.parse(span[0] + 'T00:00:00Z')) / 86400000);
+}
+
+export { renderProgress, renderMissed, windowTitle, layout };

@@ -7,9 +7,9 @@
 // point whose full, default (not Turkic) folding by u_strFoldCase is not
 // itself.
 //
-// The module defines the table as a Map from code point to its folding (a
-// string), as module.exports.caseFolding under Node and as
-// self.tuvoCaseFolding.caseFolding in the page. It is kept compact: code
+// The ES module exports the table as `caseFolding`, a Map from code point to
+// its folding (a string), and the longest name a player may have as
+// `maxNameLength`. It is kept compact: code
 // points that fold by one common offset, each or every other one in a row
 // (A-Z, and the upper and lower pairs that alternate), are written as one run.
 #include <unicode/uchar.h>
@@ -102,42 +102,36 @@ int main(int argc, char** argv) {
       "// itself, from ICU " U_ICU_VERSION " (Unicode " U_UNICODE_VERSION
       "), written by tuvo-case-folding: do not edit.\n"
       "// web/fold_name.js compares players' names by it.\n"
-      "'use strict';\n"
-      "(function (root) {\n"
-      "  // start, count, step, delta: `count` code points from `start`, `step`\n"
-      "  // apart, each folding to itself plus `delta`.\n"
-      "  const runs = [";
+      "// start, count, step, delta: `count` code points from `start`, `step`\n"
+      "// apart, each folding to itself plus `delta`.\n"
+      "const runs = [";
   for (std::size_t i = 0; i < runs.size(); ++i) {
     js += (i ? "," : "") + std::to_string(runs[i].start) + "," + std::to_string(runs[i].count) + "," +
           std::to_string(runs[i].step) + "," + std::to_string(runs[i].delta);
   }
   js +=
       "];\n"
-      "  // code point, length, the code points it folds to.\n"
-      "  const multi = [";
+      "// code point, length, the code points it folds to.\n"
+      "const multi = [";
   for (std::size_t i = 0; i < multi.size(); ++i) {
     js += (i ? "," : "") + std::to_string(multi[i]->from) + "," + std::to_string(multi[i]->to.size());
     for (const UChar32 p : multi[i]->to) js += "," + std::to_string(p);
   }
   js +=
       "];\n"
-      "  const caseFolding = new Map();\n"
-      "  for (let i = 0; i < runs.length; i += 4) {\n"
-      "    for (let k = 0; k < runs[i + 1]; ++k) {\n"
-      "      const c = runs[i] + k * runs[i + 2];\n"
-      "      caseFolding.set(c, String.fromCodePoint(c + runs[i + 3]));\n"
-      "    }\n"
+      "export const caseFolding = new Map();\n"
+      "for (let i = 0; i < runs.length; i += 4) {\n"
+      "  for (let k = 0; k < runs[i + 1]; ++k) {\n"
+      "    const c = runs[i] + k * runs[i + 2];\n"
+      "    caseFolding.set(c, String.fromCodePoint(c + runs[i + 3]));\n"
       "  }\n"
-      "  for (let i = 0; i < multi.length; i += 2 + multi[i + 1]) {\n"
-      "    caseFolding.set(multi[i], String.fromCodePoint(...multi.slice(i + 2, i + 2 + multi[i + 1])));\n"
-      "  }\n"
-      "  // The longest name a player may have, in characters (records/players.h).\n"
-      "  const maxNameLength = " + std::to_string(tuvo::records::kMaxPlayerNameLength) + ";\n"
-      "  const api = { caseFolding, maxNameLength, unicodeVersion: '" U_UNICODE_VERSION
-      "' };\n"
-      "  if (typeof module === 'object' && module.exports) module.exports = api;\n"
-      "  else root.tuvoCaseFolding = api;\n"
-      "})(typeof self !== 'undefined' ? self : globalThis);\n";
+      "}\n"
+      "for (let i = 0; i < multi.length; i += 2 + multi[i + 1]) {\n"
+      "  caseFolding.set(multi[i], String.fromCodePoint(...multi.slice(i + 2, i + 2 + multi[i + 1])));\n"
+      "}\n"
+      "// The longest name a player may have, in characters (records/players.h).\n"
+      "export const maxNameLength = " + std::to_string(tuvo::records::kMaxPlayerNameLength) + ";\n"
+      "export const unicodeVersion = '" U_UNICODE_VERSION "';\n";
 
   const std::string path = argv[1];
   const std::string temporary = path + ".tmp";

@@ -9,8 +9,8 @@
 //                of kMinTargetCss CSS pixels; and the display's strip that the
 //                page pins at the top when the toy's own display is scrolled
 //                away
-//   layout.js    window.tuvoLayout: the display's cell count and how long a
-//                pressed key shows down
+//   layout.js    an ES module whose `layout` is the display's cell count and
+//                how long a pressed key shows down
 //   texts.json   the texts of the splash and the farewell, and the outlines
 //                that cut the toy window and the face pictures, by the page's
 //                element ids ("@ID@" in index.html)
@@ -204,8 +204,7 @@ std::string LayoutCss() {
 std::string LayoutJs() {
   std::ostringstream js;
   js << "// Made by tuvo-page-layout from the desktop's tables (src/art); do not edit.\n"
-        "'use strict';\n"
-        "window.tuvoLayout = Object.freeze({ displayCells: "
+        "export const layout = Object.freeze({ displayCells: "
      << kDisplayCells << ", pressLookMs: " << kShortestPressMs << " });\n";
   return js.str();
 }

@@ -333,6 +333,34 @@ class Page:
     async def wait_trace(self, mark, text, timeout=30):
         return await self.wait_line(mark, lambda line: text in line, timeout, repr(text))
 
+    async def stored(self, store, query):
+        """What the page keeps in its IndexedDB database "tuvo", read as the
+        page stores it: `query` (JavaScript) is called with the object store
+        named `store` and gives a request; its result, or None where the
+        page has no database yet."""
+        return await self.evaluate(f"""new Promise((done, fail) => {{
+  const open = indexedDB.open('tuvo');
+  open.onupgradeneeded = () => open.transaction.abort();
+  open.onerror = () => done(null);
+  open.onsuccess = () => {{
+    const db = open.result;
+    const request = ({query})(db.transaction({json.dumps(store)}).objectStore({json.dumps(store)}));
+    request.onsuccess = () => {{ db.close(); done(request.result); }};
+    request.onerror = () => {{ db.close(); fail(request.error); }};
+  }};
+}})""", await_promise=True)
+
+    async def stored_rows(self, player):
+        """The record lines the page keeps for `player`, in order, each as
+        {"line": ..., "opened": True where it was taken from a record file}."""
+        rows = await self.stored("lines", f"(s) => s.index('player').getAll(IDBKeyRange.only({json.dumps(player)}))")
+        return [{"line": row["line"], "opened": row.get("opened") is True} for row in rows or []]
+
+    async def stored_setting(self, name):
+        """The value of the page's setting `name` (a class session, say), or None."""
+        found = await self.stored("settings", f"(s) => s.get({json.dumps(name)})")
+        return found["value"] if found else None
+
     async def wait_for(self, expression, timeout=30, what=None):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:

@@ -1,4 +1,5 @@
-// The page's progress chart (web/progress_chart.js) under Node, with no
+// The page's progress chart (web/progress_chart.js, its figures from
+// web/progress_data.js) under Node, with no
 // packages: its labels, lines and figures for the records the desktop's
 // progress window is tested with (tests/progress/progress_test.cpp), the
 // share rounded as the report rounds it, and the chart and table it builds,
@@ -7,7 +8,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
-const chart = require(path.join(__dirname, '..', '..', 'web', 'progress_chart.js'));
+const web = path.join(__dirname, '..', '..', 'web');
+const chart = { ...require(path.join(web, 'progress_data.js')), ...require(path.join(web, 'progress_chart.js')) };
 
 // A period as the core gives it: spell is [played, rightFirst] for levels A to D.
 function period(kind, first, last, spell = [], mystery = [0, 0]) {

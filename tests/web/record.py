@@ -41,8 +41,7 @@ async def spell_right(run):
 
 async def stored_lines(page, player=""):
     """The record lines the page keeps for `player`, read from the browser's storage."""
-    return await page.evaluate(
-        f"tuvoRecordStore.openRecordStore().then((s) => s.lines({player!r}))", await_promise=True)
+    return [row["line"] for row in await page.stored_rows(player)]
 
 
 async def set_file(page, selector, path):

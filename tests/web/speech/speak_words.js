@@ -5,7 +5,7 @@
 //
 // writes OUT_DIR/N.wav for the Nth word (from 0) and prints the load's
 // progress reports as one line of JSON. The page's fetch and document are
-// stood in for by the files of WEB_DIR.
+// stood in for by the files of WEB_DIR; speech.js is imported as the page imports it.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -29,46 +29,39 @@ function wav(samples, rate) {
 }
 
 (async () => {
-  const page = {
-    console,
-    URL,
-    Response,
-    performance,
-    setTimeout,
-    clearTimeout,
-    MessageChannel,
-    location: { href: 'http://localhost/' },
-    // The module's code as the page's script tag would run it.
-    document: {
-      head: {
-        appendChild(script) {
-          try {
-            const code = fs.readFileSync(path.join(web, path.basename(script.src)), 'utf8');
-            // Node's view of the emscripten glue: it takes the wasm from speech.js, never reads it itself.
-            vm.runInContext(code, context, { filename: script.src });
-            setImmediate(script.onload);
-          } catch (e) {
-            setImmediate(script.onerror);
-          }
-        },
+  const { pathToFileURL } = require('url');
+  // The emscripten glue runs as the page's script tag runs it, in a context of
+  // its own; it takes the wasm from speech.js, never reads it itself.
+  const glue = vm.createContext({ console, URL, performance, setTimeout, clearTimeout, location: { href: 'http://localhost/' } });
+  glue.self = glue;
+  glue.window = glue;
+  // The page's document and fetch, stood in for by the files of WEB_DIR.
+  globalThis.document = {
+    head: {
+      appendChild(script) {
+        try {
+          const code = fs.readFileSync(path.join(web, path.basename(script.src)), 'utf8');
+          vm.runInContext(code, glue, { filename: script.src });
+          globalThis.createTuvoSpeech = glue.createTuvoSpeech;
+          setImmediate(script.onload);
+        } catch (e) {
+          setImmediate(script.onerror);
+        }
       },
-      createElement: () => ({}),
     },
-    fetch: async (url) => new Response(fs.readFileSync(path.join(web, url))),
+    createElement: () => ({}),
   };
-  page.self = page;
-  page.window = page;
-  const context = vm.createContext(page);
-  vm.runInContext(fs.readFileSync(path.join(web, 'speech.js'), 'utf8'), context, { filename: 'speech.js' });
+  globalThis.fetch = async (url) => new Response(fs.readFileSync(path.join(web, url)));
+  const speech = await import(pathToFileURL(path.join(web, 'speech.js')).href);
 
   const progress = [];
-  await page.tuvoSpeech.load((received, total) => progress.push([received, total]));
+  await speech.load((received, total) => progress.push([received, total]));
   // A caller that comes once the module runs hears that it is all in.
   const again = [];
-  await page.tuvoSpeech.load((received, total) => again.push([received, total]));
+  await speech.load((received, total) => again.push([received, total]));
   console.log(JSON.stringify({ reports: progress.length, first: progress[0], last: progress[progress.length - 1], again }));
   for (let i = 0; i < words.length; ++i) {
-    const { rate, samples } = await page.tuvoSpeech.say(words[i]);
+    const { rate, samples } = await speech.say(words[i]);
     fs.writeFileSync(path.join(out, `${i}.wav`), wav(samples, rate));
   }
 })().catch((e) => {

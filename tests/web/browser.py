@@ -356,6 +356,21 @@ class Page:
         rows = await self.stored("lines", f"(s) => s.index('player').getAll(IDBKeyRange.only({json.dumps(player)}))")
         return [{"line": row["line"], "opened": row.get("opened") is True} for row in rows or []]
 
+    async def store_lines(self, player, lines):
+        """Appends `lines` to the record the page keeps for `player`, as the
+        page keeps a judged word's line (one transaction, all or none)."""
+        await self.evaluate(f"""new Promise((done, fail) => {{
+  const open = indexedDB.open('tuvo');
+  open.onerror = () => fail(open.error);
+  open.onsuccess = () => {{
+    const db = open.result;
+    const tx = db.transaction('lines', 'readwrite', {{ durability: 'strict' }});
+    for (const line of {json.dumps(lines)}) tx.objectStore('lines').add({{ player: {json.dumps(player)}, line }});
+    tx.oncomplete = () => {{ db.close(); done(true); }};
+    tx.onabort = tx.onerror = () => {{ db.close(); fail(tx.error); }};
+  }};
+}})""", await_promise=True)
+
     async def stored_setting(self, name):
         """The value of the page's setting `name` (a class session, say), or None."""
         found = await self.stored("settings", f"(s) => s.get({json.dumps(name)})")

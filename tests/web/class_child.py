@@ -161,8 +161,7 @@ def right_first_try(word, list_id="built-in"):
 
 
 async def session(page, key=""):
-    return await page.evaluate(
-        f"tuvoRecordStore.openRecordStore().then((s) => s.setting('class-session:' + {key!r}))", await_promise=True)
+    return await page.stored_setting("class-session:" + key)
 
 
 async def wait_cursor(page, mark, cursor, timeout=120):
@@ -176,8 +175,7 @@ async def check_server(run, child, want):
     on the device), each once under its line's counter, and nothing else;
     the page keeps as many lines, and its cursor is past them all."""
     kept = await session(run.page)
-    lines = await run.page.evaluate("tuvoRecordStore.openRecordStore().then((s) => s.rows('')).then((r) => r.length)",
-                                    await_promise=True)
+    lines = len(await run.page.stored_rows(""))
     expected = [{"_id": f"{child}:{kept['deviceId']}:{n:012d}", **doc} for n, doc in enumerate(want) if doc]
     got = sorted(({k: v for k, v in doc.items() if k != "_rev"} for doc in run.klass.records(child)),
                  key=lambda d: d["_id"])
@@ -285,8 +283,7 @@ async def join_push_cut(run):
     want += [None, None]
     # Lines of every outcome and kind of list, kept as the toy keeps a judged
     # word's, go with the next word judged.
-    await p.evaluate("tuvoRecordStore.openRecordStore().then((s) => s.append('', " +
-                     json.dumps([line for line, _ in EACH_OUTCOME]) + "))", await_promise=True)
+    await p.store_lines("", [line for line, _ in EACH_OUTCOME])
     want += [doc for _, doc in EACH_OUTCOME]
     mark = p.mark()
     want.append(right_first_try(await spell_right(run)))

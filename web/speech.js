@@ -13,6 +13,7 @@
 // module's own key, as the desktop keeps them in its cache folder), so a
 // list said before needs no module at all. The service worker keeps the
 // module for offline use once it has been fetched.
+import { importModule } from './dom.js';
 import { readBody } from './read_body.js';
 
 // Filled in by assemble.sh: the module's size, for the progress of a
@@ -23,17 +24,6 @@ const kClipPrefix = 'speech-clips-';
 
 let started = null;      // Promise of the running module
 const clips = new Map(); // word -> Promise of its clip, { pcm: Int16Array, rate }
-
-function loadScript(src) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = src;
-    script.async = true;
-    script.onload = () => resolve();
-    script.onerror = () => reject(new Error('the voice could not be fetched (' + src + ')'));
-    document.head.appendChild(script);
-  });
-}
 
 // Whoever waits for the module with a progress callback, and how far it is.
 const listeners = new Set();
@@ -61,8 +51,10 @@ async function fetchWasm() {
 }
 
 async function start() {
-  const code = typeof createTuvoSpeech === 'function' ? Promise.resolve() : loadScript('tuvo-speech.js');
-  const [wasmBinary] = await Promise.all([fetchWasm(), code]);
+  const glue = importModule('./tuvo-speech.js').catch(() => {
+    throw new Error('the voice could not be fetched (tuvo-speech.js)');
+  });
+  const [wasmBinary, { default: createTuvoSpeech }] = await Promise.all([fetchWasm(), glue]);
   const module = await createTuvoSpeech({ wasmBinary, print: () => {}, printErr: () => {} });
   forgetOldClips();
   return module;

@@ -4,12 +4,11 @@
 //   node speak_words.js WEB_DIR OUT_DIR WORD...
 //
 // writes OUT_DIR/N.wav for the Nth word (from 0) and prints the load's
-// progress reports as one line of JSON. The page's fetch and document are
-// stood in for by the files of WEB_DIR; speech.js is imported as the page imports it.
+// progress reports as one line of JSON. The page's fetch is stood in for by
+// the files of WEB_DIR; speech.js is imported as the page imports it.
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const vm = require('vm');
 
 const [web, out, ...words] = process.argv.slice(2);
 if (!web || !out || words.length === 0) {
@@ -30,27 +29,9 @@ function wav(samples, rate) {
 
 (async () => {
   const { pathToFileURL } = require('url');
-  // The emscripten glue runs as the page's script tag runs it, in a context of
-  // its own; it takes the wasm from speech.js, never reads it itself.
-  const glue = vm.createContext({ console, URL, performance, setTimeout, clearTimeout, location: { href: 'http://localhost/' } });
-  glue.self = glue;
-  glue.window = glue;
-  // The page's document and fetch, stood in for by the files of WEB_DIR.
-  globalThis.document = {
-    head: {
-      appendChild(script) {
-        try {
-          const code = fs.readFileSync(path.join(web, path.basename(script.src)), 'utf8');
-          vm.runInContext(code, glue, { filename: script.src });
-          globalThis.createTuvoSpeech = glue.createTuvoSpeech;
-          setImmediate(script.onload);
-        } catch (e) {
-          setImmediate(script.onerror);
-        }
-      },
-    },
-    createElement: () => ({}),
-  };
+  // The page's address, as speech.js's trace reads it; the module and its
+  // glue are imported from WEB_DIR as the page imports them.
+  globalThis.location = new URL('http://localhost/');
   globalThis.fetch = async (url) => new Response(fs.readFileSync(path.join(web, url)));
   const speech = await import(pathToFileURL(path.join(web, 'speech.js')).href);
 

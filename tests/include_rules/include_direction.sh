@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every  #include "FOLDER/..."  in SRC_DIR goes the allowed way:
 # from a file in room A only to room A itself or to a room that A's row in
-# RULES_FILE names. A row names a folder or a sub-folder ("class/tool"); a
+# RULES_FILE names. A row names a folder or a sub-folder ("desktop/window"); a
 # file, and an include's target, belong to the longest row that holds them,
 # so a sub-folder with a row of its own is a room apart from its parent.
 # Prints one line for each include against the direction (FILE:LINE: folder

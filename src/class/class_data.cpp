@@ -8,6 +8,9 @@
 #include <map>
 #include <set>
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
 #include "class/design_sources.h"
 #include "records/report.h"
 
@@ -161,10 +164,42 @@ std::string NameProblem(std::string_view name) {
   return "";
 }
 
+std::string NameKey(std::string_view name) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  text.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x2019)), icu::UnicodeString(static_cast<UChar32>('\'')));
+  if (U_FAILURE(status)) return std::string(name);
+  text = nfc->normalize(text, status);
+  text.foldCase(U_FOLD_CASE_DEFAULT);
+  text = nfc->normalize(text, status);
+  if (U_FAILURE(status)) return std::string(name);
+  std::string key;
+  return text.toUTF8String(key);
+}
+
+std::optional<std::size_t> FindChild(const std::vector<std::string>& names, std::string_view name, bool& ambiguous) {
+  ambiguous = false;
+  const std::string key = NameKey(name);
+  std::optional<std::size_t> found;
+  std::size_t matches = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return i;
+    if (NameKey(names[i]) == key) found = i, ++matches;
+  }
+  if (matches > 1) {
+    ambiguous = true;
+    return std::nullopt;
+  }
+  return found;
+}
+
 ChildrenReading ReadChildren(std::string_view bytes, std::string_view fileName) {
   ChildrenReading reading;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  std::set<std::string, std::less<>> seen;
+  // Each name's key, and the name and line that gave it.
+  std::map<std::string, std::pair<std::string, int>, std::less<>> seen;
   int number = 0;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
@@ -175,8 +210,12 @@ ChildrenReading ReadChildren(std::string_view bytes, std::string_view fileName) 
     const std::string where = std::string(fileName) + ":" + std::to_string(number) + ": ";
     if (const std::string problem = NameProblem(line); !problem.empty()) {
       reading.problems.push_back(where + problem);
-    } else if (!seen.insert(std::string(line)).second) {
-      reading.problems.push_back(where + "\"" + std::string(line) + "\" is named twice");
+    } else if (const auto [first, fresh] = seen.try_emplace(NameKey(line), std::string(line), number); !fresh) {
+      const auto& [firstName, firstLine] = first->second;
+      reading.problems.push_back(where + "\"" + std::string(line) + "\" is named twice" +
+                                 (firstName == line ? std::string()
+                                                    : " (as \"" + firstName + "\" on line " +
+                                                          std::to_string(firstLine) + ")"));
     } else if (reading.names.size() == kMaxChildren) {
       reading.problems.push_back(where + "a class holds at most " + std::to_string(kMaxChildren) + " children");
       break;

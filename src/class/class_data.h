@@ -103,14 +103,28 @@ bool ShallowEnough(std::string_view text);
 // bytes, no control character. Returns the problem, or "" when it is fine.
 std::string NameProblem(std::string_view name);
 
+// What names of children are compared by: the name in Unicode's NFC, a
+// typographic apostrophe made plain, case-folded (ICU's full default
+// folding, then NFC again) -- the rule the desktop compares players' names by
+// (records/players.h). So "Zoë" typed composed or decomposed, "ZOË" and "zoë"
+// are one child. `name` must be UTF-8 (NameProblem passed).
+std::string NameKey(std::string_view name);
+
 // The children's names of a children file: one a line, blank lines and lines
 // starting with "#" skipped, each trimmed. `problems` gets "NAME:LINE: ..."
-// for a bad or repeated name (names compared exactly).
+// for a bad name, and for a name that is another's by NameKey.
 struct ChildrenReading {
   std::vector<std::string> names;
   std::vector<std::string> problems;
 };
 ChildrenReading ReadChildren(std::string_view bytes, std::string_view fileName);
+
+// Which of a class's `names` the teacher's `name` is, by NameKey. A roster
+// written before names were compared so may hold two that are one by the
+// key: then the one written byte for byte as `name` is it, and with none
+// such the name is `ambiguous` (and nullopt given). Nullopt when none is.
+std::optional<std::size_t> FindChild(const std::vector<std::string>& names, std::string_view name,
+                                     bool& ambiguous);
 
 // The join link of one child: `base` (the page's address, or "tuvo:join")
 // followed by "#tuvo-join&server=...&class=...&child=...&secret=..." with

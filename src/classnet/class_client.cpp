@@ -1,11 +1,11 @@
 #include "classnet/class_client.h"
 
 #include <QEventLoop>
-#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
 #include <QTimer>
+#include <utility>
 
 #include "class/class_data.h"
 
@@ -21,34 +21,34 @@ std::string PathForMessage(const std::string& path) { return path.substr(0, path
 }  // namespace
 
 std::optional<QUrl> CheckServer(const std::string& text, std::string& problem) {
+  const auto refuse = [&](std::string why) -> std::optional<QUrl> {
+    problem = std::move(why);
+    return std::nullopt;
+  };
   QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) {
-    problem = "\"" + text.substr(0, 200) + "\" is not a server address";
-    return std::nullopt;
-  }
-  if (!url.userInfo().isEmpty()) {
-    problem = "the address holds a name or password";
-    return std::nullopt;
-  }
-  if (url.hasQuery() || url.hasFragment()) {
-    problem = "the address has a query or fragment";
-    return std::nullopt;
-  }
+  if (!url.isValid() || url.host().isEmpty()) return refuse("\"" + text.substr(0, 200) + "\" is not a server address");
+  if (!url.userInfo().isEmpty()) return refuse("the address holds a name or password");
+  if (url.hasQuery() || url.hasFragment()) return refuse("the address has a query or fragment");
   const QString scheme = url.scheme().toLower();
-  if (scheme == "http") {
-    const QHostAddress address(url.host());
-    const bool loopback = url.host().toLower() == "localhost" || (!address.isNull() && address.isLoopback());
-    if (!loopback) {
-      problem = "only https:// is spoken to (http:// only on this computer's loopback address)";
-      return std::nullopt;
+  if (scheme != "https" && scheme != "http") return refuse("only https:// is spoken to");
+  // The rule a join link's server is read by, so that every address taken
+  // here gives cards that join: what it refuses, nothing is made for.
+  if (!cls::IsAllowedServer(text)) {
+    if (scheme == "http" && text.rfind("http://", 0) == 0) {
+      return refuse("only https:// is spoken to (http:// only on this computer's loopback address: 127.0.0.1, "
+                    "[::1] or localhost)");
     }
-  } else if (scheme != "https") {
-    problem = "only https:// is spoken to";
-    return std::nullopt;
+    return refuse("\"" + text.substr(0, 200) +
+                  "\" is not an address a join card can carry: write it as https://HOST[:PORT][/PATH] (or "
+                  "http://127.0.0.1, http://[::1] or http://localhost), in lower case, with no space, backslash or "
+                  "letter outside ASCII (percent-encode those in the path)");
   }
   QString path = url.path();
   while (path.endsWith('/')) path.chop(1);
   url.setPath(path);
+  if (!cls::IsAllowedServer(url.toString(QUrl::FullyEncoded).toStdString())) {
+    return refuse("\"" + text.substr(0, 200) + "\" is not an address a join card can carry");
+  }
   return url;
 }
 

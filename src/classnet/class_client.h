@@ -17,9 +17,12 @@
 // make it on the thread that calls it.
 namespace tuvo::classnet {
 
-// The server's address checked: https://, or http:// on the loopback
-// address; no name, password, query or fragment; trailing slashes dropped.
-// Nullopt, with what is wrong in `problem`, for anything else.
+// The server's address checked by the rule a join link's server is read by
+// (classroom::IsAllowedServer): https://, or http:// only on 127.0.0.1,
+// [::1] or localhost; no name, password, query or fragment; trailing
+// slashes dropped. So an address taken here is one every card made with it
+// can be joined by. Nullopt, with what is wrong in `problem`, for anything
+// else.
 std::optional<QUrl> CheckServer(const std::string& text, std::string& problem);
 
 class Client {

@@ -37,6 +37,7 @@
 #include "toy/word_list_file.h"
 #include "class/class_data.h"
 #include "class/join_card.h"
+#include "class/server_settings.h"
 #include "classnet/checked_client.h"
 #include "records/report.h"
 
@@ -326,39 +327,67 @@ std::string OriginOf(const std::string& page) {
       .toStdString();
 }
 
-// Sets CORS to the page's exact origin with credentials, and the session
-// cookie to SameSite=None, on CouchDB 3 (/_node/_local/_config) or a server
-// that keeps its configuration at /_config.
-void SetCors(Server& server, const std::string& origin) {
-  const std::vector<std::tuple<std::string, std::string, std::string>> settings = {
-      {"chttpd", "enable_cors", "true"},
-      {"httpd", "enable_cors", "true"},  // CouchDB before 3.2
-      {"cors", "origins", origin},
-      {"cors", "credentials", "true"},
-      {"cors", "methods", "GET, PUT, POST, HEAD, DELETE"},
-      {"cors", "headers", "accept, authorization, content-type, origin, referer"},
-      {"chttpd_auth", "same_site", "none"},
-  };
-  std::string prefix = "/_node/_local/_config";
-  if (server.Call("GET", prefix + "/cors").status == 404) prefix = "/_config";
-  for (const auto& [section, key, value] : settings) {
-    const int status = server.Call("PUT", prefix + "/" + section + "/" + key, Json(value)).status;
-    if (status != 200) {
-      Say("warning: could not set " + section + "/" + key + " (HTTP " + std::to_string(status) +
-          "); set it in the server's configuration");
+// Where each node of the server keeps its configuration: CORS is a node's
+// setting, so a CouchDB 3 cluster is set node by node, each node that
+// /_membership names; a server that names none is one node
+// (/_node/_local/_config), or keeps its configuration at /_config.
+std::vector<std::string> ConfigPrefixes(Server& server) {
+  std::vector<std::string> prefixes;
+  const Server::Answer members = server.Call("GET", "/_membership");
+  if (members.status == 200 && members.body.is_object()) {
+    for (const char* list : {"cluster_nodes", "all_nodes"}) {
+      const auto nodes = members.body.find(list);
+      if (nodes == members.body.end() || !nodes->is_array()) continue;
+      for (const Json& node : *nodes) {
+        if (!node.is_string()) continue;
+        const std::string name = node.get<std::string>();
+        const bool plain = !name.empty() && name.size() <= 255 && std::all_of(name.begin(), name.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '.' || c == '-' || c == '_';
+        });
+        const std::string prefix = "/_node/" + name + "/_config";
+        if (!plain) {
+          Say("warning: the server names a node \"" + name.substr(0, 80) + "\" that tuvo-class cannot address; "
+              "set its CORS by hand (the server guide says how)");
+        } else if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end()) {
+          prefixes.push_back(prefix);
+        }
+      }
     }
   }
+  if (prefixes.empty()) {
+    prefixes.push_back(server.Call("GET", "/_node/_local/_config/cors").status == 404 ? "/_config"
+                                                                                       : "/_node/_local/_config");
+  }
+  return prefixes;
 }
 
-std::string CardFileName(std::size_t index, const std::string& name) {
-  std::string safe;
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    safe += (std::isalnum(u) && u < 0x80) || c == '-' || c == '_' ? c : (c == ' ' ? '-' : '_');
+// Lets the page at `origin` in on every node: CORS on, the origin added to
+// those each node lets in (never replacing them: the server may serve other
+// schools' pages), and the methods and headers the page uses added where the
+// node lists its own. The session cookie's and cors/credentials' settings
+// are left as they are: the page sends its name and password on each
+// request, never a cookie.
+void SetCors(Server& server, const std::string& origin) {
+  for (const std::string& prefix : ConfigPrefixes(server)) {
+    std::map<std::string, std::string> cors;
+    const Server::Answer now = server.Call("GET", prefix + "/cors");
+    if (now.status == 200 && now.body.is_object()) {
+      for (const auto& [key, value] : now.body.items()) {
+        if (value.is_string()) cors[key] = value.get<std::string>();
+      }
+    } else if (now.status != 404) {
+      Say("warning: could not read the CORS settings at " + prefix + " (HTTP " + std::to_string(now.status) +
+          "); set them in the server's configuration (the server guide says how)");
+      continue;
+    }
+    for (const cls::ConfigSetting& setting : cls::CorsSettings(origin, cors)) {
+      const int status = server.Call("PUT", prefix + "/" + setting.section + "/" + setting.key, Json(setting.value)).status;
+      if (status != 200) {
+        Say("warning: could not set " + setting.section + "/" + setting.key + " at " + prefix + " (HTTP " +
+            std::to_string(status) + "); set it in the server's configuration (the server guide says how)");
+      }
+    }
   }
-  char number[16];
-  std::snprintf(number, sizeof number, "%02zu-", index + 1);
-  return number + safe + ".html";
 }
 
 fs::path CardsFolder(const Options& options) {
@@ -370,13 +399,8 @@ fs::path CardsFolder(const Options& options) {
   return folder;
 }
 
-void WriteCard(const fs::path& folder, std::size_t index, const std::string& childName, const std::string& className,
-               const std::string& link) {
-  const fs::path path = folder / CardFileName(index, childName);
-  if (!WriteSecretFile(path, cls::JoinCard(childName, className, link))) {
-    throw Stop{"cannot write the join card " + path.string()};
-  }
-  std::printf("%s\n", path.c_str());
+void WriteCardFile(const fs::path& path, const std::string& html) {
+  if (!WriteSecretFile(path, html)) throw Stop{"cannot write the join card " + path.string()};
 }
 
 Json UserDoc(const std::string& childId, const std::string& classId, const std::string& secret) {
@@ -385,6 +409,23 @@ Json UserDoc(const std::string& childId, const std::string& classId, const std::
 }
 
 std::string LinkBase(const std::string& page) { return page.empty() ? "tuvo:join" : page; }
+
+// Stops unless the cards made for `server` and `page` are ones the desktop
+// and the page join by: the link read back (classroom::ParseJoinLink) gives
+// the very server, so no card is made that no child can join with.
+void NeedJoinableCards(const QUrl& server, const std::string& page) {
+  const std::string url = server.toString(QUrl::FullyEncoded).toStdString();
+  const std::string id(cls::kIdHexDigits / 2, '\0');
+  const std::string link = cls::JoinLink(LinkBase(page), url, cls::ClassId(id), cls::ChildId(id),
+                                         std::string(cls::kSecretHexDigits, '0'));
+  const std::optional<cls::JoinLinkFields> fields = cls::ParseJoinLink(link);
+  if (!fields || fields->server != url) {
+    throw Stop{"a join card for " + url + (page.empty() ? "" : " and the page " + page) +
+                   " could not be joined with (its link would be longer than 2048 bytes, or the page's address "
+                   "holds a #); give a shorter address",
+               kRefused};
+  }
+}
 
 int Setup(const Options& options) {
   const std::string className = options.Need("class");
@@ -402,6 +443,7 @@ int Setup(const Options& options) {
     for (const std::string& p : children.problems) std::fprintf(stderr, "%s\n", p.c_str());
     return kRefused;
   }
+  NeedJoinableCards(CheckServer(options.Need("server")), page);
   Server server = Connect(options);
   NeedAdmin(server);
   const fs::path folder = CardsFolder(options);
@@ -428,50 +470,111 @@ int Setup(const Options& options) {
 
   MakeDatabase(server, cls::DatabaseOf(classId), Security({teacher}, {}, {teacher}, {cls::ClassRole(classId)}),
                cls::ClassDbValidator(teacher));
+  // Each child's card in a file of its own, as it is made (one path a line
+  // on standard output), then all of them in the class's file to print.
+  std::vector<cls::CardOf> cards;
   for (std::size_t i = 0; i < roster.children.size(); ++i) {
     const auto& [id, name] = roster.children[i];
     const std::string secret = cls::Hex(RandomBytes(cls::kSecretHexDigits / 2));
     server.Expect("PUT", DocPath("_users", "org.couchdb.user:" + id), UserDoc(id, classId, secret), {201, 202},
                   "make the account of " + name);
     MakeDatabase(server, cls::DatabaseOf(id), Security({teacher}, {}, {id}, {}), cls::ChildDbValidator(id));
-    WriteCard(folder, i, name, className,
-              cls::JoinLink(LinkBase(page), server.Url(), classId, id, secret));
+    const std::string link = cls::JoinLink(LinkBase(page), server.Url(), classId, id, secret);
+    const fs::path path = folder / cls::CardFileName(i, name);
+    WriteCardFile(path, cls::JoinCard(name, className, link));
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+    cards.push_back({name, link});
   }
+  const fs::path all = folder / cls::ClassCardsFileName(className);
+  WriteCardFile(all, cls::JoinCards(className, cards));
   if (!page.empty()) SetCors(server, OriginOf(page));
   Say("class \"" + className + "\" is set up with " + std::to_string(roster.children.size()) +
-      " children; their join cards are in " + folder.string());
+      " children; print their join cards from " + all.string() + " (" + std::to_string(cls::kCardsPerPage) +
+      " to an A4 page; each child's card is a file of its own there too)");
   return 0;
 }
 
+// What a teacher is told of a revoke that stopped before it was done.
+std::string Unfinished(const std::string& name, const fs::path& pending) {
+  return "tuvo-class: the revoke of " + name + " is not finished: the old card works until the server has the new "
+         "one's secret, and the new card (" + pending.string() + ") from then on; run the same revoke again to "
+         "finish it with that card";
+}
+
+// The secret of the card a revoke cut short left at `pending`, when it is a
+// card of this child of this class: the account may have that secret already.
+std::string PendingSecret(const fs::path& pending, const std::string& classId, const std::string& childId) {
+  std::string problem;
+  const std::optional<std::string> html = ReadFile(pending.string(), 1 << 20, problem);
+  const std::optional<std::string> link = html ? cls::FirstCardLink(*html) : std::nullopt;
+  const std::optional<cls::JoinLinkFields> fields = link ? cls::ParseJoinLink(*link) : std::nullopt;
+  if (!fields || fields->classId != classId || fields->childId != childId) return "";
+  return fields->secret;
+}
+
+// A new card, written before the account's password changes, so that the
+// child has a working card whenever revoke stops: the old one until the
+// password changes, the new one from then on. The new card is first written
+// as NN-NAME.new.html and takes the card's own name once the server has its
+// secret; a revoke that was cut short left that file behind, and the next
+// revoke of the child gives the account that file's secret, so it finishes
+// the job with the card already written.
 int Revoke(const Options& options) {
   const std::string className = options.Need("class");
   const std::string childName = options.Need("child");
   Server server = Connect(options);
   NeedAdmin(server);
   const Roster roster = NeedClass(server, className);
-  std::size_t index = roster.children.size();
-  for (std::size_t i = 0; i < roster.children.size(); ++i) {
-    if (roster.children[i].second == childName) index = i;
+  std::vector<std::string> names;
+  for (const auto& child : roster.children) names.push_back(child.second);
+  bool ambiguous = false;
+  const std::optional<std::size_t> index = cls::FindChild(names, childName, ambiguous);
+  if (ambiguous) {
+    throw Stop{"class \"" + className + "\" has several children named \"" + childName +
+                   "\" written in other ways; give the name exactly as the children file wrote it",
+               kRefused};
   }
-  if (index == roster.children.size()) throw Stop{"class \"" + className + "\" has no child \"" + childName + "\"", kRefused};
-  const std::string& id = roster.children[index].first;
-  const fs::path folder = CardsFolder(options);
-  const std::string secret = cls::Hex(RandomBytes(cls::kSecretHexDigits / 2));
-  const std::string path = DocPath("_users", "org.couchdb.user:" + id);
-  Json user = UserDoc(id, roster.classId, secret);
-  Server::Answer old = server.Call("GET", path);
-  if (old.status == 200 && old.body.is_object() && old.body.contains("_rev") && old.body["_rev"].is_string()) {
-    user["_rev"] = old.body["_rev"];
-  } else if (old.status != 404) {
-    throw Stop{"could not read the account of " + childName + ": HTTP " + std::to_string(old.status)};
-  }
-  // A new password: the old secret and every session made with it stop working.
-  server.Expect("PUT", path, user, {201, 202}, "change the account of " + childName);
-  MakeDatabase(server, cls::DatabaseOf(id), Security({roster.teacher.empty() ? server.User() : roster.teacher}, {}, {id}, {}),
-               cls::ChildDbValidator(id));
+  if (!index) throw Stop{"class \"" + className + "\" has no child \"" + childName + "\"", kRefused};
+  const std::string& id = roster.children[*index].first;
+  const std::string& name = roster.children[*index].second;
   const std::string page = options.Get("page").empty() ? roster.page : options.Get("page");
-  WriteCard(folder, index, childName, className, cls::JoinLink(LinkBase(page), server.Url(), roster.classId, id, secret));
-  Say("the old card of " + childName + " no longer works; the new one is in " + folder.string());
+  NeedJoinableCards(QUrl(QString::fromStdString(server.Url())), page);
+  const fs::path folder = CardsFolder(options);
+  const fs::path card = folder / cls::CardFileName(*index, name);
+  fs::path pending = card;
+  pending.replace_extension(".new.html");
+
+  std::string secret = PendingSecret(pending, roster.classId, id);
+  const bool resumed = !secret.empty();
+  if (!resumed) secret = cls::Hex(RandomBytes(cls::kSecretHexDigits / 2));
+  WriteCardFile(pending, cls::JoinCard(name, className, cls::JoinLink(LinkBase(page), server.Url(), roster.classId, id, secret)));
+  try {
+    const std::string path = DocPath("_users", "org.couchdb.user:" + id);
+    Json user = UserDoc(id, roster.classId, secret);
+    Server::Answer old = server.Call("GET", path);
+    if (old.status == 200 && old.body.is_object() && old.body.contains("_rev") && old.body["_rev"].is_string()) {
+      user["_rev"] = old.body["_rev"];
+    } else if (old.status != 404) {
+      throw Stop{"could not read the account of " + name + ": HTTP " + std::to_string(old.status)};
+    }
+    // The new password: the old secret and every session made with it stop
+    // working.
+    server.Expect("PUT", path, user, {201, 202}, "change the account of " + name);
+    MakeDatabase(server, cls::DatabaseOf(id),
+                 Security({roster.teacher.empty() ? server.User() : roster.teacher}, {}, {id}, {}),
+                 cls::ChildDbValidator(id));
+  } catch (const tuvo::classnet::CallFailed& failed) {
+    throw Stop{std::string(failed.what()) + "\n" + Unfinished(name, pending)};
+  } catch (const Stop& stop) {
+    throw Stop{stop.message + "\n" + Unfinished(name, pending), stop.status};
+  }
+  std::error_code error;
+  fs::rename(pending, card, error);
+  if (error) throw Stop{"the new card of " + name + " works, but it could not be named " + card.string() + "; it is " + pending.string()};
+  std::printf("%s\n", card.c_str());
+  Say(std::string(resumed ? "finished the revoke cut short before: " : "") + "the old card of " + name +
+      " no longer works; the new one is " + card.string());
   return 0;
 }
 

@@ -1,7 +1,9 @@
 """tuvo-class and the class's validate_doc_update functions against the
 stand-in server (pouchdb-server, in memory on 127.0.0.1): a class set up, who
-may read and write what, lists assigned, the report, a card revoked, and a
-hostile server's answers.
+may read and write what, lists assigned, the report, a card revoked (and a
+revoke cut short), the cards and their files, children's names however they
+are written, the server's CORS for school pages, addresses no card could
+carry, and a hostile server's answers.
 
 Environment: TUVO_CLASS_TOOL (the tuvo-class program), TUVO_CLASS_NPM
 (tests/class/npm, where setup installs the stand-in).
@@ -23,6 +25,7 @@ import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from link_cut import LinkCut  # noqa: E402
 from standin import StandIn  # noqa: E402
 
 TOOL = os.environ.get("TUVO_CLASS_TOOL", "")
@@ -108,8 +111,9 @@ class ClassOfTwo(unittest.TestCase):
 
     def test_cards_name_the_child_and_carry_the_secret_in_the_fragment(self):
         html, base, fields, path = self.made[0]
-        self.assertIn("<h1>Ann Lee</h1>", html)
+        self.assertIn('<h2 class="name">Ann Lee</h2>', html)
         self.assertIn("<svg", html)
+        self.assertEqual(os.path.basename(path), "01-Ann-Lee.html")
         self.assertEqual(base, "tuvo:join")
         self.assertEqual(fields["server"], server.url)
         self.assertRegex(fields["child"], r"^k[0-9a-f]{24}$")
@@ -118,6 +122,14 @@ class ClassOfTwo(unittest.TestCase):
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
         self.assertIsNotNone(self.a_cookie)
         self.assertIsNotNone(self.b_cookie)
+        self.assertEqual(stat.S_IMODE(os.stat(self.cards).st_mode), 0o700)
+        # All the class's cards in one file to print, with the same links.
+        everyone = os.path.join(self.cards, "3B cards.html")
+        self.assertEqual(stat.S_IMODE(os.stat(everyone).st_mode), 0o600)
+        with open(everyone, encoding="utf-8") as f:
+            links = [link.replace("&amp;", "&") for link in re.findall(r'<a href="([^"]+)"', f.read())]
+        self.assertEqual([urllib.parse.parse_qsl(link.split("#", 1)[1].split("&", 1)[1]) for link in links],
+                         [list(fields.items()) for _, _, fields, _ in self.made])
 
     def test_no_child_name_in_any_id_and_the_roster_is_the_teachers(self):
         status, dbs = server.request("GET", "/_all_dbs")
@@ -270,22 +282,46 @@ class ClassOfTwo(unittest.TestCase):
             self.assertEqual(done.returncode, 1, done.stderr)
             self.assertRegex(done.stderr, "may not read the class roster|is not an admin of the server")
 
-    def test_setup_with_a_page_links_to_it_and_lets_only_its_origin_in(self):
+    def test_each_school_page_is_let_in_and_the_servers_other_settings_are_kept(self):
+        # Another school's page, let in before, and the session cookie's and
+        # credentials' settings as another program set them.
+        before = {("cors", "origins"): "https://other.example", ("cors", "credentials"): "false",
+                  ("chttpd_auth", "same_site"): "strict"}
+        for (section, key), value in before.items():
+            status, _ = server.request("PUT", f"/_config/{section}/{key}", json.dumps(value).encode())
+            self.assertEqual(status, 200)
+        self.addCleanup(server.request, "PUT", "/_config/cors/origins", json.dumps("*").encode())
+        self.addCleanup(server.request, "PUT", "/_config/cors/credentials", json.dumps("true").encode())
         folder = os.path.join(self.folder, "page")
         os.makedirs(folder)
         with open(os.path.join(folder, "kids.txt"), "w") as f:
             f.write("Di\n")
-        done = run_tool("setup", "--server", server.url, "--class", "Paged", "--children",
-                        os.path.join(folder, "kids.txt"), "--cards", os.path.join(folder, "cards"),
-                        "--page", "https://tuvo.school.example/play/")
-        self.assertEqual(done.returncode, 0, done.stderr)
-        _, base, fields = read_card(done.stdout.strip())
-        self.assertEqual(base, "https://tuvo.school.example/play/")
+        link = LinkCut(server.port).start()
+        self.addCleanup(link.stop)
+        pages = [("Paged", "https://tuvo.school.example/play/", link.url),
+                 ("Paged 2", "https://tuvo.other-school.example:8443/", server.url),
+                 ("Paged 3", "https://tuvo.school.example/again/", server.url)]
+        for name, page, url in pages:
+            done = run_tool("setup", "--server", url, "--class", name, "--children", os.path.join(folder, "kids.txt"),
+                            "--cards", os.path.join(folder, "cards"), "--page", page)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            _, base, fields = read_card(done.stdout.strip())
+            self.assertEqual(base, page)
+        # Set on each node the server lists (the stand-in is one node).
+        self.assertEqual(link.requests(b"PUT /_node/node1@127.0.0.1/_config/cors/origins "), 1)
         status, cors = server.request("GET", "/_config/cors")
-        self.assertEqual(cors["origins"], "https://tuvo.school.example")
-        self.assertEqual(cors["credentials"], "true")
-        status, answer = server.request("GET", "/_config/httpd/enable_cors")
-        self.assertEqual(answer, "true")
+        self.assertEqual(cors["origins"],
+                         "https://other.example, https://tuvo.school.example, https://tuvo.other-school.example:8443")
+        self.assertEqual(cors["credentials"], "false")
+        self.assertEqual(server.request("GET", "/_config/chttpd_auth/same_site")[1], "strict")
+        self.assertEqual(server.request("GET", "/_config/httpd/enable_cors")[1], "true")
+        # A browser's preflight from each page is let in, from any other not.
+        for origin, allowed in (("https://other.example", True), ("https://tuvo.school.example", True),
+                                ("https://tuvo.other-school.example:8443", True), ("https://evil.example", False)):
+            server.request("OPTIONS", "/tuvo_classes", auth=False, headers={
+                "Origin": origin, "Access-Control-Request-Method": "GET",
+                "Access-Control-Request-Headers": "authorization"})
+            self.assertEqual(server.last_headers.get("Access-Control-Allow-Origin") == origin, allowed, origin)
         # A class of that name is not made twice.
         done = run_tool("setup", "--server", server.url, "--class", "Paged", "--children",
                         os.path.join(folder, "kids.txt"), "--cards", os.path.join(folder, "cards"))
@@ -301,6 +337,116 @@ class ClassOfTwo(unittest.TestCase):
         self.assertEqual(done.stderr, path + ':2: "Ann" is named twice\n')
         status, _ = server.request("GET", "/tuvo_classes/class:Never")
         self.assertEqual(status, 404)
+
+
+ZOE = "Zo\u00eb Bront\u00eb"             # composed
+ZOE_APART = "Zoe\u0308 Bronte\u0308"    # decomposed: e and a combining diaeresis
+
+
+class TeachersTool(unittest.TestCase):
+    """The cards' files, the children's names, the addresses refused, and a
+    revoke cut short."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="tuvo-class-tool-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def write(self, name, text):
+        path = os.path.join(self.folder, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def test_names_are_one_child_however_they_are_written_and_keep_their_letters_in_file_names(self):
+        kids = self.write("kids.txt", f"{ZOE}\nAnn\n{ZOE_APART.upper()}\n")
+        done = run_tool("setup", "--server", server.url, "--class", "Named", "--children", kids)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertEqual(done.stderr, f'{kids}:3: "{ZOE_APART.upper()}" is named twice (as "{ZOE}" on line 1)\n')
+        self.assertEqual(server.request("GET", "/tuvo_classes/class:Named")[0], 404)
+
+        cards = os.path.join(self.folder, "cards")
+        made = set_up_class("Zo\u00eb's 3B", ["Ann", ZOE], cards)
+        path = made[1][3]
+        self.assertEqual(os.path.basename(path), "02-Zo\u00eb-Bront\u00eb.html")
+        self.assertTrue(os.path.isfile(os.path.join(cards, "Zo\u00eb's 3B cards.html")))
+        old = made[1][2]
+        done = run_tool("revoke", "--server", server.url, "--class", "Zo\u00eb's 3B", "--child", ZOE_APART.lower(),
+                        "--cards", cards)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, path + "\n")
+        html, _, new = read_card(path)
+        self.assertIn(f'<h2 class="name">{ZOE}</h2>', html)
+        self.assertEqual(new["child"], old["child"])
+        self.assertIsNone(log_in(old["child"], old["secret"]))
+        self.assertIsNotNone(log_in(new["child"], new["secret"]))
+        self.assertEqual(sorted(os.listdir(cards)),
+                         ["01-Ann.html", "02-Zo\u00eb-Bront\u00eb.html", "Zo\u00eb's 3B cards.html"])
+
+    def test_an_address_no_card_could_carry_is_refused_before_anything_is_made(self):
+        kids = self.write("kids.txt", "Ann\n")
+        cards = os.path.join(self.folder, "cards")
+        port = server.url.rsplit(":", 1)[1]
+        cases = [
+            (["--server", f"http://127.0.0.2:{port}"], "only https:// is spoken to (http:// only on"),
+            (["--server", f"http://127.1:{port}"], "only https:// is spoken to (http:// only on"),
+            (["--server", server.url, "--page", "https://tuvo.example/" + "p" * 1950], "longer than 2048 bytes"),
+            (["--server", server.url, "--page", "https://tuvo.example/#start"], "holds a #"),
+        ]
+        for args, message in cases:
+            done = run_tool("setup", "--class", "Unjoinable", "--children", kids, "--cards", cards, *args)
+            self.assertEqual(done.returncode, 2, (args, done.stderr))
+            self.assertIn(message, done.stderr)
+            self.assertFalse(os.path.exists(cards))
+            self.assertEqual(server.request("GET", "/tuvo_classes/class:Unjoinable")[0], 404)
+        done = run_tool("revoke", "--server", f"http://127.0.0.2:{port}", "--class", "3B", "--child", "Ann")
+        self.assertEqual(done.returncode, 2, done.stderr)
+
+    def revoke_cut_short(self, class_name, cut):
+        """A class of one, its revoke cut short by `cut(link)`; the card files
+        and the secrets old and pending."""
+        cards = os.path.join(self.folder, "cards")
+        made = set_up_class(class_name, ["Cy"], cards)
+        card, old = made[0][3], made[0][2]
+        link = LinkCut(server.port).start()
+        self.addCleanup(link.stop)
+        cut(link)
+        args = ["revoke", "--server", link.url, "--class", class_name, "--child", "Cy", "--cards", cards]
+        done = run_tool(*args)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        pending = os.path.join(cards, "01-Cy.new.html")
+        self.assertIn("the revoke of Cy is not finished", done.stderr)
+        self.assertIn(pending, done.stderr)
+        self.assertEqual(stat.S_IMODE(os.stat(pending).st_mode), 0o600)
+        self.assertEqual(read_card(card)[2], old)  # the card's own file is still the old card
+        return link, args, card, old, read_card(pending)[2]
+
+    def finish(self, link, args, card, pending_secret):
+        link.clear_rules()
+        done = run_tool(*args)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("finished the revoke cut short before", done.stderr)
+        self.assertEqual(done.stdout, card + "\n")
+        self.assertFalse(os.path.exists(card.replace(".html", ".new.html")))
+        new = read_card(card)[2]
+        self.assertEqual(new["secret"], pending_secret["secret"])  # the card written first is the one that works
+        self.assertIsNotNone(log_in(new["child"], new["secret"]))
+
+    def test_a_revoke_cut_before_the_password_changes_leaves_the_old_card_working(self):
+        # Every try at the account's change (a client may send it again) never
+        # reaches the server.
+        link, args, card, old, pending = self.revoke_cut_short("Cut before",
+                                                              lambda link: link.refuse_requests(b"PUT /_users/", 9))
+        self.assertIsNotNone(log_in(old["child"], old["secret"]))
+        self.assertIsNone(log_in(pending["child"], pending["secret"]))
+        self.finish(link, args, card, pending)
+        self.assertIsNone(log_in(old["child"], old["secret"]))
+
+    def test_a_revoke_cut_after_the_password_changed_has_its_new_card_written(self):
+        # The server changes the account, and its answer is lost.
+        link, args, card, old, pending = self.revoke_cut_short("Cut after", lambda link: link.drop_answers(b"PUT /_users/", 9))
+        self.assertIsNone(log_in(old["child"], old["secret"]))
+        self.assertIsNotNone(log_in(pending["child"], pending["secret"]))
+        self.finish(link, args, card, pending)
 
 
 class Report(unittest.TestCase):

@@ -12,6 +12,11 @@ back, without stopping the stand-in (which keeps its data in memory only).
                               # the server, but its answer is dropped and the
                               # connection closed: the server was "killed"
                               # after it kept the push, before it said so
+    link.refuse_requests(b"PUT /_users/", 9)
+                              # the next 9 requests holding these bytes never
+                              # reach the server: their connection is closed
+                              # (the network went away just before them)
+    link.clear_rules()        # no more dropped answers or refused requests
     link.requests(b"_bulk_docs")   # how many such requests came through
     link.stop()
 """
@@ -28,6 +33,7 @@ class LinkCut:
         self._lock = threading.Lock()
         self._mode = "open"  # open | cut | hang
         self._drop = []  # [pattern, count]
+        self._refuse = []  # [pattern, count]
         self._seen = []  # the first bytes of each chunk sent to the server
         self._open = set()
         self._listener = None
@@ -63,6 +69,15 @@ class LinkCut:
     def drop_answers(self, pattern, count=1):
         with self._lock:
             self._drop.append([pattern, count])
+
+    def refuse_requests(self, pattern, count=1):
+        with self._lock:
+            self._refuse.append([pattern, count])
+
+    def clear_rules(self):
+        with self._lock:
+            self._drop.clear()
+            self._refuse.clear()
 
     def requests(self, pattern):
         with self._lock:
@@ -127,6 +142,14 @@ class LinkCut:
                 if not chunk:
                     break
                 with self._lock:
+                    refused = False
+                    for rule in self._refuse:
+                        if rule[1] > 0 and rule[0] in chunk:
+                            rule[1] -= 1
+                            refused = True
+                            break
+                    if refused:
+                        break
                     self._seen.append(chunk[:4096])
                     for rule in self._drop:
                         if rule[1] > 0 and rule[0] in chunk:

@@ -104,7 +104,9 @@ async def spell_turn(run):
         if f'tuvo.display: show "{word[:i]}"' not in p.lines(mark):
             raise Failure(f'the display never showed "{word[:i]}" while {word} was typed')
 
-    await p.wait_line(mark, lambda line: WORD.search(line) and not line.endswith(f"\\{word}.wav"), 30, "a second word")
+    # The word after the praise (the toy may draw the same word again: only
+    # the letters' clips came since the mark before it).
+    await p.wait_line(mark, WORD.search, 30, "a second word")
     second = last_word(p.lines(mark))
     log(run.name, f"next the toy says {second}")
     mark = p.mark()

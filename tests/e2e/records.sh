@@ -93,8 +93,11 @@ zoe=$players/Zo$(printf '\xc3\xab')/record.tsv
 grep -qx "Progress of Anna, up to $TUVO_TODAY" "$E2E_DIR/report" || e2e_fail "the report: $(cat "$E2E_DIR/report")"
 grep -qx "  $TUVO_TODAY     3   33%           -           -           -" "$E2E_DIR/report" ||
   e2e_fail "the report has no day of 3 words, 33 % right at the first try: $(cat "$E2E_DIR/report")"
-for w in "$second" "$third"; do
-  grep -qE "^  $w +once, last on $TUVO_TODAY\$" "$E2E_DIR/report" || e2e_fail "the report misses $w: $(cat "$E2E_DIR/report")"
+# The toy may draw the same word twice in a row: then it was missed twice.
+for w in $(printf '%s\n' "$second" "$third" | sort -u); do
+  times=once
+  [[ $second == "$third" ]] && times="2 times"
+  grep -qE "^  $w +$times, last on $TUVO_TODAY\$" "$E2E_DIR/report" || e2e_fail "the report misses $w: $(cat "$E2E_DIR/report")"
 done
 "$TUVO_BIN" --report --player Cara >"$E2E_DIR/report" || e2e_fail "--report of a new player ended with $?"
 [[ $(cat "$E2E_DIR/report") == "No record yet for Cara: no word has been played under this name." ]] ||

@@ -256,8 +256,7 @@ void Program::startClass(ProgramMenu& menu) {
       if (m_choices) m_choices->takeClassLists(useNewest);
     });
   });
-  pusher->setPlayer(m_records->folder(), m_records->recordPath());
-  if (m_startJoin) pusher->join(*m_startJoin);
+  pusher->setPlayer(m_records->folder(), m_records->recordPath(), m_startJoin);
 }
 
 }  // namespace tuvo::desktop

@@ -58,9 +58,10 @@ class PushWorker : public QObject {
     });
   }
 
-  void setPlayer(const QString& sessionPath, const QString& recordPath) {
+  void setPlayer(const QString& sessionPath, const QString& recordPath,
+                 const std::optional<cls::JoinLinkFields>& link) {
     m_nextPlayer = std::make_pair(sessionPath, recordPath);
-    m_join.reset();
+    m_join = link;
     run();
   }
   void judged() {
@@ -111,7 +112,7 @@ class PushWorker : public QObject {
     tellLists(m_session ? ReadLists(LoadClassLists(ClassListsPath(m_sessionPath))) : QList<ClassList>(), false);
     if (m_session) {
       // A refused card is not tried again: the push only counts what waits,
-      // and says so unless a join comes first.
+      // and says so unless a join (given with the player) comes first.
       m_pushWanted = true;
       m_listsWanted = !m_session->refused;
       m_refusedUntold = m_session->refused;
@@ -383,10 +384,12 @@ int ClassPusher::pushDelayMs() {
   return ok && ms >= 0 && ms <= 600000 ? ms : 3000;
 }
 
-void ClassPusher::setPlayer(const QString& playerFolder, const QString& recordPath) {
+void ClassPusher::setPlayer(const QString& playerFolder, const QString& recordPath,
+                            const std::optional<classroom::JoinLinkFields>& link) {
   const QString sessionPath = ClassSessionPath(playerFolder);
-  QMetaObject::invokeMethod(m_worker, [w = m_worker, sessionPath, recordPath] { w->setPlayer(sessionPath, recordPath); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      m_worker, [w = m_worker, sessionPath, recordPath, link] { w->setPlayer(sessionPath, recordPath, link); },
+      Qt::QueuedConnection);
 }
 
 void ClassPusher::wordJudged() {

@@ -40,8 +40,10 @@ class ClassPusher : public QObject {
 
   // Pushes for the player whose record folder is `playerFolder` and whose
   // record is `recordPath` from now on: their session is read (a broken one
-  // is told by problem() and ignored).
-  void setPlayer(const QString& playerFolder, const QString& recordPath);
+  // is told by problem() and ignored), and `link` joined before anything
+  // is pushed, as join() does.
+  void setPlayer(const QString& playerFolder, const QString& recordPath,
+                 const std::optional<classroom::JoinLinkFields>& link = std::nullopt);
   // A word was judged: a push a few seconds later (one for a quick run).
   void wordJudged();
   // Joins the class of `link` (checked by ParseJoinLink) as the player set

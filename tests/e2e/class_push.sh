@@ -97,6 +97,13 @@ start_toy() {
   e2e_keys F10
   e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  ' >/dev/null
 }
+# Ends the program as a SIGTERM does, and checks it left no secret behind.
+stop_toy() {
+  kill -TERM "$E2E_TOY_PID"
+  e2e_expect_clean_exit 20
+  E2E_TOY_PID=
+  no_secret
+}
 # Plays the word asked right, and waits for the next.
 word=
 play_right() {
@@ -112,10 +119,7 @@ wait_cursor() { e2e_wait_trace_re "$1" "tuvo.class: pushed [0-9]+, cursor $2\$" 
 start_toy --player Anna
 word=$(e2e_go)
 play_right
-kill -TERM "$E2E_TOY_PID"
-e2e_expect_clean_exit 20
-E2E_TOY_PID=
-no_secret
+stop_toy
 (($(lines) == 1)) || e2e_fail "Anna's record before the join: $(cat "$record")"
 
 # ------------------------------------------------------------- the join
@@ -235,10 +239,7 @@ $(e2e_since "$mark" | grep 'tuvo\.class:')"
 $(e2e_since "$mark" | grep -F 'class card')"
 grep -q '"refused": true' "$session" || e2e_fail "the session does not keep the refusal: $(grep -v secret "$session")"
 (($(lines) == 12)) || e2e_fail "Anna's record while her card is refused: $(cat "$record")"
-kill -TERM "$E2E_TOY_PID"
-e2e_expect_clean_exit 20
-E2E_TOY_PID=
-no_secret
+stop_toy
 # Started again: the refusal is kept, said again, and the dead card not tried.
 start_toy --player Anna
 e2e_wait_trace 0 "$notice" 20 >/dev/null
@@ -247,10 +248,7 @@ word=$(e2e_go)
 play_right
 sleep 1
 ! e2e_since 0 | grep -q 'tuvo\.class: pushing' || e2e_fail "a push with the refused card after a start"
-kill -TERM "$E2E_TOY_PID"
-e2e_expect_clean_exit 20
-E2E_TOY_PID=
-no_secret
+stop_toy
 
 # ------------------------------------------------------------- the new card
 # Joined with the new card, the session goes on from where it stood: the
@@ -262,8 +260,5 @@ wait_cursor 0 13 40
 ! e2e_since 0 | grep -qF "$notice" || e2e_fail "the refusal was said although the new card was joined at the start"
 grep -q '"refused": false' "$session" || e2e_fail "the session still says the card is refused"
 server_holds_the_record " after the new card"
-kill -TERM "$E2E_TOY_PID"
-e2e_expect_clean_exit 20
-E2E_TOY_PID=
-no_secret
+stop_toy
 e2e_log "ok: joined, pushed through a cut, a lost answer, a kill and a revoke, each word on the server once"

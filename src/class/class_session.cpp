@@ -97,7 +97,20 @@ std::string JoinLinkProblem(std::string_view typed) {
 
 Session JoinedSession(const JoinLinkFields& link, std::string_view deviceId, std::uint64_t recordLines) {
   return {link.server, link.classId, link.childId, link.secret, std::string(deviceId), recordLines, recordLines,
-          std::nullopt};
+          std::nullopt, false};
+}
+
+bool IsSameChild(const JoinLinkFields& link, const Session& session) {
+  return link.server == session.server && link.classId == session.classId && link.childId == session.childId;
+}
+
+Session SessionAfterJoin(const JoinLinkFields& link, const std::optional<Session>& current, std::string_view deviceId,
+                         std::uint64_t recordLines) {
+  if (!current || !IsSameChild(link, *current)) return JoinedSession(link, deviceId, recordLines);
+  Session session = *current;
+  session.secret = link.secret;
+  session.refused = false;
+  return session;
 }
 
 std::string SessionText(const Session& session) {
@@ -108,7 +121,8 @@ std::string SessionText(const Session& session) {
                {"deviceId", session.deviceId},
                {"first", session.first},
                {"cursor", session.cursor},
-               {"lastSent", session.lastSent ? Json(UtcStamp(*session.lastSent)) : Json(nullptr)}};
+               {"lastSent", session.lastSent ? Json(UtcStamp(*session.lastSent)) : Json(nullptr)},
+               {"refused", session.refused}};
   return json.dump(2) + "\n";
 }
 
@@ -138,7 +152,14 @@ std::optional<Session> ReadSession(std::string_view text, std::string& problem) 
     problem = std::string("its field \"") + field + "\" is missing or wrong";
     return std::nullopt;
   }
-  session = {*server, *classId, *childId, *secret, *deviceId, *first, *cursor, std::nullopt};
+  // A file written before the server could refuse a card has no "refused".
+  const auto refused = json.find("refused");
+  if (refused != json.end() && !refused->is_boolean()) {
+    problem = "its field \"refused\" is wrong";
+    return std::nullopt;
+  }
+  session = {*server, *classId, *childId, *secret, *deviceId, *first, *cursor, std::nullopt,
+             refused != json.end() && refused->get<bool>()};
   const auto lastSent = json.find("lastSent");
   if (lastSent != json.end() && !lastSent->is_null()) {
     std::optional<std::int64_t> when = lastSent->is_string() ? ParseUtcStamp(lastSent->get<std::string>()) : std::nullopt;

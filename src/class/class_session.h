@@ -23,17 +23,36 @@ inline constexpr std::size_t kMaxBatch = 500;
 // record has been pushed. `first` is the index of the first record line to
 // push (the lines there were at the join stay on the device); `cursor` the
 // index of the next line to push; `lastSent` the UTC time (seconds since
-// 1970) of the last push the server took.
+// 1970) of the last push the server took; `refused` whether the server
+// refused the secret (no push is tried then until a new card is joined).
 struct Session {
   std::string server, classId, childId, secret, deviceId;
   std::uint64_t first = 0, cursor = 0;
   std::optional<std::int64_t> lastSent;
+  bool refused = false;
   bool operator==(const Session&) const = default;
 };
+
+// What the player is told, once, when the server refuses their card.
+inline constexpr std::string_view kCardRefusedNotice =
+    "This player's class card no longer works. Ask the teacher for a new card: the words played are kept here "
+    "and sent once it is joined.";
 
 // The session of a new join: from `link`'s fields, with `deviceId`, and
 // `recordLines` (the lines in the player's record now) as first and cursor.
 Session JoinedSession(const JoinLinkFields& link, std::string_view deviceId, std::uint64_t recordLines);
+
+// Whether `link` is a new card for the very child of `session`: the same
+// server, class and child.
+bool IsSameChild(const JoinLinkFields& link, const Session& session);
+
+// The session a join with `link` leaves when the player's session is
+// `current`: a new card for the same child (IsSameChild) keeps the device
+// id, first, cursor and lastSent, so that every line not yet sent (those
+// judged while the old card was refused too) goes with the next push, and
+// takes only the new secret; any other join is JoinedSession's.
+Session SessionAfterJoin(const JoinLinkFields& link, const std::optional<Session>& current, std::string_view deviceId,
+                         std::uint64_t recordLines);
 
 // The session as the text of its file (a JSON object and a line end).
 std::string SessionText(const Session& session);

@@ -237,10 +237,15 @@ void Program::startClass(ProgramMenu& menu) {
     std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(message));
     if (m_sideWindows) m_sideWindows->tellInPassing(message.left(1).toUpper() + message.mid(1) + QLatin1Char('.'));
   });
-  connect(pusher, &ClassPusher::joined, m_sideWindows, [this](const QString& problem) {
-    const QString message = problem.isEmpty()
-                                ? QStringLiteral("this player is in the class now: the words they play from now on are sent to the class's server")
-                                : QStringLiteral("the class could not be joined: ") + problem;
+  connect(pusher, &ClassPusher::notice, m_sideWindows, [this](const QString& sentence) {
+    std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(sentence));
+    if (m_sideWindows) m_sideWindows->tellInPassing(sentence);
+  });
+  connect(pusher, &ClassPusher::joined, m_sideWindows, [this](const QString& problem, bool again) {
+    const QString message =
+        !problem.isEmpty() ? QStringLiteral("the class could not be joined: ") + problem
+        : again ? QStringLiteral("this player's new class card is in use: the words kept here meanwhile, and those they play from now on, are sent to the class's server")
+                : QStringLiteral("this player is in the class now: the words they play from now on are sent to the class's server");
     std::fprintf(stderr, "tuvo: %s\n", qUtf8Printable(message));
     if (m_sideWindows) m_sideWindows->tellInPassing(message.left(1).toUpper() + message.mid(1) + QLatin1Char('.'));
   });
@@ -251,8 +256,7 @@ void Program::startClass(ProgramMenu& menu) {
       if (m_choices) m_choices->takeClassLists(useNewest);
     });
   });
-  pusher->setPlayer(m_records->folder(), m_records->recordPath());
-  if (m_startJoin) pusher->join(*m_startJoin);
+  pusher->setPlayer(m_records->folder(), m_records->recordPath(), m_startJoin);
 }
 
 }  // namespace tuvo::desktop

@@ -30,7 +30,9 @@ std::vector<records::Entry> Record(int lines) {
 
 TEST(ClassSession, IsWrittenAndReadBack) {
   std::string problem;
-  for (Session session : {Sample(), JoinedSession({"http://127.0.0.1:5984", kClass, kChild, kSecret}, kDevice, 12)}) {
+  Session refused = Sample();
+  refused.refused = true;
+  for (Session session : {Sample(), refused, JoinedSession({"http://127.0.0.1:5984", kClass, kChild, kSecret}, kDevice, 12)}) {
     const std::optional<Session> back = ReadSession(SessionText(session), problem);
     ASSERT_TRUE(back) << problem;
     EXPECT_EQ(*back, session);
@@ -40,6 +42,48 @@ TEST(ClassSession, IsWrittenAndReadBack) {
   EXPECT_EQ(joined.cursor, 12u);
   EXPECT_FALSE(joined.lastSent);
   EXPECT_TRUE(Has(SessionText(Sample()), "\"lastSent\": \"2025-12-13T18:45:00Z\""));
+  // A file from before a card could be refused reads as not refused.
+  std::string older = SessionText(Sample());
+  older.replace(older.find(",\n  \"refused\": false"), 20, "");
+  ASSERT_FALSE(Has(older, "refused"));
+  EXPECT_EQ(ReadSession(older, problem), Sample()) << problem;
+}
+
+// A new card for the same child (a revoke) keeps what waits to be sent and
+// takes only the new secret; a card of another server, class or child starts
+// from the record's end, under a new device id.
+TEST(ClassSession, ANewCardForTheSameChildKeepsWhatWaits) {
+  const std::string newSecret = "fedcba9876543210fedcba9876543210";
+  Session refused = Sample();  // first 3, cursor 5
+  refused.refused = true;
+  const std::string otherId = "k99999999999999999999999f";
+  const struct {
+    const char* what;
+    JoinLinkFields link;
+    bool same;
+  } cases[] = {
+      {"the same child", {refused.server, kClass, kChild, newSecret}, true},
+      {"the same card again", {refused.server, kClass, kChild, kSecret}, true},
+      {"another child", {refused.server, kClass, otherId, newSecret}, false},
+      {"another class", {refused.server, "c99999999999999999999999f", kChild, newSecret}, false},
+      {"another server", {"https://other.example.org/couch", kClass, kChild, newSecret}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsSameChild(c.link, refused), c.same) << c.what;
+    const Session after = SessionAfterJoin(c.link, refused, "ffeeddccbbaa9988", 9);
+    Session want = c.same ? refused : JoinedSession(c.link, "ffeeddccbbaa9988", 9);
+    want.secret = c.link.secret;
+    want.refused = false;
+    EXPECT_EQ(after, want) << c.what;
+  }
+  // With no session yet, a join starts from the record's end.
+  const JoinLinkFields link{refused.server, kClass, kChild, newSecret};
+  EXPECT_EQ(SessionAfterJoin(link, std::nullopt, kDevice, 9), JoinedSession(link, kDevice, 9));
+  // The lines judged while the card was refused go with the next push.
+  const Session after = SessionAfterJoin(link, refused, "ffeeddccbbaa9988", 9);
+  const std::vector<RecordDoc> batch = NextBatch(Record(9), after);
+  ASSERT_EQ(batch.size(), 4u);
+  EXPECT_EQ(batch.front().id, RecordId(kChild, kDevice, 5));
 }
 
 // A broken session file is refused with what is wrong, never its secret.
@@ -69,6 +113,7 @@ TEST(ClassSession, ABrokenFileSaysWhatIsWrong) {
       {with("\"cursor\": 5", "\"cursor\": \"5\""), "\"cursor\""},
       {with("2025-12-13T18:45:00Z", "yesterday"), "\"lastSent\""},
       {with("2025-12-13T18:45:00Z", "2025-02-30T18:45:00Z"), "\"lastSent\""},
+      {with("\"refused\": false", "\"refused\": \"no\""), "\"refused\""},
   };
   for (const auto& c : cases) {
     std::string problem;

@@ -12,6 +12,7 @@ when process PID (the test) has ended.
 
     cut | restore | hang      the link to the server
     drop                      the next push reaches the server, its answer is lost
+    revoke                    tuvo-class revoke of child A: DIR/link_a is the new card's link
     assign FILE NAME          tuvo-class assign --list FILE --name NAME; the list's id
     docs                      child A's record documents, by id: counter game level word outcome listId
     report                    tuvo-class report's TSV
@@ -78,21 +79,7 @@ def run(folder, server, link):
     done = tool(server, "setup", "--server", server.url, "--class", "4A", "--children", children, "--cards", cards)
     if done.returncode != 0:
         raise SystemExit("setup failed: " + done.stderr)
-    ids = {}
-    for name, path in zip(("a", "b"), done.stdout.split()):
-        with open(path, encoding="utf-8") as f:
-            found = re.search(r'<a href="([^"]+)"', f.read()).group(1).replace("&amp;", "&")
-        base, fragment = found.split("#", 1)
-        fields = dict(urllib.parse.parse_qsl(fragment.split("&", 1)[1]))
-        if fields.get("server") != server.url:
-            raise SystemExit("the card's link does not name the server as expected")
-        found = (base + "#tuvo-join&server=" + urllib.parse.quote(link.url, safe="") + "&class=" + fields["class"] +
-                 "&child=" + fields["child"] + "&secret=" + fields["secret"])
-        ids[name] = fields["child"]
-        target = os.path.join(folder, "link_" + name)
-        fd = os.open(target, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-        with os.fdopen(fd, "w") as f:
-            f.write(found + "\n")
+    ids = {name: write_link(folder, name, path, server, link) for name, path in zip(("a", "b"), done.stdout.split())}
     ctl = os.path.join(folder, "ctl")
     os.mkfifo(ctl, 0o600)
     open(os.path.join(folder, "ready"), "w").close()
@@ -102,13 +89,31 @@ def run(folder, server, link):
             command, _, arg = rest.partition(" ")
             if command == "quit":
                 break
-            reply = answer(command, arg, server, link, ids)
+            reply = answer(command, arg, server, link, ids, folder)
             with open(os.path.join(folder, "reply." + number), "w", encoding="utf-8") as f:
                 f.write(reply)
             open(os.path.join(folder, "done." + number), "w").close()
 
 
-def answer(command, arg, server, link, ids):
+def write_link(folder, name, card, server, link):
+    """DIR/link_NAME: the link of the join card in file `card`, pointed at the
+    forwarder; the child's id."""
+    with open(card, encoding="utf-8") as f:
+        found = re.search(r'<a href="([^"]+)"', f.read()).group(1).replace("&amp;", "&")
+    base, fragment = found.split("#", 1)
+    fields = dict(urllib.parse.parse_qsl(fragment.split("&", 1)[1]))
+    if fields.get("server") != server.url:
+        raise SystemExit("the card's link does not name the server as expected")
+    found = (base + "#tuvo-join&server=" + urllib.parse.quote(link.url, safe="") + "&class=" + fields["class"] +
+             "&child=" + fields["child"] + "&secret=" + fields["secret"])
+    target = os.path.join(folder, "link_" + name)
+    fd = os.open(target, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "w") as f:
+        f.write(found + "\n")
+    return fields["child"]
+
+
+def answer(command, arg, server, link, ids, folder):
     if command == "cut":
         link.cut()
     elif command == "restore":
@@ -117,6 +122,12 @@ def answer(command, arg, server, link, ids):
         link.hang()
     elif command == "drop":
         link.drop_answers(b"_bulk_docs", 1)
+    elif command == "revoke":
+        done = tool(server, "revoke", "--server", server.url, "--class", "4A", "--child", "Anna", "--cards",
+                    os.path.join(folder, "cards"))
+        if done.returncode != 0:
+            return "failed: " + done.stderr
+        write_link(folder, "a", done.stdout.strip(), server, link)
     elif command == "assign":
         path, _, name = arg.partition(" ")
         done = tool(server, "assign", "--server", server.url, "--class", "4A", "--list", path, "--name", name)

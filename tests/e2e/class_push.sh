@@ -7,9 +7,12 @@
 # kill in the middle of a push, and a start while the server is away (the
 # class's list kept from the last fetch); the server then holds each of her
 # words from the join on exactly once, as her record has them, and the
-# teacher's report
-# names her missed word. Bad links are refused saying what is wrong; the
-# session file is the user's alone; the secret is in no output.
+# teacher's report names her missed word. Then the teacher revokes her card:
+# the program says once that the card no longer works and stops pushing, the
+# words she plays meanwhile wait (across a restart too), and joining with the
+# new card sends them, so that the server again holds every word from the
+# first join once. Bad links are refused saying what is wrong; the session
+# file is the user's alone; no secret, old or new, is in any output.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 : "${TUVO_CLASS_TOOL:?TUVO_CLASS_TOOL must name tuvo-class}"
@@ -42,12 +45,14 @@ secret=${link##*secret=}
 ctl roster
 child=$(awk -F '\t' '$1 == "A" { print $2 }' <<<"$CTL")
 
-# The secret is in nothing the program wrote.
+# The secret (and the one a revoke replaced) is in nothing the program wrote.
+old_secret=
 no_secret() {
   local file
   for file in "$E2E_TRACE" "$E2E_DIR/stdout.log" "$@"; do
     [[ -e $file ]] || continue
     ! grep -qF "$secret" "$file" || e2e_fail "the secret is in $file"
+    [[ -z $old_secret ]] || ! grep -qF "$old_secret" "$file" || e2e_fail "the revoked secret is in $file"
   done
 }
 
@@ -92,6 +97,13 @@ start_toy() {
   e2e_keys F10
   e2e_wait_trace "$mark" 'tuvo.display: show "SPELL  ' >/dev/null
 }
+# Ends the program as a SIGTERM does, and checks it left no secret behind.
+stop_toy() {
+  kill -TERM "$E2E_TOY_PID"
+  e2e_expect_clean_exit 20
+  E2E_TOY_PID=
+  no_secret
+}
 # Plays the word asked right, and waits for the next.
 word=
 play_right() {
@@ -107,10 +119,7 @@ wait_cursor() { e2e_wait_trace_re "$1" "tuvo.class: pushed [0-9]+, cursor $2\$" 
 start_toy --player Anna
 word=$(e2e_go)
 play_right
-kill -TERM "$E2E_TOY_PID"
-e2e_expect_clean_exit 20
-E2E_TOY_PID=
-no_secret
+stop_toy
 (($(lines) == 1)) || e2e_fail "Anna's record before the join: $(cat "$record")"
 
 # ------------------------------------------------------------- the join
@@ -188,19 +197,68 @@ wait_cursor 0 9 60
 no_secret
 
 # ------------------------------------------------------------- what the server holds
-ctl docs
-want=$(tail -n +2 "$record" | awk -F '\t' -v OFS='\t' 'NR > 1 {
-  list = $7 ~ /^class:/ ? substr($7, 7) : $7
-  print NR - 1, $2, $3, $4, $5, list }')
-[[ $CTL == "$want" ]] || e2e_fail "the server holds:
+# Each line of Anna's record from the join on (the first line was played
+# before it), once, under its line's counter.
+server_holds_the_record() {
+  ctl docs
+  local want
+  want=$(tail -n +2 "$record" | awk -F '\t' -v OFS='\t' 'NR > 1 {
+    list = $7 ~ /^class:/ ? substr($7, 7) : $7
+    print NR - 1, $2, $3, $4, $5, list }')
+  [[ $CTL == "$want" ]] || e2e_fail "the server holds$1:
 $CTL
 not, as Anna's record has it:
 $want"
+}
+server_holds_the_record
 tail -n +3 "$record" | cut -f 7 | grep -qvx "class:$list_id" && e2e_fail "a line played with the class's list does not name it: $(cat "$record")"
 ctl report
 grep -qP "^Anna\t$missed\t1\t" <<<"$CTL" || e2e_fail "the teacher's report: $CTL"
-kill -TERM "$E2E_TOY_PID"
-e2e_expect_clean_exit 20
-E2E_TOY_PID=
-no_secret
-e2e_log "ok: joined, pushed through a cut, a lost answer and a kill, each word on the server once"
+
+# ------------------------------------------------------------- a revoke
+# The teacher gives Anna a new card. The next push is refused: the program
+# says so once, in the trace's one line and the sentence beside the toy (on
+# standard error too), and pushes no more with the dead card.
+ctl revoke
+[[ $CTL == ok ]] || e2e_fail "the revoke: $CTL"
+old_secret=$secret
+link=$(cat "$class/link_a")
+secret=${link##*secret=}
+[[ ${#secret} == 32 && $secret != "$old_secret" ]] || e2e_fail "the revoke gave no new secret"
+notice="tuvo: This player's class card no longer works. Ask the teacher for a new card: the words played are kept here and sent once it is joined."
+mark=$(e2e_mark)
+play_right
+e2e_wait_trace "$mark" "tuvo.class: card refused" 30 >/dev/null
+e2e_wait_trace "$mark" "$notice" 10 >/dev/null
+play_right
+play_right
+sleep 2  # a push would go 0.3 s after each word, a retry 5 s after a failure
+(($(e2e_since "$mark" | grep -c 'tuvo\.class: pushing') == 1)) || e2e_fail "pushes after the card was refused:
+$(e2e_since "$mark" | grep 'tuvo\.class:')"
+(($(e2e_since "$mark" | grep -cxF "$notice") == 1)) || e2e_fail "the card's refusal was not said exactly once:
+$(e2e_since "$mark" | grep -F 'class card')"
+grep -q '"refused": true' "$session" || e2e_fail "the session does not keep the refusal: $(grep -v secret "$session")"
+(($(lines) == 12)) || e2e_fail "Anna's record while her card is refused: $(cat "$record")"
+stop_toy
+# Started again: the refusal is kept, said again, and the dead card not tried.
+start_toy --player Anna
+e2e_wait_trace 0 "$notice" 20 >/dev/null
+sleep 1
+word=$(e2e_go)
+play_right
+sleep 1
+! e2e_since 0 | grep -q 'tuvo\.class: pushing' || e2e_fail "a push with the refused card after a start"
+stop_toy
+
+# ------------------------------------------------------------- the new card
+# Joined with the new card, the session goes on from where it stood: the
+# words played since the refusal go, and none is lost or sent twice.
+(($(lines) == 13)) || e2e_fail "Anna's record before the new card: $(cat "$record")"
+start_toy --player Anna --join "$link"
+e2e_wait_trace 0 "tuvo.class: joined as $child, from record line 1" 20 >/dev/null
+wait_cursor 0 13 40
+! e2e_since 0 | grep -qF "$notice" || e2e_fail "the refusal was said although the new card was joined at the start"
+grep -q '"refused": false' "$session" || e2e_fail "the session still says the card is refused"
+server_holds_the_record " after the new card"
+stop_toy
+e2e_log "ok: joined, pushed through a cut, a lost answer, a kill and a revoke, each word on the server once"

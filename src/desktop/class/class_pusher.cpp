@@ -58,9 +58,10 @@ class PushWorker : public QObject {
     });
   }
 
-  void setPlayer(const QString& sessionPath, const QString& recordPath) {
+  void setPlayer(const QString& sessionPath, const QString& recordPath,
+                 const std::optional<cls::JoinLinkFields>& link) {
     m_nextPlayer = std::make_pair(sessionPath, recordPath);
-    m_join.reset();
+    m_join = link;
     run();
   }
   void judged() {
@@ -110,7 +111,11 @@ class PushWorker : public QObject {
     // The lists fetched last, until the server gives them afresh.
     tellLists(m_session ? ReadLists(LoadClassLists(ClassListsPath(m_sessionPath))) : QList<ClassList>(), false);
     if (m_session) {
-      m_pushWanted = m_listsWanted = true;
+      // A refused card is not tried again: the push only counts what waits,
+      // and says so unless a join (given with the player) comes first.
+      m_pushWanted = true;
+      m_listsWanted = !m_session->refused;
+      m_refusedUntold = m_session->refused;
     }
     tellStatus();
   }
@@ -120,10 +125,11 @@ class PushWorker : public QObject {
     m_join.reset();
     std::vector<records::Entry> entries;
     readRecord(entries);
-    cls::Session session = cls::JoinedSession(link, RandomHex(cls::kDeviceHexDigits / 2), entries.size());
+    const bool again = m_session && cls::IsSameChild(link, *m_session);
+    cls::Session session = cls::SessionAfterJoin(link, m_session, RandomHex(cls::kDeviceHexDigits / 2), entries.size());
     QString problem;
     if (!SaveClassSession(m_sessionPath, session, &problem)) {
-      QMetaObject::invokeMethod(m_ui, [ui = m_ui, problem] { emit ui->joined(problem); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(m_ui, [ui = m_ui, problem] { emit ui->joined(problem, false); }, Qt::QueuedConnection);
       return;
     }
     TraceClass(QStringLiteral("joined as %1, from record line %2")
@@ -137,8 +143,9 @@ class PushWorker : public QObject {
     m_retry.stop();
     m_lines = entries.size();
     m_pushWanted = m_listsWanted = true;
+    m_refusedUntold = false;
     m_useNewest = true;
-    QMetaObject::invokeMethod(m_ui, [ui = m_ui] { emit ui->joined(QString()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_ui, [ui = m_ui, again] { emit ui->joined(QString(), again); }, Qt::QueuedConnection);
     tellStatus();
   }
 
@@ -175,6 +182,12 @@ class PushWorker : public QObject {
       return;
     }
     m_lines = entries.size();
+    if (m_session->refused) {
+      // Nothing goes with the card the server refused; About counts what waits.
+      if (std::exchange(m_refusedUntold, false)) tellRefused();
+      tellStatus();
+      return;
+    }
     bool sent = false;
     for (;;) {
       cls::Session& s = *m_session;
@@ -190,12 +203,13 @@ class PushWorker : public QObject {
       const classnet::Client::Answer answer = server->Call("POST", path, Json::parse(cls::BulkDocsJson(batch)));
       // A player switch or join while the request ran: its answer is still
       // the old session's, saved to the old session's file below.
-      if (!answer.ok()) {
-        failed(QString::fromStdString(answer.problem));
+      // A refusal whatever its body says.
+      if (answer.status == 401 || answer.status == 403) {
+        refused();
         return;
       }
-      if (answer.status == 401 || answer.status == 403) {
-        failed(QStringLiteral("the server refused this player's class card (HTTP %1)").arg(answer.status));
+      if (!answer.ok()) {
+        failed(QString::fromStdString(answer.problem));
         return;
       }
       if (answer.status != 201 && answer.status != 200) {
@@ -251,8 +265,31 @@ class PushWorker : public QObject {
     tellStatus();
   }
 
+  // The server refused the session's secret: the session says so (for the
+  // next start too), and no push is tried until a new card is joined.
+  void refused() {
+    m_session->refused = true;
+    m_refusedUntold = false;
+    m_failures = 0;
+    m_retry.stop();
+    TraceClass(QStringLiteral("card refused"));
+    QString problem;
+    if (!SaveClassSession(m_sessionPath, *m_session, &problem)) {
+      const QString message = problem;
+      QMetaObject::invokeMethod(m_ui, [ui = m_ui, message] { emit ui->problem(message); }, Qt::QueuedConnection);
+    }
+    tellRefused();
+    tellStatus();
+  }
+
+  void tellRefused() {
+    QMetaObject::invokeMethod(
+        m_ui, [ui = m_ui] { emit ui->notice(QString::fromUtf8(cls::kCardRefusedNotice.data(), cls::kCardRefusedNotice.size())); },
+        Qt::QueuedConnection);
+  }
+
   void fetchLists() {
-    if (!m_session) return;
+    if (!m_session || m_session->refused) return;
     classnet::Client* server = client();
     if (!server) return;
     const std::string query = "?include_docs=true&startkey=" + cls::PercentEncode(Json("list:").dump()) +
@@ -315,6 +352,8 @@ class PushWorker : public QObject {
   QTimer m_debounce, m_retry;
   bool m_busy = false;
   bool m_pushWanted = false, m_listsWanted = false, m_useNewest = false;
+  // A refused session was read, and the player not told yet.
+  bool m_refusedUntold = false;
   std::optional<std::pair<QString, QString>> m_nextPlayer;
   std::optional<cls::JoinLinkFields> m_join;
   QString m_sessionPath, m_recordPath;
@@ -345,10 +384,12 @@ int ClassPusher::pushDelayMs() {
   return ok && ms >= 0 && ms <= 600000 ? ms : 3000;
 }
 
-void ClassPusher::setPlayer(const QString& playerFolder, const QString& recordPath) {
+void ClassPusher::setPlayer(const QString& playerFolder, const QString& recordPath,
+                            const std::optional<classroom::JoinLinkFields>& link) {
   const QString sessionPath = ClassSessionPath(playerFolder);
-  QMetaObject::invokeMethod(m_worker, [w = m_worker, sessionPath, recordPath] { w->setPlayer(sessionPath, recordPath); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      m_worker, [w = m_worker, sessionPath, recordPath, link] { w->setPlayer(sessionPath, recordPath, link); },
+      Qt::QueuedConnection);
 }
 
 void ClassPusher::wordJudged() {

@@ -29,7 +29,8 @@ struct ClassList {
 // joins a class. The talking is done on a thread of its own with its own
 // network manager, so it never holds up a key or a clip; what it finds out
 // comes back here by queued calls. Pushes at the player's start, a few
-// seconds after each judged word, and after a failure with a growing wait.
+// seconds after each judged word, and after a failure with a growing wait;
+// once the server refuses the card, not at all until a new card is joined.
 // The secret goes to the server in a header and nowhere else.
 class ClassPusher : public QObject {
   Q_OBJECT
@@ -39,12 +40,15 @@ class ClassPusher : public QObject {
 
   // Pushes for the player whose record folder is `playerFolder` and whose
   // record is `recordPath` from now on: their session is read (a broken one
-  // is told by problem() and ignored).
-  void setPlayer(const QString& playerFolder, const QString& recordPath);
+  // is told by problem() and ignored), and `link` joined before anything
+  // is pushed, as join() does.
+  void setPlayer(const QString& playerFolder, const QString& recordPath,
+                 const std::optional<classroom::JoinLinkFields>& link = std::nullopt);
   // A word was judged: a push a few seconds later (one for a quick run).
   void wordJudged();
   // Joins the class of `link` (checked by ParseJoinLink) as the player set
-  // last, replacing their session; joined() tells how it went.
+  // last, replacing their session (a new card for the same child keeps what
+  // waits to be sent: classroom::SessionAfterJoin); joined() tells how it went.
   void join(const classroom::JoinLinkFields& link);
 
   // Whether the player is in a class, and About's line about it ("" if not).
@@ -62,10 +66,14 @@ class ClassPusher : public QObject {
   // The lists changed; after a join `useNewest` asks for the newest to be
   // put in use.
   void listsChanged(bool useNewest);
-  // A join is done: `problem` is empty, or says why it could not be kept.
-  void joined(const QString& problem);
-  // A sentence for the player's grown-up (a broken session file).
+  // A join is done: `problem` is empty, or says why it could not be kept;
+  // `again` for a new card of the child the player was in the class as.
+  void joined(const QString& problem, bool again);
+  // A sentence part for the player's grown-up (a broken session file).
   void problem(const QString& message);
+  // A whole sentence for the player's grown-up: the server refused the
+  // card (said when it does, and at each start until a new card is joined).
+  void notice(const QString& sentence);
 
  private:
   friend class PushWorker;

@@ -320,14 +320,12 @@ async function request(url, method, authorization, body, signal) {
 
 // Whether `session`, a player's class session as kept, is of the server,
 // class and child that the join link `fields` names: then the link is a new
-// card for the same child (after a revoke), or the same card again. The
-// server is compared as requests use it, without slashes at its end.
+// card for the same child (after a revoke), or the same card again. Each
+// is compared as written, as the program compares them.
 function sameChild(session, fields) {
-  const server = (url) => url.replace(/\/+$/, '');
-  return isObject(session) && typeof session.server === 'string' && server(session.server) === server(fields.server) &&
-         session.classId === fields.classId && session.childId === fields.childId && isDeviceId(session.deviceId) &&
-         Number.isSafeInteger(session.first) && Number.isSafeInteger(session.cursor) &&
-         0 <= session.first && session.first <= session.cursor;
+  return isObject(session) && session.server === fields.server && session.classId === fields.classId &&
+         session.childId === fields.childId && isDeviceId(session.deviceId) && Number.isSafeInteger(session.first) &&
+         Number.isSafeInteger(session.cursor) && 0 <= session.first && session.first <= session.cursor;
 }
 
 // The session a join with `fields` makes, `old` the player's session (or

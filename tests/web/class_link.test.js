@@ -99,7 +99,7 @@ test('a new card for the same child keeps the session, any other card starts at 
   const cases = [
     ['a new card after a revoke', old, card, rejoined],
     ['the same card again', { ...old, secret: card.secret, refused: undefined }, card, rejoined],
-    ['the server written with a slash at its end', old, { ...card, server: server + '/' }, rejoined],
+    ['the server written otherwise', old, { ...card, server: server + '/' }, fresh({ ...card, server: server + '/' })],
     ['another child', old, { ...card, childId: 'k' + '3'.repeat(24) }, fresh({ ...card, childId: 'k' + '3'.repeat(24) })],
     ['another class', old, { ...card, classId: 'c' + '3'.repeat(24) }, fresh({ ...card, classId: 'c' + '3'.repeat(24) })],
     ['another server', old, { ...card, server: 'https://other.example' }, fresh({ ...card, server: 'https://other.example' })],

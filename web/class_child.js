@@ -5,12 +5,17 @@
 //
 // The join belongs to the player in use when joining; each player keeps a
 // session of their own in the page's store (record_store.js):
-//   { server, classId, childId, secret, deviceId, first, cursor, lastSent }
+//   { server, classId, childId, secret, deviceId, first, cursor, lastSent, refused }
 // `first` is the number of the player's record lines at the join (only
 // words judged after it leave the device), `cursor` the index of the next
 // line to push: the line with index i goes as the document with counter i,
 // so a push made again after a kill gives the same ids and the server keeps
 // each once. The cursor is saved only once the server said it kept a line.
+//
+// `refused` is set when the server refused the card (after a revoke): no
+// push is tried with it again, and the words judged meanwhile wait until a
+// new card for the same child is joined, which keeps the rest of the session
+// (class_link.js's joinedSession) and so sends them.
 //
 // Pushes run on their own, beside the toy: fetch is asynchronous, and
 // nothing of the toy waits on it. The secret is never shown or traced.
@@ -22,6 +27,10 @@ const kAfterWordMs = 3000;      // a push this long after a judged word, so word
 const kFirstRetryMs = 5000;     // after a failure; doubled after each further one
 const kLastRetryMs = 5 * 60 * 1000;
 const kRequestMs = 30000;       // a request the server leaves unanswered this long has failed
+
+// What the bar says, once, when the server no longer takes a player's card.
+const kRefusedNotice = "This player's class card no longer works. Ask the teacher for a new card: " +
+                       'the words played are kept here and sent once it is joined.';
 
 // Why a link that parseJoinLink refused cannot be used, in a sentence.
 function linkProblem(text) {
@@ -89,15 +98,16 @@ async function call(session, method, path, body) {
 //   player()           the player in use: { key, shown }
 //   waiting(key)       how many judged lines of the player are not kept yet
 //   useList(key, list) puts a list ({ name, shown, bytes }) in use for a player
-//   trace(line), notice(text)
+//   trace(line), notice(text, inView)
 export function create(page) {
   const pushers = new Map();  // player key -> { timer, wait, busy, again }
   const lists = new Map();    // player key -> the class's lists, oldest first
+  const told = new Set();     // players told in this visit that their card no longer works
   const $ = (id) => document.getElementById(id);
 
   const sessionOf = async (key) => (await page.store()).setting(kSessionPrefix + key);
   const pusher = (key) => {
-    if (!pushers.has(key)) pushers.set(key, { timer: null, wait: 0, busy: false, again: false, told: false });
+    if (!pushers.has(key)) pushers.set(key, { timer: null, wait: 0, busy: false, again: false });
     return pushers.get(key);
   };
 
@@ -109,13 +119,14 @@ export function create(page) {
 
   // Pushes the player's waiting lines, 500 a request, until none wait, the
   // server fails, or the session changes (a new join); how many lines the
-  // cursor passed.
+  // cursor passed. A card the server refuses is marked so in the session
+  // (unless a new one was joined meanwhile), and is not tried again.
   async function pushAll(key) {
     const store = await page.store();
     let passed = 0;
     for (;;) {
       const session = await sessionOf(key);
-      if (!session) return passed;
+      if (!session || session.refused) return passed;
       const lines = await store.rows(key);
       const from = session.cursor;
       if (from >= lines.length) return passed;
@@ -127,7 +138,17 @@ export function create(page) {
       const sent = docs.filter(Boolean);
       let said = [];
       if (sent.length) {
-        const answer = await call(session, 'POST', '/tuvo_' + session.childId + '/_bulk_docs', JSON.stringify({ docs: sent }));
+        let answer;
+        try {
+          answer = await call(session, 'POST', '/tuvo_' + session.childId + '/_bulk_docs', JSON.stringify({ docs: sent }));
+        } catch (e) {
+          if (e.refused) {
+            const marked = await store.updateSetting(kSessionPrefix + key, (s) => (s && s.secret === session.secret
+              ? { ...s, refused: true } : undefined));
+            if (marked === undefined) continue;  // joined again meanwhile: the new card pushes
+          }
+          throw e;
+        }
         said = link.readBulkAnswer(answer, sent.map((doc) => doc._id));
       }
       // A line that is not pushed is passed over, as a refused one is.
@@ -161,20 +182,20 @@ export function create(page) {
     try {
       passed = await pushAll(key);
       p.wait = 0;
-      p.told = false;
     } catch (e) {
       failed = true;
       if (!(e instanceof Problem)) console.error(e);
-      p.wait = p.wait ? Math.min(p.wait * 2, kLastRetryMs) : kFirstRetryMs;
       const reason = e instanceof Problem ? e.message : "the browser's storage failed";
-      page.trace('tuvo.class: push failed: ' + reason + ', next try in ' + p.wait / 1000 + ' s');
-      schedule(key, p.wait);
-      // A card the server no longer takes waits for a new one: said once.
-      if (e.refused && !p.told) {
-        p.told = true;
-        page.notice('The class\u2019s server no longer takes the join card of ' +
-                    (key === page.player().key ? page.player().shown || 'the player without a name' : 'a player') +
-                    ': ask the teacher for a new card. The words are kept here meanwhile.');
+      if (e.refused) {
+        // No retry: the card waits for a new one to be joined.
+        p.wait = 0;
+        page.trace('tuvo.class: push failed: ' + reason);
+        page.trace('tuvo.class: card refused');
+        tellRefused(key);
+      } else {
+        p.wait = p.wait ? Math.min(p.wait * 2, kLastRetryMs) : kFirstRetryMs;
+        page.trace('tuvo.class: push failed: ' + reason + ', next try in ' + p.wait / 1000 + ' s');
+        schedule(key, p.wait);
       }
     } finally {
       p.busy = false;
@@ -188,11 +209,19 @@ export function create(page) {
     if (passed > 0 && key === page.player().key) fetchLists(key, false).catch(() => {});
   }
 
+  // Says in the bar that the card of `key` no longer works, once in a visit
+  // and while that player is in use (else when they are next chosen).
+  function tellRefused(key) {
+    if (told.has(key) || key !== page.player().key) return;
+    told.add(key);
+    page.notice(kRefusedNotice, true);
+  }
+
   // The class's lists: fetched, each checked, kept for a visit without
   // the server, and shown in the menu; with `useNewest`, the newest in use.
   async function fetchLists(key, useNewest) {
     const session = await sessionOf(key);
-    if (!session) return;
+    if (!session || session.refused) return;
     const query = '?include_docs=true&startkey=' + encodeURIComponent('"list:"') +
                   '&endkey=' + encodeURIComponent('"list:\ufff0"');
     const answer = await call(session, 'GET', '/tuvo_' + session.classId + '/_all_docs' + query);
@@ -270,23 +299,32 @@ export function create(page) {
     const store = await page.store();
     const player = page.player();
     const key = player.key;
-    let first;
+    // A new card for the child of the session in use keeps its cursor: the
+    // words not sent yet go with the next push.
+    let again = false;
     try {
-      first = (await store.lines(key)).length + page.waiting(key);
-      await store.putSetting(kSessionPrefix + key, {
-        server: fields.server, classId: fields.classId, childId: fields.childId, secret: fields.secret,
-        deviceId: link.newDeviceId(), first, cursor: first, lastSent: null,
+      const lines = (await store.lines(key)).length + page.waiting(key);
+      const deviceId = link.newDeviceId();
+      await store.updateSetting(kSessionPrefix + key, (old) => {
+        again = link.sameChild(old, fields);
+        return link.joinedSession(old, fields, lines, deviceId);
       });
     } catch (e) {
       return "The class could not be joined: the browser's storage refused to keep it.";
     }
-    await store.putSetting(kListsPrefix + key, null).catch(() => {});
-    lists.delete(key);
+    if (!again) {
+      await store.putSetting(kListsPrefix + key, null).catch(() => {});
+      lists.delete(key);
+    }
+    told.delete(key);
     const p = pusher(key);
     p.wait = 0;
     page.trace('tuvo.class: joined as ' + fields.childId);
-    page.notice((player.shown || 'The player without a name') + ' joined the class: the words judged from now on ' +
-                'go to the class\u2019s server.');
+    const shown = player.shown || 'The player without a name';
+    page.notice(again
+      ? shown + ' joined the class again: the words not sent yet go to the class\u2019s server now, and those judged ' +
+        'from now on.'
+      : shown + ' joined the class: the words judged from now on go to the class\u2019s server.');
     showLists();
     showStatus();
     fetchLists(key, true).catch((e) => {
@@ -323,7 +361,9 @@ export function create(page) {
       await cachedLists(key);
       showLists();
       showStatus();
-      if (await sessionOf(key).catch(() => null)) fetchLists(key, false).catch(() => {});
+      const session = await sessionOf(key).catch(() => null);
+      if (session && session.refused) tellRefused(key);
+      else if (session) fetchLists(key, false).catch(() => {});
     },
     // The menu's choice: the class list of that id for the player in use.
     chosen(id) {

@@ -318,6 +318,32 @@ async function request(url, method, authorization, body, signal) {
   return { status: response.status, ok: response.ok, bytes };
 }
 
+// Whether `session`, a player's class session as kept, is of the server,
+// class and child that the join link `fields` names: then the link is a new
+// card for the same child (after a revoke), or the same card again. Each
+// is compared as written, as the program compares them.
+function sameChild(session, fields) {
+  return isObject(session) && session.server === fields.server && session.classId === fields.classId &&
+         session.childId === fields.childId && isDeviceId(session.deviceId) && Number.isSafeInteger(session.first) &&
+         Number.isSafeInteger(session.cursor) && 0 <= session.first && session.first <= session.cursor;
+}
+
+// The session a join with `fields` makes, `old` the player's session (or
+// null), `recordLines` the lines in their record now and `deviceId` a new
+// device id. A card for the same child (sameChild) only replaces the
+// secret: the device id, `first` and the cursor stay, so every line not
+// pushed yet (those judged while the old card was refused too) goes with the
+// next push, under the ids it would have had. Any other starts at the
+// record's end, with the new device id.
+function joinedSession(old, fields, recordLines, deviceId) {
+  if (sameChild(old, fields)) {
+    const { refused, ...kept } = old;  // the new card is yet to be refused
+    return { ...kept, secret: fields.secret };
+  }
+  return { server: fields.server, classId: fields.classId, childId: fields.childId, secret: fields.secret, deviceId,
+           first: recordLines, cursor: recordLines, lastSent: null };
+}
+
 // A random device id: 16 lower-case hex digits.
 function newDeviceId() {
   const bytes = new Uint8Array(kDeviceHexDigits / 2);
@@ -328,5 +354,5 @@ function newDeviceId() {
 export {
   parseJoinLink, isAllowedServer, isClassId, isChildId, isDeviceId, checkListDoc, nameProblem,
   readBulkAnswer, pushedThrough, Kept, Refused, Retry, listIdOf, recordId, makeRecordDoc, shallowEnough,
-  newDeviceId, basicAuth, request, kDeviceHexDigits, kMaxAnswerBytes, kMaxPush, kClassListPrefix,
+  newDeviceId, sameChild, joinedSession, basicAuth, request, kDeviceHexDigits, kMaxAnswerBytes, kMaxPush, kClassListPrefix,
 };

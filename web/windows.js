@@ -1,7 +1,7 @@
 // The page's windows: the splash, the toy and the farewell in turn; the
 // modal windows the bar opens, each closed by its Close button, Escape or a
 // tap outside; the word list's report, which is no modal window; and the
-// bar's sentence about the record or the page's storage.
+// bar's sentence about the record, the page's storage or the class.
 import { $ } from './dom.js';
 import { placePin } from './display.js';
 
@@ -41,10 +41,15 @@ export function closeListReport() {
   if (hadFocus && !$('toy').hidden) $('toy').focus();
 }
 
-// A sentence in the bar about the record or the page's storage, until the next.
-export function notice(text) {
-  $('notice').textContent = text;
-  $('notice').hidden = !text;
+// A sentence in the bar about the record, the page's storage or the class,
+// until the next. With `inView`, the bar, which scrolls sideways where the
+// screen is narrow, is scrolled to show it: for a sentence that must not go
+// unseen at the bar's far end.
+export function notice(text, inView = false) {
+  const line = $('notice');
+  line.textContent = text;
+  line.hidden = !text;
+  if (inView && text) line.scrollIntoView({ block: 'nearest', inline: 'nearest' });
 }
 
 // Each window closes with its Close button, Escape (the dialog's own) and a tap outside.

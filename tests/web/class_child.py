@@ -8,7 +8,8 @@ page's origin; child B joins with their card's link.
     class_child.py BUILD/web SCENARIO
     (TUVO_CLASS_TOOL: tuvo-class; TUVO_CLASS_NPM: tests/class/npm)
 
-Scenarios: join_push_cut, kill_mid_push, class_lists, bad_link, hostile_server.
+Scenarios: join_push_cut, kill_mid_push, revoke_rejoin, class_lists, bad_link,
+hostile_server.
 """
 
 import asyncio
@@ -38,6 +39,8 @@ TOOL = os.environ.get("TUVO_CLASS_TOOL", "")
 NPM = os.environ.get("TUVO_CLASS_NPM", os.path.join(here, "..", "class", "npm"))
 PUSHED = re.compile(r"^tuvo\.class: pushed \d+, cursor (\d+)$")
 LIST_WORDS = ["APPLE", "BABY", "BALL", "CHAIR", "BROWN", "DANCE", "CASTLE"]
+REFUSED = ("This player's class card no longer works. Ask the teacher for a new card: the words played are kept "
+           "here and sent once it is joined.")
 
 
 async def spell_right(run):
@@ -66,15 +69,16 @@ class Class:
     forwarder, set up for the page at `page_url`."""
 
     def __init__(self, page_url):
+        self.page_url = page_url
         self.folder = tempfile.mkdtemp(prefix="tuvo-web-class-")
         self.server = StandIn(NPM).start()
         self.link = LinkCut(self.server.port).start()
         children = os.path.join(self.folder, "children.txt")
         with open(children, "w", encoding="utf-8") as f:
             f.write("Ann\nBo\n")
-        cards = os.path.join(self.folder, "cards")
+        self.cards_dir = os.path.join(self.folder, "cards")
         done = self.tool("setup", "--server", self.link.url, "--class", "3B", "--children", children,
-                         "--cards", cards, "--page", page_url)
+                         "--cards", self.cards_dir, "--page", page_url)
         self.cards = [self.read_card(path) for path in done.stdout.split()]
 
     def tool(self, *args, expect=0):
@@ -92,6 +96,12 @@ class Class:
             link = re.search(r'<a href="([^"]+)"', f.read()).group(1).replace("&amp;", "&")
         fields = dict(urllib.parse.parse_qsl(link.split("#", 1)[1].split("&", 1)[1]))
         return link, fields
+
+    def revoke(self, child):
+        """The new card of `child` (the old one stops working): its link and fields."""
+        done = self.tool("revoke", "--server", self.link.url, "--class", "3B", "--child", child,
+                         "--cards", self.cards_dir, "--page", self.page_url)
+        return self.read_card(done.stdout.strip())
 
     def assign(self, name, words):
         path = os.path.join(self.folder, name + ".txt")
@@ -125,11 +135,11 @@ class ClassRun(Run):
         foreign = [u for u in p.requests if not u.startswith(own)]
         if foreign:
             raise Failure("requests left the page's origin and the class's server: " + ", ".join(foreign))
-        secret = self.secret
-        if any(secret in line for line in p.lines()):
-            raise Failure("the page's console holds the secret")
-        if any(secret in url for url in p.requests):
-            raise Failure("a request's address holds the secret")
+        for secret in self.secrets:
+            if any(secret in line for line in p.lines()):
+                raise Failure("the page's console holds a secret")
+            if any(secret in url for url in p.requests):
+                raise Failure("a request's address holds a secret")
 
 
 # A record line of each outcome and of each kind of list, as the toy keeps
@@ -239,19 +249,27 @@ async def about_line(page, pattern):
     await page.click('#about .close')
 
 
+async def joined_and_pushed(run, words):
+    """B joined from the card's link, the toy on, and `words` words played
+    and on the server: the session at the join, and the words' documents."""
+    p = run.page
+    b = run.klass.cards[1]
+    kept = await joined(run, b)
+    await run.lets_go()
+    await run.switch_on()
+    mark = p.mark()
+    want = [right_first_try(await spell_right(run)) for _ in range(words)]
+    await wait_cursor(p, mark, words, 60)
+    await check_server(run, b[1]["child"], want)
+    return kept, want
+
+
 async def join_push_cut(run):
     """B joins from the card's link and plays; the network is cut for two
     more words and restored: the server holds each word once."""
     p = run.page
-    b = run.klass.cards[1]
-    child = b[1]["child"]
-    await joined(run, b)
-    await run.lets_go()
-    await run.switch_on()
-    mark = p.mark()
-    want = [right_first_try(await spell_right(run)) for _ in range(2)]
-    await wait_cursor(p, mark, 2, 60)
-    await check_server(run, child, want)
+    child = run.klass.cards[1][1]["child"]
+    _, want = await joined_and_pushed(run, 2)
     await about_line(p, r"^Class records last sent \d{4}-\d\d-\d\d \d\d:\d\d$")
 
     run.klass.link.cut()
@@ -348,6 +366,99 @@ async def kill_mid_push(run):
     await wait_cursor(again, mark, 3, 60)
     await check_server(run, child, want)
     log(run.name, "ok: a kill mid-push lost and doubled nothing")
+
+
+async def watch_notices(page):
+    """From now on, each sentence put in the bar is kept, in order, in the
+    page's `seenNotices` (a sentence said again counts again)."""
+    await page.evaluate("(() => { window.seenNotices = []; const n = document.getElementById('notice');"
+                        " new MutationObserver(() => seenNotices.push(n.textContent))"
+                        ".observe(n, { childList: true, characterData: true, subtree: true }); })()")
+
+
+async def notices(page):
+    return await page.evaluate("seenNotices")
+
+
+async def notice_seen(page, text):
+    """The bar says `text`, and it is on screen: neither scrolled out of the
+    bar, which scrolls sideways on a narrow screen, nor out of the window."""
+    await page.wait_for(f"(() => {{ const n = document.getElementById('notice');"
+                        f" return !n.hidden && n.textContent === {json.dumps(text)}; }})()", 20, "the bar's notice")
+    where = ("(() => { const n = document.getElementById('notice'), r = n.getBoundingClientRect();"
+             " const bar = document.getElementById('bar').getBoundingClientRect();"
+             " const inside = r.width > 0 && r.height > 0 && r.left >= bar.left - 0.5 && r.right <= bar.right + 0.5 &&"
+             "   r.left >= -0.5 && r.right <= innerWidth + 0.5 && r.top >= -0.5 && r.bottom <= innerHeight + 0.5;"
+             " const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
+             " return { seen: inside && !!hit && n.contains(hit), rect: [r.left, r.top, r.right, r.bottom],"
+             "          bar: [bar.left, bar.right], window: [innerWidth, innerHeight] }; })()")
+    try:
+        await page.wait_for(where + ".seen", 5)
+    except Failure:
+        raise Failure(f"the notice is not on screen: {await page.evaluate(where)}")
+
+
+async def revoke_rejoin(run):
+    """B's card is revoked while B plays: the push is refused, the bar says
+    so once, and the card is not tried again, nor when the page is opened
+    again; B's new card opened, the words played since the first join reach
+    the server, each once, from the same device."""
+    p = run.page
+    klass = run.klass
+    child = klass.cards[1][1]["child"]
+    before, want = await joined_and_pushed(run, 2)
+
+    new_link, new_fields = klass.revoke("Bo")
+    run.secrets.append(new_fields["secret"])
+    await watch_notices(p)
+    posts = klass.link.requests(b"POST /tuvo_")
+    mark = p.mark()
+    want += [right_first_try(await spell_right(run)) for _ in range(2)]
+    await p.wait_trace(mark, "tuvo.class: card refused", 60)
+    await notice_seen(p, REFUSED)
+    # Played on: the words wait, and the dead card is not tried again (a
+    # retry came 5 s after a failure, a push 3 s after a word).
+    want.append(right_first_try(await spell_right(run)))
+    await asyncio.sleep(12)
+    refused = klass.link.requests(b"POST /tuvo_") - posts
+    if refused != 1:
+        raise Failure(f"{refused} pushes went with the revoked card, not 1")
+    said = await notices(p)
+    if said.count(REFUSED) != 1 or any(s in text for s in run.secrets for text in said):
+        raise Failure(f"the bar said {said}")
+    await about_line(p, r"^Class records last sent .* \(3 waiting\)$")
+    kept = await session(p)
+    if kept.get("refused") is not True or kept["cursor"] != 2:
+        raise Failure(f"after the refusal the session is {kept}")
+
+    # Opened again: told again, once, and no push.
+    await run.open()
+    await notice_seen(p, REFUSED)
+    await watch_notices(p)
+    await asyncio.sleep(8)
+    if klass.link.requests(b"POST /tuvo_") - posts != 1:
+        raise Failure("the page pushed with the revoked card once opened again")
+    if await notices(p):
+        raise Failure(f"the bar said {await notices(p)} after the page was opened")
+
+    # The new card, for the same child: only the secret changes, and the
+    # words waiting go at once.
+    await p.goto("about:blank")
+    mark = p.mark()
+    await open_with_link(run, new_link)
+    await check_address_clean(run, new_fields["secret"])
+    await p.wait_trace(mark, "tuvo.class: joined as " + child)
+    notice = await p.evaluate("document.getElementById('notice').textContent")
+    if "joined the class again" not in notice:
+        raise Failure(f"the bar says {notice!r} after the new card was joined")
+    await wait_cursor(p, mark, 5, 60)
+    kept = await session(p)
+    same = {k: before[k] for k in ("server", "classId", "childId", "deviceId", "first")}
+    if {k: kept[k] for k in same} != same or kept["secret"] != new_fields["secret"] or "refused" in kept:
+        raise Failure(f"the session after the new card is {kept}, was {before}")
+    await check_server(run, child, want)
+    await about_line(p, r"^Class records last sent [^(]*$")
+    log(run.name, "ok: revoked, refused once and told once, the new card sent every word once")
 
 
 async def class_lists(run):
@@ -512,7 +623,7 @@ async def hostile_server(run):
     run.also = (hostile.url + "/",)
     try:
         secret = "c" * 32
-        run.secret = secret
+        run.secrets = [secret]
         child = "k" + "b" * 24
         link = (f"{run.url}#tuvo-join&server={urllib.parse.quote(hostile.url, safe='')}&class=c{'a' * 24}"
                 f"&child={child}&secret={secret}")
@@ -525,15 +636,11 @@ async def hostile_server(run):
         for mode, reason in (("huge", "the server's answer is too large"),
                              ("deep", "the server's answer is nested too deep"),
                              ("error", "the server answered HTTP 500"),
-                             ("lies", "the server kept 0 of 1 records"),
-                             ("refuse", "the server does not take this join card")):
+                             ("lies", "the server kept 0 of 1 records")):
             hostile.mode = mode
             mark = p.mark()
             await run.open()
             await p.wait_trace(mark, "tuvo.class: push failed: " + reason, 30)
-        notice = await p.evaluate("document.getElementById('notice').textContent")
-        if "no longer takes the join card" not in notice:
-            raise Failure(f"a refused card left the bar saying {notice!r}")
         # A server that never answers: the toy plays on meanwhile.
         hostile.mode = "slow"
         mark = p.mark()
@@ -548,12 +655,23 @@ async def hostile_server(run):
         lines = await stored_lines(p)
         if len(lines) != 2 or kept["cursor"] != kept["first"] or kept["lastSent"] is not None:
             raise Failure(f"after the bad answers the record holds {len(lines)} lines and the session is {kept}")
+        # A server refusing the card: told in the bar, and the card is marked refused.
+        hostile.mode = "refuse"
+        mark = p.mark()
+        await run.open()
+        await p.wait_trace(mark, "tuvo.class: push failed: the server does not take this join card", 60)
+        await p.wait_trace(mark, "tuvo.class: card refused")
+        await notice_seen(p, REFUSED)
+        kept = await session(p)
+        if kept.get("refused") is not True or kept["cursor"] != kept["first"]:
+            raise Failure(f"after the card was refused the session is {kept}")
         log(run.name, "ok: every bad answer a failed push with its reason; nothing passed over")
     finally:
         hostile.stop()
 
 
-SCENARIOS = {f.__name__: f for f in (join_push_cut, kill_mid_push, class_lists, bad_link, hostile_server)}
+SCENARIOS = {f.__name__: f for f in (join_push_cut, kill_mid_push, revoke_rejoin, class_lists, bad_link,
+                                      hostile_server)}
 
 
 async def run_scenario(root, name):
@@ -562,7 +680,7 @@ async def run_scenario(root, name):
     try:
         klass = Class(run.url)
         run.klass = klass
-        run.secret = klass.cards[1][1]["secret"]
+        run.secrets = [klass.cards[1][1]["secret"]]
         await run.__aenter__()
         started = time.monotonic()
         try:

@@ -86,3 +86,29 @@ test('Basic authorization carries the name and password as UTF-8', () => {
   // Past Latin-1, where btoa alone throws.
   assert.strictEqual(link.basicAuth('Zoë', 'пароль✓'), 'Basic ' + Buffer.from('Zoë:пароль✓', 'utf8').toString('base64'));
 });
+
+test('a new card for the same child keeps the session, any other card starts at the record\'s end', () => {
+  const server = 'https://couch.school.example';
+  const classId = 'c' + '1'.repeat(24), childId = 'k' + '2'.repeat(24);
+  const old = { server, classId, childId, secret: 'a'.repeat(32), deviceId: '0123456789abcdef', first: 4, cursor: 9,
+                lastSent: '2026-12-13T09:00:00.000Z', refused: true };
+  const card = { server, classId, childId, secret: 'b'.repeat(32) };
+  const fresh = (fields) => ({ ...fields, deviceId: 'fedcba9876543210', first: 12, cursor: 12, lastSent: null });
+  const { refused, ...kept } = old;
+  const rejoined = { ...kept, secret: card.secret };
+  const cases = [
+    ['a new card after a revoke', old, card, rejoined],
+    ['the same card again', { ...old, secret: card.secret, refused: undefined }, card, rejoined],
+    ['the server written otherwise', old, { ...card, server: server + '/' }, fresh({ ...card, server: server + '/' })],
+    ['another child', old, { ...card, childId: 'k' + '3'.repeat(24) }, fresh({ ...card, childId: 'k' + '3'.repeat(24) })],
+    ['another class', old, { ...card, classId: 'c' + '3'.repeat(24) }, fresh({ ...card, classId: 'c' + '3'.repeat(24) })],
+    ['another server', old, { ...card, server: 'https://other.example' }, fresh({ ...card, server: 'https://other.example' })],
+    ['no session', null, card, fresh(card)],
+    ['a session whose cursor is before its first line', { ...old, cursor: 3 }, card, fresh(card)],
+    ['a session without a device id', { ...old, deviceId: undefined }, card, fresh(card)],
+  ];
+  for (const [what, before, fields, after] of cases) {
+    assert.deepStrictEqual(link.joinedSession(before, fields, 12, 'fedcba9876543210'), after, what);
+    assert.strictEqual(link.sameChild(before, fields), after.deviceId === old.deviceId, what);
+  }
+});

@@ -88,7 +88,7 @@ test('Basic authorization carries the name and password as UTF-8', () => {
 });
 
 test('a new card for the same child keeps the session, any other card starts at the record\'s end', () => {
-  const server = 'https://couch.school.example';
+  const server = 'https://couch.school.example.org';
   const classId = 'c' + '1'.repeat(24), childId = 'k' + '2'.repeat(24);
   const old = { server, classId, childId, secret: 'a'.repeat(32), deviceId: '0123456789abcdef', first: 4, cursor: 9,
                 lastSent: '2026-12-13T09:00:00.000Z', refused: true };
@@ -102,7 +102,7 @@ test('a new card for the same child keeps the session, any other card starts at 
     ['the server written otherwise', old, { ...card, server: server + '/' }, fresh({ ...card, server: server + '/' })],
     ['another child', old, { ...card, childId: 'k' + '3'.repeat(24) }, fresh({ ...card, childId: 'k' + '3'.repeat(24) })],
     ['another class', old, { ...card, classId: 'c' + '3'.repeat(24) }, fresh({ ...card, classId: 'c' + '3'.repeat(24) })],
-    ['another server', old, { ...card, server: 'https://other.example' }, fresh({ ...card, server: 'https://other.example' })],
+    ['another server', old, { ...card, server: 'https://other.example.org' }, fresh({ ...card, server: 'https://other.example.org' })],
     ['no session', null, card, fresh(card)],
     ['a session whose cursor is before its first line', { ...old, cursor: 3 }, card, fresh(card)],
     ['a session without a device id', { ...old, deviceId: undefined }, card, fresh(card)],
